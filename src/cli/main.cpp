@@ -1,0 +1,2 @@
+// Entry point used until the desktop host provides its own.
+int main() { return 0; }

@@ -7,12 +7,10 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/money.h"
 #include "features/document/document.h"
 
 namespace calepa {
-
-inline constexpr std::string_view kInternalTransferCategoryId = "virement-interne";
-
 // Stored as "expense" or "income"; any other stored value counts as an expense.
 enum class OperationType : std::uint8_t { Expense, Income };
 
@@ -31,7 +29,7 @@ struct Operation {
   std::string_view label;
   std::optional<std::string_view> categoryId;
   OperationType type = OperationType::Expense;
-  std::int64_t amount = 0;  // whole cents, always positive when entered
+  Cents amount = 0;  // whole cents, always positive when entered
   bool checked = false;
   std::optional<std::string_view> recurringOperationId;
   std::optional<std::string_view> budgetId;  // set on a budget line

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/money.h"
 #include "features/accounts/operation.h"
 #include "features/document/document.h"
 
@@ -24,7 +25,7 @@ struct RecurringOperation {
   std::optional<std::string_view> categoryId;
   std::optional<std::string_view> destinationAccountId;
   OperationType type = OperationType::Expense;
-  std::int64_t amount = 0;
+  Cents amount = 0;
   std::int64_t dayOfMonth = 0;
   bool active = false;  // only the stored value true counts as active
   std::string_view createdAt;

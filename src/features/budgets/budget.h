@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/money.h"
 #include "features/document/document.h"
 
 namespace calepa {
@@ -17,7 +18,7 @@ struct Budget {
   std::string_view id;
   std::string_view accountId;
   std::string_view categoryId;
-  std::int64_t amount = 0;
+  Cents amount = 0;
   bool active = false;  // only the stored value true counts as active
   std::string_view createdAt;
   std::string_view updatedAt;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/money.h"
 
 namespace calepa {
 
@@ -17,11 +18,11 @@ namespace calepa {
 // stored 0 from a missing or malformed value.
 struct CreditTerms {
   Json json;
-  std::optional<std::int64_t> principal;
+  std::optional<Cents> principal;
   std::optional<std::int64_t> annualRate;
   std::optional<std::int64_t> installments;
   std::optional<std::string_view> startDate;
-  std::optional<std::int64_t> insurance;
+  std::optional<Cents> insurance;
   std::optional<std::string_view> contractNumber;
 
   static CreditTerms fromJson(Json json);

@@ -25,7 +25,7 @@ std::optional<std::int64_t> wholeNumberField(const Json* value) {
   return static_cast<std::int64_t>(number);
 }
 
-std::int64_t centsField(const Json* value) {
+Cents centsField(const Json* value) {
   if (value == nullptr || !value->isNumber()) return 0;
   const double rounded = std::round(value->asNumber());
   if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 ||

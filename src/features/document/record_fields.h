@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/money.h"
 
 namespace calepa {
 
@@ -23,7 +24,7 @@ std::optional<std::string_view> optionalTextField(const Json* value);
 std::optional<std::int64_t> wholeNumberField(const Json* value);
 // An amount in cents as the balances read it: a finite number rounded to the
 // nearest cent, 0 for anything else.
-std::int64_t centsField(const Json* value);
+Cents centsField(const Json* value);
 // The text without the leading and trailing white space and line terminators
 // that JavaScript's String.prototype.trim removes (U+00A0 and U+FEFF included).
 std::string_view trimText(std::string_view text);

@@ -69,7 +69,8 @@ TEST(ParseDocumentFile, AcceptsAnyNumericVersionAndWritesVersionSeven) {
     SCOPED_TRACE(version);
     const std::string text = serialiseDocument(
         parseDocumentFile(R"({"version": )" + version + R"(, "accounts": []})", kNow));
-    EXPECT_EQ(text.substr(0, 37), "{\n  \"version\": 7,\n  \"accounts\": [],\n");
+    EXPECT_TRUE(text.starts_with("{\n  \"version\": 7,\n  \"accounts\": [],\n"))
+        << text.substr(0, 40);
   }
 }
 
@@ -133,7 +134,7 @@ TEST(NormaliseDocument, KeepsStoredRecordsOfUnchangedListsAsTheyAre) {
   EXPECT_EQ(writtenMember(document, "recurringOperations"), writeJson(parseJson(recurring)));
   EXPECT_EQ(writtenMember(document, "budgets"), writeJson(parseJson(budgets)));
   EXPECT_EQ(writtenMember(document, "monthAdditions"), writeJson(parseJson(additions)));
-  EXPECT_EQ(serialiseDocument(document).find("notes"), std::string::npos);
+  EXPECT_EQ(serialiseDocument(document).find("\"notes\""), std::string::npos);
 
   ASSERT_EQ(document.operations.size(), 8u);
   const Operation& first = *document.operations[0];
@@ -215,7 +216,7 @@ TEST(FileNames, WithFileExtension) {
       {"  \t ", "Calepa.calepa"},
       {"Mes comptes", "Mes comptes.calepa"},
       {"  Comptes 2025  ", "Comptes 2025.calepa"},
-      {"\xC2\xA0Comptes\xE2\x80\x83", "Comptes.calepa"},
+      {"\u00a0Comptes\u2003", "Comptes.calepa"},
       {"data.JSON", "data.JSON"},
       {"x.CALEPA", "x.CALEPA"},
       {"x.CaLePa", "x.CaLePa"},

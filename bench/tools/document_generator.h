@@ -53,7 +53,7 @@ class Generator {
 };
 
 inline std::string twoDigits(int value) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%02d", value);
   return text;
 }
@@ -296,7 +296,7 @@ inline std::string generateDocumentText(const GeneratorOptions& options) {
   const JsonArray incomes = {Json(JsonObject{{"id", Json(random.id())},
                                              {"label", Json("Salaire Camille")},
                                              {"monthlyAmount", Json(320000)},
-                                             {"monthsInYear", Json(13)},
+                                             {"monthsInYear", Json(12)},
                                              {"role", Json("salary")},
                                              {"rentCushion", Json(false)},
                                              {"createdAt", Json(created)},

@@ -1,13 +1,16 @@
 #include "cli/commands.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
@@ -66,62 +69,76 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// "1 compte", "0 compte", "2 comptes": French takes the singular below 2.
-std::string counted(std::size_t count, std::string_view singular, std::string_view plural) {
-  std::string text = std::to_string(count);
-  text += ' ';
-  text += count < 2 ? singular : plural;
-  return text;
-}
-
-// Loads the document, or reports why not: 1 for a file that is not a document,
-// 2 for a file that cannot be read.
-std::optional<AppData> loadDocument(const std::string& path, std::ostream& err, int& status) {
-  std::string bytes;
-  try {
-    bytes = readWholeFile(path);
-  } catch (const std::system_error& error) {
-    err << "calepa: " << path << "\u00a0: " << error.code().message() << '\n';
-    status = 2;
-    return std::nullopt;
+// The whole content of a file. A regular file is mapped rather than read: its
+// pages are those the system already caches, so loading a large document
+// neither copies it nor allocates (and clears) memory for it. Other files (a
+// pipe) are read until their end.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  FileBytes(FileBytes&& other) noexcept { *this = std::move(other); }
+  FileBytes& operator=(FileBytes&& other) noexcept {
+    std::swap(mapped_, other.mapped_);
+    std::swap(size_, other.size_);
+    std::swap(read_, other.read_);
+    return *this;
   }
-  try {
-    return parseDocumentFile(bytes, nowTimestamp(SystemClock()));
-  } catch (const CalepaFileError& error) {
-    err << "calepa: " << path << "\u00a0: " << error.what() << '\n';
-    status = 1;
-    return std::nullopt;
+  ~FileBytes() {
+    if (mapped_ != nullptr) ::munmap(mapped_, size_);
   }
-}
 
-}  // namespace
+  static FileBytes mapped(void* data, std::size_t size) {
+    FileBytes bytes;
+    bytes.mapped_ = data;
+    bytes.size_ = size;
+    return bytes;
+  }
+  static FileBytes read(std::string text) {
+    FileBytes bytes;
+    bytes.read_ = std::move(text);
+    return bytes;
+  }
+  std::string_view view() const {
+    return mapped_ != nullptr ? std::string_view(static_cast<const char*>(mapped_), size_)
+                              : std::string_view(read_);
+  }
 
-std::string readWholeFile(const std::string& path) {
+ private:
+  void* mapped_ = nullptr;
+  std::size_t size_ = 0;
+  std::string read_;
+};
+
+// Throws std::system_error carrying the errno of the failed call.
+FileBytes readFileBytes(const std::string& path) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) throwErrno(path);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) throwErrno(path);
   if (S_ISDIR(info.st_mode)) throw std::system_error(EISDIR, std::generic_category(), path);
-  std::string bytes;
-  // The size is a hint: a file that grows or is not a regular file is read on
-  // until the end.
-  std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
-  bytes.resize(capacity);
-  std::size_t size = 0;
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+    if (data != MAP_FAILED) return FileBytes::mapped(data, size);
+  }
+  std::string text;
+  char chunk[65536];
   for (;;) {
-    if (size == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t count = ::read(file.get(), bytes.data() + size, bytes.size() - size);
+    const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
     if (count < 0) {
       if (errno == EINTR) continue;
       throwErrno(path);
     }
     if (count == 0) break;
-    size += static_cast<std::size_t>(count);
+    text.append(chunk, static_cast<std::size_t>(count));
   }
-  bytes.resize(size);
-  return bytes;
+  return FileBytes::read(std::move(text));
 }
 
+// Replaces the file so that it is never seen half written. Throws
+// std::system_error; the temporary file is removed on failure.
 void writeFileAtomically(const std::string& path, std::string_view text) {
   const std::string folder = folderOf(path);
   const std::size_t slash = path.rfind('/');
@@ -145,6 +162,36 @@ void writeFileAtomically(const std::string& path, std::string_view text) {
   FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) ::fsync(directory.get());
 }
+
+// "1 compte", "0 compte", "2 comptes": French takes the singular below 2.
+std::string counted(std::size_t count, std::string_view singular, std::string_view plural) {
+  std::string text = std::to_string(count);
+  text += ' ';
+  text += count < 2 ? singular : plural;
+  return text;
+}
+
+// Loads the document, or reports why not: 1 for a file that is not a document,
+// 2 for a file that cannot be read.
+std::optional<AppData> loadDocument(const std::string& path, std::ostream& err, int& status) {
+  FileBytes bytes;
+  try {
+    bytes = readFileBytes(path);
+  } catch (const std::system_error& error) {
+    err << "calepa: " << path << "\u00a0: " << error.code().message() << '\n';
+    status = 2;
+    return std::nullopt;
+  }
+  try {
+    return parseDocumentFile(bytes.view(), nowTimestamp(SystemClock()));
+  } catch (const CalepaFileError& error) {
+    err << "calepa: " << path << "\u00a0: " << error.what() << '\n';
+    status = 1;
+    return std::nullopt;
+  }
+}
+
+}  // namespace
 
 int runCheck(const std::string& path, std::ostream& out, std::ostream& err) {
   int status = 0;
@@ -180,6 +227,26 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
     return 2;
   }
   return 0;
+}
+
+void restartWithLargePageHeap(char** argv) {
+  constexpr const char* kMarker = "CALEPA_LARGE_PAGE_HEAP";
+  if (::getenv(kMarker) != nullptr) {
+    // Restarted: the allocator has read its tunables; children start clean.
+    ::unsetenv(kMarker);
+    ::unsetenv("GLIBC_TUNABLES");
+    return;
+  }
+  if (::getenv("GLIBC_TUNABLES") != nullptr || argv == nullptr || argv[0] == nullptr) return;
+  if (::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1) != 0) return;
+  if (::setenv(kMarker, "1", 1) != 0) {
+    ::unsetenv("GLIBC_TUNABLES");
+    return;
+  }
+  ::execv("/proc/self/exe", argv);
+  // Could not restart: carry on as started.
+  ::unsetenv(kMarker);
+  ::unsetenv("GLIBC_TUNABLES");
 }
 
 int runCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "core/texts.h"
+
 namespace calepa {
 namespace {
 
@@ -289,10 +291,6 @@ NormalisedCategories normaliseCatalogue(const JsonArray& stored, std::string_vie
   return {std::move(headers), std::move(categories), {}};
 }
 
-// Texts of the option groups.
-constexpr std::string_view kOtherGroupLabel = "Autres";
-constexpr std::string_view kInactiveMark = "Désactivée";
-
 }  // namespace
 
 CategoryHeader CategoryHeader::fromJson(Json json) {
@@ -434,9 +432,9 @@ bool categoryFitsType(const Category& category, std::string_view direction) {
 }
 
 std::string categoryTypeLabel(std::string_view type) {
-  if (type == kIncomeType) return "Recette";
-  if (type == kBothType) return "Dépense ou recette";
-  return "Dépense";
+  if (type == kIncomeType) return translate("operations.income");
+  if (type == kBothType) return translate("categories.both");
+  return translate("operations.expense");
 }
 
 std::string categoryOptionText(const Category& category, bool markInactive,
@@ -451,7 +449,7 @@ std::string categoryOptionText(const Category& category, bool markInactive,
   }
   if (markInactive && !category.active) {
     text += " (";
-    text += kInactiveMark;
+    text += translate("categories.inactive");
     text += ')';
   }
   return text;
@@ -476,7 +474,7 @@ CategoryOptions categoryOptions(const RecordList<CategoryHeader>& headers,
     }
     if (!group.options.empty()) groups.push_back(std::move(group));
   }
-  CategoryOptionGroup orphans{std::string(kOtherGroupLabel), {}};
+  CategoryOptionGroup orphans{translate("categories.other"), {}};
   for (const auto& category : offered) {
     if (headerIds.count(category->headerId) == 0) {
       orphans.options.push_back(

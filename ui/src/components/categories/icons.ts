@@ -1,7 +1,7 @@
 // The drawings of the category icons, on a 24-unit grid. Each icon is a short
 // list of shapes that `CategoryIcon` strokes in the current text colour; a dot
-// is the one filled shape. Keep one icon per line: the e2e check reads this
-// file to make sure every catalogue id has a drawing of its own.
+// is the one filled shape. This module imports nothing, so that the e2e check
+// can load it and compare its ids with the C++ catalogue.
 
 export type IconShape =
   | { kind: "path"; d: string }

@@ -1,0 +1,48 @@
+#pragma once
+
+// The document copy kept in the local store while no file is linked.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace calepa {
+
+struct AppData;
+class Clock;
+class LocalStore;
+
+// The compact form of a JSON text written with two-space indentation: the same
+// value with every space and line break outside strings removed, which is
+// what JSON.stringify gives without indentation.
+std::string compactJsonText(std::string_view indented);
+
+// What a save does with the mark saying that the copy is newer than the
+// remembered linked file.
+enum class NewerMark : std::uint8_t { Keep, Set, Clear };
+
+class BrowserStore {
+ public:
+  // The references must outlive the store.
+  BrowserStore(LocalStore& local, const Clock& clock);
+
+  // The stored copy, normalised; the default document when there is no copy,
+  // an empty one, or one that is not JSON.
+  std::shared_ptr<const AppData> load() const;
+  // The stored copy, normalised, or nullptr when there is none usable.
+  std::shared_ptr<const AppData> loadCopy() const;
+  // Stores the document as compact JSON and updates the mark, in one
+  // transaction. Throws StorageError.
+  void save(const AppData& document, NewerMark mark = NewerMark::Keep);
+  // Whether the stored copy is marked newer than the remembered linked file.
+  bool holdsNewerCopy() const;
+  // Removes the copy and its mark.
+  void clear();
+
+ private:
+  LocalStore& local_;
+  const Clock& clock_;
+};
+
+}  // namespace calepa

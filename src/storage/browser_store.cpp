@@ -1,0 +1,89 @@
+#include "storage/browser_store.h"
+
+#include "core/clock.h"
+#include "core/json.h"
+#include "features/document/document.h"
+#include "storage/local_store.h"
+
+namespace calepa {
+
+std::string compactJsonText(std::string_view indented) {
+  std::string compact;
+  compact.reserve(indented.size());
+  const char* at = indented.data();
+  const char* const end = at + indented.size();
+  while (at < end) {
+    // Outside strings: drop the layout, copy the rest.
+    const char c = *at;
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      ++at;
+      continue;
+    }
+    if (c != '"') {
+      compact += c;
+      ++at;
+      continue;
+    }
+    // A string, copied whole up to its closing quote; escapes may hide quotes.
+    const char* start = at++;
+    while (at < end) {
+      const char* stop = at;
+      while (stop < end && *stop != '"' && *stop != '\\') ++stop;
+      at = stop;
+      if (at >= end) break;
+      if (*at == '\\') {
+        at += 2;
+        continue;
+      }
+      ++at;  // the closing quote
+      break;
+    }
+    if (at > end) at = end;
+    compact.append(start, static_cast<std::size_t>(at - start));
+  }
+  return compact;
+}
+
+BrowserStore::BrowserStore(LocalStore& local, const Clock& clock) : local_(local), clock_(clock) {}
+
+std::shared_ptr<const AppData> BrowserStore::loadCopy() const {
+  const std::optional<std::string> stored = local_.get(kAppDataKey);
+  if (!stored || stored->empty()) return nullptr;
+  try {
+    return std::make_shared<const AppData>(
+        normaliseDocument(parseJson(*stored), nowTimestamp(clock_)));
+  } catch (const JsonSyntaxError&) {
+    return nullptr;
+  }
+}
+
+std::shared_ptr<const AppData> BrowserStore::load() const {
+  if (auto copy = loadCopy()) return copy;
+  return std::make_shared<const AppData>(defaultDocument(nowTimestamp(clock_)));
+}
+
+void BrowserStore::save(const AppData& document, NewerMark mark) {
+  std::string text = compactJsonText(serialiseDocument(document));
+  switch (mark) {
+    case NewerMark::Keep:
+      local_.set(kAppDataKey, text);
+      return;
+    case NewerMark::Set:
+      local_.apply({{std::string(kAppDataKey), std::move(text)},
+                    {std::string(kLocalCopyNewerKey), std::string("1")}});
+      return;
+    case NewerMark::Clear:
+      local_.apply({{std::string(kAppDataKey), std::move(text)},
+                    {std::string(kLocalCopyNewerKey), std::nullopt}});
+      return;
+  }
+}
+
+bool BrowserStore::holdsNewerCopy() const { return local_.get(kLocalCopyNewerKey).has_value(); }
+
+void BrowserStore::clear() {
+  local_.apply(
+      {{std::string(kAppDataKey), std::nullopt}, {std::string(kLocalCopyNewerKey), std::nullopt}});
+}
+
+}  // namespace calepa

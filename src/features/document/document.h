@@ -4,6 +4,7 @@
 // default form, the tolerant normalisation that every loaded text goes through,
 // and its canonical file text.
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,15 +34,46 @@ struct Situation;
 template <typename T>
 using RecordList = std::vector<std::shared_ptr<const T>>;
 
-}  // namespace calepa
+// One record per element of a stored list, in stored order. Lists that loading
+// takes unchanged keep every element, records or not: an element that is not an
+// object (a number inside `operations`) becomes a record whose `json` is that
+// element and whose typed fields are empty, so it is written back as it stands.
+// Screens skip such elements (`isRecord()` of the record is false).
+template <typename T>
+RecordList<T> recordsFromJson(const JsonArray& items) {
+  RecordList<T> records;
+  records.reserve(items.size());
+  for (const Json& item : items) records.push_back(std::make_shared<const T>(T::fromJson(item)));
+  return records;
+}
 
-// (declarations continue below; the record headers are included by document.cpp
-// and by the features that use them)
-namespace calepa {
+// The stored form of a list: the `json` of every record, in list order.
+template <typename T>
+JsonArray recordsToJson(const RecordList<T>& records) {
+  JsonArray items;
+  items.reserve(records.size());
+  for (const auto& record : records) items.push_back(record->json);
+  return items;
+}
 
-// The document, version 7, with its twelve members in file order.
-// Completed with the record headers of the features.
-struct AppData;
+// The document, version 7, with its twelve members in file order. Records are
+// shared between versions of the document: a change copies the pointers of the
+// records it does not touch. `savingsCeilings` and `situation` are never null in
+// a document built by defaultDocument or normaliseDocument.
+struct AppData {
+  int version = 7;
+  RecordList<Account> accounts;
+  RecordList<CategoryHeader> categoryHeaders;
+  RecordList<Category> categories;
+  RecordList<Operation> operations;
+  RecordList<RecurringOperation> recurringOperations;
+  RecordList<Budget> budgets;
+  RecordList<MonthAddition> monthAdditions;
+  RecordList<HouseholdIncome> householdIncomes;
+  RecordList<HouseholdExpense> householdExpenses;
+  std::shared_ptr<const SavingsCeilings> savingsCeilings;
+  std::shared_ptr<const Situation> situation;
+};
 
 // Raised for a text that is not a document; its message is "Invalid Calepa file".
 class CalepaFileError : public std::runtime_error {
@@ -54,12 +86,16 @@ inline constexpr std::string_view kDefaultFileName = "Calepa.calepa";
 
 // `now` is the timestamp of the change or of the loading, given by the caller.
 AppData defaultDocument(std::string_view now);
+// Never fails: a value that is not an object or array gives defaultDocument.
 AppData normaliseDocument(const Json& stored, std::string_view now);
 bool looksLikeDocument(const Json& value);
 // Decodes the bytes (BOM skipped, invalid UTF-8 as U+FFFD), parses, checks
 // looksLikeDocument and normalises. Throws CalepaFileError.
 AppData parseDocumentFile(std::string_view bytes, std::string_view now);
-// The file's text: JSON with two-space indentation and a final line feed.
+// The document as one JSON value, members in file order (shares the records).
+Json documentToJson(const AppData& document);
+// The file's text: JSON with two-space indentation and a final line feed,
+// exactly as JSON.stringify(document, null, 2) + "\n".
 std::string serialiseDocument(const AppData& document);
 std::string withFileExtension(std::string_view typedName);
 std::string fileNameStem(std::string_view fileName);

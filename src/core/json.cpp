@@ -1,0 +1,902 @@
+#include "core/json.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace calepa {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// UTF-8
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+// Length of the well-formed UTF-8 sequence starting at p, or 0 when the bytes
+// there are not one. In that case `bad` is the length of the maximal subpart
+// that a decoder replaces with one U+FFFD (always at least 1), the rule every
+// browser's text decoder follows.
+inline int utf8Sequence(const unsigned char* p, const unsigned char* end, int& bad) {
+  unsigned char c = p[0];
+  int need;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    bad = 1;
+    return 0;
+  }
+  for (int i = 1; i <= need; ++i) {
+    if (p + i >= end) {
+      bad = i;
+      return 0;
+    }
+    unsigned char b = p[i];
+    if (b < lo || b > hi) {
+      bad = i;
+      return 0;
+    }
+    lo = 0x80;
+    hi = 0xBF;
+  }
+  return need + 1;
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+  // Code points of lone surrogates are encoded like any other three-byte
+  // character, so that they can be written back as the escape they came from.
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    char b[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(b, 2);
+  } else if (cp < 0x10000) {
+    char b[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(b, 3);
+  } else {
+    char b[4] = {
+        static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+        static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(b, 4);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Member order
+
+// A JavaScript engine lists the members whose names are array indices (the
+// canonical decimal form of 0 .. 2^32 - 2) first, in numeric order, then the
+// others in insertion order.
+bool arrayIndex(std::string_view name, std::uint32_t& index) {
+  if (name.empty() || name.size() > 10) return false;
+  if (name[0] < '0' || name[0] > '9') return false;
+  if (name[0] == '0' && name.size() > 1) return false;
+  std::uint64_t v = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (v > 4294967294ull) return false;
+  index = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+void orderLikeJavaScript(JsonObject& members) {
+  std::uint32_t index;
+  bool any = false;
+  for (const auto& m : members) {
+    if (!m.first.empty() && m.first[0] >= '0' && m.first[0] <= '9' && arrayIndex(m.first, index)) {
+      any = true;
+      break;
+    }
+  }
+  if (!any) return;
+  std::vector<std::pair<std::uint32_t, std::size_t>> indexed;
+  std::vector<std::size_t> named;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (arrayIndex(members[i].first, index)) {
+      indexed.emplace_back(index, i);
+    } else {
+      named.push_back(i);
+    }
+  }
+  std::stable_sort(indexed.begin(), indexed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  JsonObject ordered;
+  ordered.reserve(members.size());
+  for (const auto& [_, i] : indexed) ordered.push_back(std::move(members[i]));
+  for (std::size_t i : named) ordered.push_back(std::move(members[i]));
+  members = std::move(ordered);
+}
+
+// Keeps the first occurrence of each name with the last value given to it.
+void removeRepeatedNames(JsonObject& members) {
+  std::size_t n = members.size();
+  if (n < 2) return;
+  if (n <= 24) {
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < n; ++i) {
+      bool repeated = false;
+      for (std::size_t j = 0; j < kept; ++j) {
+        if (members[j].first == members[i].first) {
+          members[j].second = std::move(members[i].second);
+          repeated = true;
+          break;
+        }
+      }
+      if (!repeated) {
+        if (kept != i) members[kept] = std::move(members[i]);
+        ++kept;
+      }
+    }
+    members.resize(kept);
+    return;
+  }
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return members[a].first < members[b].first;
+  });
+  std::vector<bool> drop(n, false);
+  bool anyDropped = false;
+  for (std::size_t k = 0; k + 1 < n;) {
+    std::size_t first = order[k];
+    std::size_t e = k + 1;
+    while (e < n && members[order[e]].first == members[first].first) ++e;
+    if (e - k > 1) {
+      members[first].second = std::move(members[order[e - 1]].second);
+      for (std::size_t m = k + 1; m < e; ++m) drop[order[m]] = true;
+      anyDropped = true;
+    }
+    k = e;
+  }
+  if (!anyDropped) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (drop[i]) continue;
+    if (kept != i) members[kept] = std::move(members[i]);
+    ++kept;
+  }
+  members.resize(kept);
+}
+
+// ---------------------------------------------------------------------------
+// Parser
+
+enum : unsigned char { kPlain = 0, kQuote, kBackslash, kControl, kHigh };
+
+constexpr auto kStringClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = kControl;
+  t['"'] = kQuote;
+  t['\\'] = kBackslash;
+  for (int c = 0x80; c < 0x100; ++c) t[c] = kHigh;
+  return t;
+}();
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+  Json parseDocument() {
+    skipSpace();
+    Json value = parseValue(0);
+    skipSpace();
+    if (p_ != end_) fail("unexpected text after the value");
+    return value;
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what) const {
+    throw JsonSyntaxError(std::string("JSON syntax error at offset ") +
+                          std::to_string(p_ - begin_) + ": " + what);
+  }
+
+  void skipSpace() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  void expectWord(const char* word, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) {
+      fail("unexpected character");
+    }
+    p_ += n;
+  }
+
+  Json parseValue(int depth) {
+    if (p_ == end_) fail("unexpected end of text");
+    switch (*p_) {
+      case '{':
+        return parseObject(depth + 1);
+      case '[':
+        return parseArray(depth + 1);
+      case '"':
+        return Json(parseString());
+      case 't':
+        expectWord("true", 4);
+        return Json(true);
+      case 'f':
+        expectWord("false", 5);
+        return Json(false);
+      case 'n':
+        expectWord("null", 4);
+        return Json();
+      default:
+        return Json(parseNumber());
+    }
+  }
+
+  Json parseArray(int depth) {
+    if (depth > kMaxJsonDepth) fail("nesting too deep");
+    ++p_;
+    skipSpace();
+    JsonArray items;
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      return Json(std::move(items));
+    }
+    std::size_t base = itemStack_.size();
+    for (;;) {
+      skipSpace();
+      itemStack_.push_back(parseValue(depth));
+      skipSpace();
+      if (p_ == end_) fail("unexpected end of text");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ == ']') {
+        ++p_;
+        break;
+      }
+      fail("expected , or ]");
+    }
+    items.reserve(itemStack_.size() - base);
+    for (std::size_t i = base; i < itemStack_.size(); ++i)
+      items.push_back(std::move(itemStack_[i]));
+    itemStack_.resize(base);
+    return Json(std::move(items));
+  }
+
+  Json parseObject(int depth) {
+    if (depth > kMaxJsonDepth) fail("nesting too deep");
+    ++p_;
+    skipSpace();
+    JsonObject members;
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      return Json(std::move(members));
+    }
+    std::size_t base = memberStack_.size();
+    for (;;) {
+      skipSpace();
+      if (p_ == end_ || *p_ != '"') fail("expected a member name");
+      std::string name = parseString();
+      skipSpace();
+      if (p_ == end_ || *p_ != ':') fail("expected :");
+      ++p_;
+      skipSpace();
+      Json value = parseValue(depth);
+      memberStack_.emplace_back(std::move(name), std::move(value));
+      skipSpace();
+      if (p_ == end_) fail("unexpected end of text");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ == '}') {
+        ++p_;
+        break;
+      }
+      fail("expected , or }");
+    }
+    members.reserve(memberStack_.size() - base);
+    for (std::size_t i = base; i < memberStack_.size(); ++i) {
+      members.push_back(std::move(memberStack_[i]));
+    }
+    memberStack_.resize(base);
+    removeRepeatedNames(members);
+    return Json(std::move(members));
+  }
+
+  unsigned hex4() {
+    if (end_ - p_ < 4) fail("bad \\u escape");
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i) {
+      char c = p_[i];
+      v <<= 4;
+      if (c >= '0' && c <= '9') {
+        v |= static_cast<unsigned>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        v |= static_cast<unsigned>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        v |= static_cast<unsigned>(c - 'A' + 10);
+      } else {
+        p_ += i;
+        fail("bad \\u escape");
+      }
+    }
+    p_ += 4;
+    return v;
+  }
+
+  // p_ is on the opening quote.
+  std::string parseString() {
+    ++p_;
+    const char* start = p_;
+    // Fast path: plain text without escapes or invalid bytes is copied once.
+    for (;;) {
+      if (p_ == end_) fail("unterminated string");
+      unsigned char c = static_cast<unsigned char>(*p_);
+      unsigned char cls = kStringClass[c];
+      if (cls == kPlain) {
+        ++p_;
+        continue;
+      }
+      if (cls == kQuote) {
+        std::string s(start, p_);
+        ++p_;
+        return s;
+      }
+      if (cls == kHigh) {
+        int bad;
+        int n = utf8Sequence(reinterpret_cast<const unsigned char*>(p_),
+                             reinterpret_cast<const unsigned char*>(end_), bad);
+        if (n) {
+          p_ += n;
+          continue;
+        }
+      }
+      break;
+    }
+    std::string s(start, p_);
+    for (;;) {
+      if (p_ == end_) fail("unterminated string");
+      unsigned char c = static_cast<unsigned char>(*p_);
+      switch (kStringClass[c]) {
+        case kPlain: {
+          const char* run = p_;
+          while (p_ != end_ && kStringClass[static_cast<unsigned char>(*p_)] == kPlain) ++p_;
+          s.append(run, p_);
+          break;
+        }
+        case kQuote:
+          ++p_;
+          return s;
+        case kControl:
+          fail("control character in string");
+        case kHigh: {
+          int bad;
+          int n = utf8Sequence(reinterpret_cast<const unsigned char*>(p_),
+                               reinterpret_cast<const unsigned char*>(end_), bad);
+          if (n) {
+            s.append(p_, n);
+            p_ += n;
+          } else {
+            s.append(kReplacement, 3);
+            p_ += bad;
+          }
+          break;
+        }
+        case kBackslash:
+          ++p_;
+          parseEscape(s);
+          break;
+      }
+    }
+  }
+
+  // p_ is just past the backslash.
+  void parseEscape(std::string& s) {
+    if (p_ == end_) fail("unterminated string");
+    char e = *p_++;
+    switch (e) {
+      case '"':
+        s.push_back('"');
+        return;
+      case '\\':
+        s.push_back('\\');
+        return;
+      case '/':
+        s.push_back('/');
+        return;
+      case 'b':
+        s.push_back('\b');
+        return;
+      case 'f':
+        s.push_back('\f');
+        return;
+      case 'n':
+        s.push_back('\n');
+        return;
+      case 'r':
+        s.push_back('\r');
+        return;
+      case 't':
+        s.push_back('\t');
+        return;
+      case 'u': {
+        unsigned cp = hex4();
+        if (cp >= 0xD800 && cp <= 0xDBFF && end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
+          const char* save = p_;
+          p_ += 2;
+          unsigned low = hex4();
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          } else {
+            p_ = save;
+          }
+        }
+        appendUtf8(s, cp);
+        return;
+      }
+      default:
+        --p_;
+        fail("bad escape");
+    }
+  }
+
+  double parseNumber() {
+    const char* start = p_;
+    bool negative = false;
+    if (*p_ == '-') {
+      negative = true;
+      ++p_;
+    }
+    if (p_ == end_ || *p_ < '0' || *p_ > '9') fail("unexpected character");
+    const char* digits = p_;
+    std::uint64_t mantissa = 0;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p_ - '0');
+        ++p_;
+      }
+    }
+    std::size_t intDigits = static_cast<std::size_t>(p_ - digits);
+    bool plainInteger = true;
+    if (p_ != end_ && *p_ == '.') {
+      plainInteger = false;
+      ++p_;
+      if (p_ == end_ || *p_ < '0' || *p_ > '9') fail("expected a digit after the decimal point");
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      plainInteger = false;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || *p_ < '0' || *p_ > '9') fail("expected a digit in the exponent");
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    }
+    if (plainInteger && intDigits <= 15) {
+      // Below 2^53 every integer is exact, so no rounding is involved.
+      double v = static_cast<double>(mantissa);
+      return negative ? -v : v;
+    }
+    double value = 0;
+    auto result = std::from_chars(start, p_, value);
+    if (result.ec == std::errc::result_out_of_range) {
+      value = outOfRange(start, p_);
+    } else if (result.ec != std::errc() || result.ptr != p_) {
+      fail("bad number");
+    }
+    return value;
+  }
+
+  // The value of a number too large or too small for a double: an infinity or
+  // a zero of its sign, decided by the position of its first significant digit.
+  static double outOfRange(const char* start, const char* stop) {
+    bool negative = *start == '-';
+    const char* p = negative ? start + 1 : start;
+    long long position = 0;  // decimal exponent of the first significant digit, plus one
+    bool seenPoint = false, seenDigit = false;
+    for (; p != stop && *p != 'e' && *p != 'E'; ++p) {
+      if (*p == '.') {
+        seenPoint = true;
+      } else if (!seenDigit && *p == '0') {
+        if (seenPoint) --position;
+      } else {
+        seenDigit = true;
+        if (!seenPoint) ++position;
+      }
+    }
+    long long exponent = 0;
+    if (p != stop) {
+      ++p;
+      bool negExp = false;
+      if (*p == '+' || *p == '-') negExp = *p++ == '-';
+      for (; p != stop; ++p) {
+        if (exponent < 1000000000) exponent = exponent * 10 + (*p - '0');
+      }
+      if (negExp) exponent = -exponent;
+    }
+    double magnitude =
+        (seenDigit && position + exponent > 0) ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+  }
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  std::vector<Json> itemStack_;
+  std::vector<JsonMember> memberStack_;
+};
+
+// ---------------------------------------------------------------------------
+// Writer
+
+constexpr auto kEscapeClass = [] {
+  // 0: copy as is; 1: needs an escape; 2: first byte of a three-byte sequence
+  // that may encode a lone surrogate.
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = 1;
+  t['"'] = 1;
+  t['\\'] = 1;
+  t[0xED] = 2;
+  return t;
+}();
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void writeString(std::string& out, const std::string& s) {
+  out.push_back('"');
+  const char* p = s.data();
+  const char* end = p + s.size();
+  const char* run = p;
+  while (p != end) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    unsigned char cls = kEscapeClass[c];
+    if (cls == 0) {
+      ++p;
+      continue;
+    }
+    if (cls == 2) {
+      if (end - p >= 3 && (static_cast<unsigned char>(p[1]) & 0xE0) == 0xA0) {
+        out.append(run, p);
+        unsigned cp = 0xD000u | ((static_cast<unsigned char>(p[1]) & 0x3Fu) << 6) |
+                      (static_cast<unsigned char>(p[2]) & 0x3Fu);
+        char b[6] = {
+            '\\',          'u', kHex[cp >> 12], kHex[(cp >> 8) & 0xF], kHex[(cp >> 4) & 0xF],
+            kHex[cp & 0xF]};
+        out.append(b, 6);
+        p += 3;
+        run = p;
+      } else {
+        ++p;
+      }
+      continue;
+    }
+    out.append(run, p);
+    switch (c) {
+      case '"':
+        out.append("\\\"", 2);
+        break;
+      case '\\':
+        out.append("\\\\", 2);
+        break;
+      case '\b':
+        out.append("\\b", 2);
+        break;
+      case '\t':
+        out.append("\\t", 2);
+        break;
+      case '\n':
+        out.append("\\n", 2);
+        break;
+      case '\f':
+        out.append("\\f", 2);
+        break;
+      case '\r':
+        out.append("\\r", 2);
+        break;
+      default: {
+        char b[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.append(b, 6);
+      }
+    }
+    ++p;
+    run = p;
+  }
+  out.append(run, p);
+  out.push_back('"');
+}
+
+constexpr std::size_t kIndentMax = 256;
+const std::string kSpaces(kIndentMax, ' ');
+
+void newline(std::string& out, std::size_t indent) {
+  out.push_back('\n');
+  while (indent > kIndentMax) {
+    out.append(kSpaces);
+    indent -= kIndentMax;
+  }
+  out.append(kSpaces.data(), indent);
+}
+
+void writeValue(std::string& out, const Json& value, std::size_t indent) {
+  switch (value.kind()) {
+    case Json::Kind::Null:
+      out.append("null", 4);
+      return;
+    case Json::Kind::Bool:
+      if (value.asBool()) {
+        out.append("true", 4);
+      } else {
+        out.append("false", 5);
+      }
+      return;
+    case Json::Kind::Number:
+      writeJsNumber(out, value.asNumber());
+      return;
+    case Json::Kind::String:
+      writeString(out, value.asString());
+      return;
+    case Json::Kind::Array: {
+      const JsonArray& items = value.asArray();
+      if (items.empty()) {
+        out.append("[]", 2);
+        return;
+      }
+      out.push_back('[');
+      bool first = true;
+      for (const Json& item : items) {
+        if (!first) out.push_back(',');
+        first = false;
+        newline(out, indent + 2);
+        writeValue(out, item, indent + 2);
+      }
+      newline(out, indent);
+      out.push_back(']');
+      return;
+    }
+    case Json::Kind::Object: {
+      const JsonObject& members = value.asObject();
+      if (members.empty()) {
+        out.append("{}", 2);
+        return;
+      }
+      out.push_back('{');
+      bool first = true;
+      for (const auto& [name, item] : members) {
+        if (!first) out.push_back(',');
+        first = false;
+        newline(out, indent + 2);
+        writeString(out, name);
+        out.append(": ", 2);
+        writeValue(out, item, indent + 2);
+      }
+      newline(out, indent);
+      out.push_back('}');
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Json
+
+Json::Json(std::string value) : value_(std::make_shared<const std::string>(std::move(value))) {}
+
+Json::Json(JsonArray value) : value_(std::make_shared<const JsonArray>(std::move(value))) {}
+
+Json::Json(JsonObject value) {
+  orderLikeJavaScript(value);
+  value_ = std::make_shared<const JsonObject>(std::move(value));
+}
+
+bool Json::asBool() const {
+  const bool* v = std::get_if<bool>(&value_);
+  return v ? *v : false;
+}
+
+double Json::asNumber() const {
+  const double* v = std::get_if<double>(&value_);
+  return v ? *v : 0.0;
+}
+
+const std::string& Json::asString() const {
+  static const std::string empty;
+  const Text* v = std::get_if<Text>(&value_);
+  return v ? **v : empty;
+}
+
+const JsonArray& Json::asArray() const {
+  static const JsonArray empty;
+  const Items* v = std::get_if<Items>(&value_);
+  return v ? **v : empty;
+}
+
+const JsonObject& Json::asObject() const {
+  static const JsonObject empty;
+  const Members* v = std::get_if<Members>(&value_);
+  return v ? **v : empty;
+}
+
+const Json* Json::find(std::string_view name) const {
+  const Members* v = std::get_if<Members>(&value_);
+  if (!v) return nullptr;
+  for (const auto& member : **v) {
+    if (member.first == name) return &member.second;
+  }
+  return nullptr;
+}
+
+Json Json::with(std::string_view name, Json value) const {
+  JsonObject members = asObject();
+  for (auto& member : members) {
+    if (member.first == name) {
+      member.second = std::move(value);
+      return Json(std::move(members));
+    }
+  }
+  members.emplace_back(std::string(name), std::move(value));
+  return Json(std::move(members));
+}
+
+Json Json::without(std::string_view name) const {
+  const JsonObject& members = asObject();
+  auto it = std::find_if(members.begin(), members.end(),
+                         [&](const JsonMember& m) { return m.first == name; });
+  if (it == members.end()) return *this;
+  JsonObject rest;
+  rest.reserve(members.size() - 1);
+  for (const auto& member : members) {
+    if (&member != &*it) rest.push_back(member);
+  }
+  return Json(std::move(rest));
+}
+
+bool operator==(const Json& a, const Json& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case Json::Kind::Null:
+      return true;
+    case Json::Kind::Bool:
+      return a.asBool() == b.asBool();
+    case Json::Kind::Number:
+      return a.asNumber() == b.asNumber();
+    case Json::Kind::String:
+      return a.asString() == b.asString();
+    case Json::Kind::Array: {
+      const JsonArray& x = a.asArray();
+      const JsonArray& y = b.asArray();
+      if (&x == &y) return true;
+      return x == y;
+    }
+    case Json::Kind::Object: {
+      const JsonObject& x = a.asObject();
+      const JsonObject& y = b.asObject();
+      if (&x == &y) return true;
+      return x == y;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+Json parseJson(std::string_view text) { return Parser(text).parseDocument(); }
+
+std::string decodeUtf8(std::string_view bytes) {
+  if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+      static_cast<unsigned char>(bytes[1]) == 0xBB &&
+      static_cast<unsigned char>(bytes[2]) == 0xBF) {
+    bytes.remove_prefix(3);
+  }
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = begin + bytes.size();
+  const auto* p = begin;
+  // Most files are valid: find the first invalid sequence before copying.
+  int bad = 0;
+  while (p != end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    int n = utf8Sequence(p, end, bad);
+    if (!n) break;
+    p += n;
+  }
+  std::string out(reinterpret_cast<const char*>(begin), reinterpret_cast<const char*>(p));
+  if (p == end) return out;
+  out.reserve(bytes.size() + 16);
+  while (p != end) {
+    if (*p < 0x80) {
+      out.push_back(static_cast<char>(*p++));
+      continue;
+    }
+    int n = utf8Sequence(p, end, bad);
+    if (n) {
+      out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+      p += n;
+    } else {
+      out.append(kReplacement, 3);
+      p += bad;
+    }
+  }
+  return out;
+}
+
+void writeJson(std::string& out, const Json& value) { writeValue(out, value, 0); }
+
+std::string writeJson(const Json& value) {
+  std::string out;
+  writeJson(out, value);
+  return out;
+}
+
+void writeJsNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out.append("null", 4);
+    return;
+  }
+  if (value == 0) {
+    out.push_back('0');
+    return;
+  }
+  char buf[64];
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(value));
+    out.append(buf, r.ptr);
+    return;
+  }
+  // Shortest round-trip digits in scientific form, laid out as ECMAScript's
+  // Number::toString does.
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const char* p = buf;
+  if (*p == '-') {
+    out.push_back('-');
+    ++p;
+  }
+  char digits[32];
+  int k = 0;
+  for (; p != r.ptr && *p != 'e'; ++p) {
+    if (*p != '.') digits[k++] = *p;
+  }
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
+  int n = exponent + 1;
+  if (k <= n && n <= 21) {
+    out.append(digits, static_cast<std::size_t>(k));
+    out.append(static_cast<std::size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out.append(digits, static_cast<std::size_t>(n));
+    out.push_back('.');
+    out.append(digits + n, static_cast<std::size_t>(k - n));
+  } else if (-6 < n && n <= 0) {
+    out.append("0.", 2);
+    out.append(static_cast<std::size_t>(-n), '0');
+    out.append(digits, static_cast<std::size_t>(k));
+  } else {
+    out.push_back(digits[0]);
+    if (k > 1) {
+      out.push_back('.');
+      out.append(digits + 1, static_cast<std::size_t>(k - 1));
+    }
+    out.push_back('e');
+    out.push_back(n - 1 < 0 ? '-' : '+');
+    auto e = std::to_chars(buf, buf + sizeof buf, n - 1 < 0 ? 1 - n : n - 1);
+    out.append(buf, e.ptr);
+  }
+}
+
+}  // namespace calepa

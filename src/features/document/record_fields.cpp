@@ -1,0 +1,87 @@
+#include "features/document/record_fields.h"
+
+#include <cmath>
+
+namespace calepa {
+
+std::string_view textField(const Json* value) {
+  if (value == nullptr || !value->isString()) return {};
+  return value->asString();
+}
+
+std::optional<std::string_view> optionalTextField(const Json* value) {
+  if (value == nullptr || !value->isString()) return std::nullopt;
+  return std::string_view(value->asString());
+}
+
+std::optional<std::int64_t> wholeNumberField(const Json* value) {
+  if (value == nullptr || !value->isNumber()) return std::nullopt;
+  const double number = value->asNumber();
+  // 2^63 is the first double outside the range of int64.
+  if (!std::isfinite(number) || std::trunc(number) != number || number >= 9223372036854775808.0 ||
+      number < -9223372036854775808.0) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(number);
+}
+
+Cents centsField(const Json* value) {
+  if (value == nullptr || !value->isNumber()) return 0;
+  const double rounded = std::round(value->asNumber());
+  if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 ||
+      rounded < -9223372036854775808.0) {
+    return 0;
+  }
+  return static_cast<std::int64_t>(rounded);
+}
+
+bool trueField(const Json* value) { return value != nullptr && value->isBool() && value->asBool(); }
+
+}  // namespace calepa
+
+namespace calepa {
+namespace {
+
+// Length of the white space or line terminator starting at `at`, else 0.
+std::size_t spaceAt(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char c = byte(at);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  if (c == 0xC2 && at + 1 < text.size() && byte(at + 1) == 0xA0) return 2;  // U+00A0
+  if (at + 2 >= text.size()) return 0;
+  const unsigned c1 = byte(at + 1), c2 = byte(at + 2);
+  if (c == 0xE1 && c1 == 0x9A && c2 == 0x80) return 3;  // U+1680
+  if (c == 0xE2 && c1 == 0x80 && (c2 <= 0x8A || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) return 3;
+  if (c == 0xE2 && c1 == 0x81 && c2 == 0x9F) return 3;  // U+205F
+  if (c == 0xE3 && c1 == 0x80 && c2 == 0x80) return 3;  // U+3000
+  if (c == 0xEF && c1 == 0xBB && c2 == 0xBF) return 3;  // U+FEFF
+  return 0;
+}
+
+// Length of the white space ending just before `end`, else 0.
+std::size_t spaceBefore(std::string_view text, std::size_t end) {
+  for (std::size_t length = 1; length <= 3 && length <= end; ++length) {
+    if (spaceAt(text, end - length) == length) return length;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string_view trimText(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t n = spaceAt(text, begin);
+    if (n == 0) break;
+    begin += n;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    const std::size_t n = spaceBefore(text, end);
+    if (n == 0) break;
+    end -= n;
+  }
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace calepa

@@ -1,0 +1,82 @@
+#pragma once
+
+// Savings products: the contract sub-record of a savings account and the
+// document's legal ceilings of the regulated savings books.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+
+namespace calepa {
+
+// Always in this order.
+enum class SavingsProduct : std::uint8_t {
+  LivretA,
+  Ldds,
+  Lep,
+  LivretJeune,
+  Pel,
+  CompteSurLivret,
+  PlanEpargneEntreprise,
+  Autre,
+};
+inline constexpr std::size_t kSavingsProductCount = 8;
+inline constexpr std::array<SavingsProduct, kSavingsProductCount> kSavingsProducts = {
+    SavingsProduct::LivretA,
+    SavingsProduct::Ldds,
+    SavingsProduct::Lep,
+    SavingsProduct::LivretJeune,
+    SavingsProduct::Pel,
+    SavingsProduct::CompteSurLivret,
+    SavingsProduct::PlanEpargneEntreprise,
+    SavingsProduct::Autre};
+
+// The key stored in the file ("livretA", "ldds", ...).
+std::string_view savingsProductKey(SavingsProduct product);
+std::optional<SavingsProduct> savingsProductFromKey(std::string_view key);
+// The five regulated products always have a positive ceiling.
+bool isRegulatedProduct(SavingsProduct product);
+// The built-in ceiling in cents of a regulated product; nothing for the others.
+std::optional<std::int64_t> builtInCeiling(SavingsProduct product);
+
+// The `savings` sub-record of a savings account. Members in file order:
+// contractNumber, contractType, annualRate; each optional.
+struct SavingsContract {
+  Json json;
+  std::optional<std::string> contractNumber;
+  std::optional<SavingsProduct> contractType;
+  std::optional<std::int64_t> annualRate;  // thousandths of a percent, 0 or more
+
+  static SavingsContract fromJson(Json json);
+};
+
+// The sub-record to keep, rebuilt from the fields that obey their rules
+// (number trimmed and not empty, a known product key, a whole rate of 0 or
+// more); nothing when the value is not a record or no field is kept.
+std::optional<Json> normaliseSavingsContract(const Json& stored);
+
+// The document's `savingsCeilings`. Members in file order: the eight product
+// keys (regulated ones a positive amount, the others a positive amount or
+// null), then `refreshedAt` (YYYY-MM-DD) when present.
+struct SavingsCeilings {
+  Json json;
+  std::array<std::optional<std::int64_t>, kSavingsProductCount> ceilings;  // cents, by product
+  std::optional<std::string> refreshedAt;
+
+  std::optional<std::int64_t> ceiling(SavingsProduct product) const {
+    return ceilings[static_cast<std::size_t>(product)];
+  }
+  static SavingsCeilings fromJson(Json json);
+};
+
+// Reads the `savingsCeilings` member of the stored document: stored positive
+// whole amounts are kept, the others become the built-in ceiling (regulated
+// products) or null; `refreshedAt` is kept when it is a non-empty text.
+// normaliseCeilings(Json(JsonObject{})) gives the built-in ceilings.
+SavingsCeilings normaliseCeilings(const Json& storedDocument);
+
+}  // namespace calepa

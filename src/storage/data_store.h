@@ -1,0 +1,86 @@
+#pragma once
+
+// The data store: decides where the document lives (the linked file or the
+// local store's copy), loads it at start and saves every change there.
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace calepa {
+
+struct AppData;
+class BrowserStore;
+class FilePort;
+
+// A file problem shown on the settings screen.
+enum class FileError : std::uint8_t {
+  Invalid,  // the file is not a document
+  Failed,   // the file could not be read or written
+};
+// "invalid" or "failed", as the page receives it.
+std::string_view fileErrorName(FileError error);
+
+struct StoreLocation {
+  std::optional<std::string> name;
+  bool linked = false;
+};
+
+// Not safe for concurrent commands: the app store runs one operation at a
+// time (saves from its writer thread, file commands only while that thread is
+// idle). location() and consumeError() may be called from any thread, and so
+// may listeners be called.
+class DataStore {
+ public:
+  using Listener = std::function<void()>;
+
+  // The references must outlive the store.
+  DataStore(FilePort& files, BrowserStore& browser);
+
+  StoreLocation location() const;
+  // The last file error not yet taken, which is reset.
+  std::optional<FileError> consumeError();
+  // Adds a listener called after each change of the location or the error;
+  // the result removes it.
+  std::function<void()> subscribe(Listener listener);
+  void publish();
+
+  // The document at start: the linked file when it reads, else the local
+  // copy, else the default document. When the local copy is marked newer than
+  // the remembered file (a write to the file failed in an earlier run), the
+  // copy wins: the store starts unlinked, shows the file's name and records
+  // `Failed` so that the user saves again; the file stays remembered.
+  std::shared_ptr<const AppData> load();
+  // Saves to the linked file, or to the local copy when not linked or when the
+  // write fails (then unlinks and records `Failed`). Never throws for the file;
+  // a failure of the local store itself is thrown.
+  void save(const AppData& document);
+  // Lets the user open a file and links it; nullptr when cancelled. Failures
+  // of the port are thrown unchanged and change nothing.
+  std::shared_ptr<const AppData> openFile();
+  // Writes to the linked file, else continues as saveFileAs. False when the
+  // user cancelled the dialog.
+  bool saveFile(const AppData& document, std::string_view name);
+  // Lets the user choose a file and links it. An empty name proposes the
+  // current file name, else "Calepa.calepa". False when cancelled.
+  bool saveFileAs(const AppData& document, std::string_view name);
+  // Forgets the linked file and keeps the document in the local copy.
+  void keepInBrowser(const AppData& document);
+
+ private:
+  void setError(FileError error);
+  FilePort& files_;
+  BrowserStore& browser_;
+  mutable std::mutex mutex_;  // guards the three fields below and listeners_
+  bool linked_ = false;
+  std::optional<std::string> name_;
+  std::optional<FileError> error_;
+  std::list<std::shared_ptr<Listener>> listeners_;
+};
+
+}  // namespace calepa

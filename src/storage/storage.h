@@ -1,0 +1,42 @@
+#pragma once
+
+// Everything the program keeps, assembled once at start by the host: the
+// local store in the data folder, the desktop file port, the data store and
+// the app store holding the loaded document.
+
+#include <filesystem>
+#include <memory>
+
+#include "storage/app_store.h"
+#include "storage/browser_store.h"
+#include "storage/data_store.h"
+#include "storage/file_dialogs.h"
+#include "storage/file_port.h"
+#include "storage/local_store.h"
+#include "storage/result.h"
+
+namespace calepa {
+
+class Clock;
+
+class Storage {
+ public:
+  // Opens the local store in the folder (created with mode 0700) and loads
+  // the document. The dialogs and the clock must outlive the storage. Fails
+  // when the folder or the database cannot be opened.
+  static Result<std::unique_ptr<Storage>> open(const std::filesystem::path& dataDirectory,
+                                               FileDialogs& dialogs, const Clock& clock);
+
+  LocalStore& localStore() { return *local_; }
+  AppStore& appStore() { return *app_; }
+
+ private:
+  Storage() = default;
+  std::unique_ptr<LocalStore> local_;
+  std::unique_ptr<DesktopFilePort> port_;
+  std::unique_ptr<BrowserStore> browser_;
+  std::unique_ptr<DataStore> data_;
+  std::unique_ptr<AppStore> app_;  // last: destroyed first, after its final save
+};
+
+}  // namespace calepa

@@ -1,0 +1,143 @@
+import {
+  endpoints,
+  fileCommands,
+  type BootAnswer,
+  type CommandFailure,
+  type CommandMap,
+  type CommandName,
+  type DialogReply,
+  type DialogsAnswer,
+  type RevisionAnswer,
+  type ViewMap,
+  type ViewName,
+} from "./endpoints";
+import { apiToken } from "./token";
+
+export class ApiError extends Error {
+  constructor(
+    readonly status: number,
+    readonly code: string,
+    message: string,
+  ) {
+    super(message);
+  }
+}
+
+async function request<T>(method: string, path: string, body?: unknown): Promise<T> {
+  const headers: Record<string, string> = { Accept: "application/json" };
+  const token = apiToken();
+  if (token) headers["X-Calepa-Token"] = token;
+  if (body !== undefined) headers["Content-Type"] = "application/json";
+  const response = await fetch(path, {
+    method,
+    headers,
+    body: body === undefined ? null : JSON.stringify(body),
+    cache: "no-store",
+  });
+  let payload: unknown = null;
+  try {
+    payload = await response.json();
+  } catch {
+    payload = null;
+  }
+  if (!response.ok) {
+    const failure = (payload ?? {}) as Partial<CommandFailure>;
+    throw new ApiError(response.status, failure.code ?? "http", failure.error ?? response.statusText);
+  }
+  return payload as T;
+}
+
+// The revision of the document that the page last saw, and the views that
+// re-read themselves when it changes.
+type Listener = () => void;
+let knownRevision = -1;
+const listeners = new Set<Listener>();
+
+export function currentRevision(): number {
+  return knownRevision;
+}
+
+export function onViewsStale(listener: Listener): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+/** Asks every shown view to read itself again. */
+export function refreshViews(): void {
+  for (const listener of [...listeners]) listener();
+}
+
+function noteRevision(revision: number | undefined, force: boolean): void {
+  const changed = typeof revision === "number" && revision !== knownRevision;
+  if (typeof revision === "number") knownRevision = revision;
+  if (changed || force) refreshViews();
+}
+
+// Pending-dialog watchers (browser mode): notified while a file command runs.
+type CommandWatcher = (running: boolean) => void;
+const commandWatchers = new Set<CommandWatcher>();
+let fileCommandsRunning = 0;
+
+export function onFileCommand(watcher: CommandWatcher): () => void {
+  commandWatchers.add(watcher);
+  return () => commandWatchers.delete(watcher);
+}
+
+function setFileCommandsRunning(delta: number): void {
+  fileCommandsRunning += delta;
+  for (const watcher of [...commandWatchers]) watcher(fileCommandsRunning > 0);
+}
+
+export const api = {
+  async boot(): Promise<BootAnswer> {
+    const answer = await request<BootAnswer>(endpoints.boot.method, endpoints.boot.path());
+    knownRevision = answer.revision;
+    return answer;
+  },
+
+  revision(): Promise<RevisionAnswer> {
+    return request<RevisionAnswer>(endpoints.revision.method, endpoints.revision.path());
+  },
+
+  view<V extends ViewName>(screen: V, params: ViewMap[V]["params"]): Promise<ViewMap[V]["model"]> {
+    const query = new URLSearchParams(params as Record<string, string>).toString();
+    const path = endpoints.view.path(screen) + (query ? `?${query}` : "");
+    return request<ViewMap[V]["model"]>(endpoints.view.method, path);
+  },
+
+  /**
+   * Runs a command. A refused command answers its failure as a value; views
+   * are read again when the revision moved, and always after a file command,
+   * which can change the file state without changing the document.
+   */
+  async command<C extends CommandName>(
+    name: C,
+    args: CommandMap[C]["args"],
+  ): Promise<CommandMap[C]["answer"] | CommandFailure> {
+    const isFile = fileCommands.has(name);
+    if (isFile) setFileCommandsRunning(1);
+    try {
+      const answer = await request<CommandMap[C]["answer"] | CommandFailure>(
+        endpoints.command.method,
+        endpoints.command.path(name),
+        args,
+      );
+      noteRevision(answer.ok ? answer.revision : undefined, isFile);
+      return answer;
+    } catch (error) {
+      if (isFile) refreshViews();
+      if (error instanceof ApiError) return { ok: false, error: error.message, code: error.code };
+      throw error;
+    } finally {
+      if (isFile) setFileCommandsRunning(-1);
+    }
+  },
+
+  dialogs(): Promise<DialogsAnswer> {
+    return request<DialogsAnswer>(endpoints.dialogs.method, endpoints.dialogs.path());
+  },
+
+  answerDialog(id: string, reply: DialogReply): Promise<{ ok: boolean }> {
+    return request<{ ok: boolean }>(endpoints.answerDialog.method, endpoints.answerDialog.path(id), reply);
+  },
+};

@@ -1,0 +1,95 @@
+// The page's side of the host's route table (src/host/routes.*). Every request
+// the page makes is named here, with the shape of what it sends and receives;
+// change this map together with the C++ table.
+
+export type ThemeMode = "light" | "dark" | "system";
+export type Platform = "desktop" | "browser";
+
+/** The text catalogue: groups nest to any depth, leaves are texts. */
+export interface Catalogue {
+  [key: string]: string | Catalogue;
+}
+
+export interface BootAnswer {
+  texts: Catalogue;
+  themeMode: ThemeMode;
+  platform: Platform;
+  revision: number;
+}
+
+export interface RevisionAnswer {
+  revision: number;
+}
+
+export type FileError = "invalid" | "failed";
+
+export interface SettingsView {
+  revision: number;
+  fileName: string | null;
+  fileNameStem: string;
+  linkedToFile: boolean;
+  fileError: FileError | null;
+  documentHasContent: boolean;
+  themeMode: ThemeMode;
+}
+
+/** A file dialog that the host opened and waits for (browser mode). */
+export interface PendingDialog {
+  id: string;
+  kind: "open" | "save";
+  title: string;
+  proposedName: string;
+  filterName: string;
+  extensions: string[];
+  /** The label of the path field, when the host provides one. */
+  pathLabel?: string;
+}
+
+export interface DialogsAnswer {
+  dialog: PendingDialog | null;
+}
+
+export type DialogReply = { path: string } | { cancelled: true };
+
+export interface CommandSuccess {
+  ok: true;
+  revision: number;
+}
+
+export interface CommandFailure {
+  ok: false;
+  error: string;
+  code: string;
+}
+
+/** The views the host computes, by screen name: their inputs and models. */
+export interface ViewMap {
+  settings: { params: Record<string, never>; model: SettingsView };
+}
+
+/** The commands the host runs, by name: their arguments and extra answers. */
+export interface CommandMap {
+  setTheme: { args: { mode: ThemeMode }; answer: CommandSuccess };
+  openFile: { args: Record<string, never>; answer: CommandSuccess & { cancelled: boolean } };
+  saveFile: { args: { fileName: string }; answer: CommandSuccess & { cancelled?: boolean } };
+  saveFileAs: { args: { fileName: string }; answer: CommandSuccess & { cancelled?: boolean } };
+}
+
+export type ViewName = keyof ViewMap;
+export type CommandName = keyof CommandMap;
+
+/** Commands that may open a host file dialog while they run. */
+export const fileCommands: ReadonlySet<CommandName> = new Set<CommandName>([
+  "openFile",
+  "saveFile",
+  "saveFileAs",
+]);
+
+export const endpoints = {
+  boot: { method: "GET", path: () => "/api/boot" },
+  revision: { method: "GET", path: () => "/api/revision" },
+  view: { method: "GET", path: (screen: ViewName) => `/api/views/${encodeURIComponent(screen)}` },
+  command: { method: "POST", path: (name: CommandName) => `/api/commands/${encodeURIComponent(name)}` },
+  dialogs: { method: "GET", path: () => "/api/dialogs" },
+  answerDialog: { method: "POST", path: (id: string) => `/api/dialogs/${encodeURIComponent(id)}` },
+} as const;

@@ -1,0 +1,48 @@
+import { useEffect } from "preact/hooks";
+import { AppShell } from "./components/AppShell";
+import { FileDialogHost } from "./components/FileDialogHost";
+import { navigate, resolveRoute, useLocation } from "./router";
+import { AccountScreen, AccountsScreen, CreditCalendarScreen, SituationScreen } from "./screens/placeholders";
+import { SettingsScreen } from "./screens/settings/SettingsScreen";
+import { useFirstViewLoaded } from "./useView";
+
+export function App() {
+  const location = useLocation();
+  const route = resolveRoute(location.pathname);
+  const ready = useFirstViewLoaded();
+
+  useEffect(() => {
+    if (route.screen === "redirect") navigate(route.to, { replace: true });
+  }, [route.screen === "redirect" ? route.to : null, location.pathname]);
+
+  let screen = null;
+  switch (route.screen) {
+    case "accounts":
+      screen = <AccountsScreen />;
+      break;
+    case "credits":
+      screen = <CreditCalendarScreen />;
+      break;
+    case "account":
+      screen = <AccountScreen key={route.accountId} accountId={route.accountId} />;
+      break;
+    case "situation":
+      screen = <SituationScreen />;
+      break;
+    case "settings":
+      screen = <SettingsScreen />;
+      break;
+    case "redirect":
+      screen = null;
+      break;
+  }
+
+  // Nothing shows until the first screen has its view; the screen is mounted
+  // meanwhile so that it can read it.
+  return (
+    <div class="app-root" hidden={!ready}>
+      <AppShell location={location}>{screen}</AppShell>
+      <FileDialogHost />
+    </div>
+  );
+}

@@ -1,0 +1,101 @@
+import { useEffect, useState } from "preact/hooks";
+import { api, onFileCommand } from "../api/client";
+import type { PendingDialog } from "../api/endpoints";
+import { t } from "../i18n";
+import { Button } from "./Button";
+import { ModalDialog } from "./ModalDialog";
+
+// Browser mode has no native file chooser: while a file command runs, the
+// page asks the host for the dialog it opened and draws it with a path field.
+
+const pollMilliseconds = 150;
+// The catalogue has no text for this field, which only the browser mode
+// shows; the host may give one with the dialog.
+const defaultPathLabel = "Chemin du fichier";
+// Dialogs already answered, so that a poll sent before the answer does not
+// draw them again.
+const answeredDialogs = new Set<string>();
+
+export function FileDialogHost() {
+  const [running, setRunning] = useState(false);
+  const [dialog, setDialog] = useState<PendingDialog | null>(null);
+
+  useEffect(() => onFileCommand(setRunning), []);
+
+  useEffect(() => {
+    if (!running) {
+      setDialog(null);
+      return undefined;
+    }
+    let live = true;
+    let timer = 0;
+    const poll = () => {
+      api
+        .dialogs()
+        .then((answer) => {
+          if (!live) return;
+          if (answer.dialog && answeredDialogs.has(answer.dialog.id)) return;
+          setDialog((shown) => (shown && answer.dialog && shown.id === answer.dialog.id ? shown : answer.dialog));
+        })
+        .catch(() => undefined)
+        .finally(() => {
+          if (live) timer = window.setTimeout(poll, pollMilliseconds);
+        });
+    };
+    poll();
+    return () => {
+      live = false;
+      window.clearTimeout(timer);
+    };
+  }, [running]);
+
+  if (!dialog) return null;
+  return <PathDialog key={dialog.id} dialog={dialog} onDone={() => setDialog(null)} />;
+}
+
+function PathDialog({ dialog, onDone }: { dialog: PendingDialog; onDone: () => void }) {
+  const [path, setPath] = useState(dialog.kind === "save" ? dialog.proposedName : "");
+  const answer = (reply: { path: string } | { cancelled: true }) => {
+    answeredDialogs.add(dialog.id);
+    onDone();
+    api.answerDialog(dialog.id, reply).catch(() => undefined);
+  };
+  const cancel = () => answer({ cancelled: true });
+  return (
+    <ModalDialog title={dialog.title} titleId="file-dialog-title" onClose={cancel}>
+      <form
+        class="form"
+        onSubmit={(event) => {
+          event.preventDefault();
+          if (path.trim()) answer({ path: path.trim() });
+        }}
+      >
+        <label class="field">
+          <span class="field-label">{dialog.pathLabel ?? defaultPathLabel}</span>
+          <input
+            class="input"
+            type="text"
+            value={path}
+            autoFocus
+            spellcheck={false}
+            onInput={(event) => setPath(event.currentTarget.value)}
+          />
+        </label>
+        {dialog.filterName && (
+          <p class="muted small">
+            {dialog.filterName}
+            {dialog.extensions.length > 0 && ` (${dialog.extensions.map((e) => `*.${e}`).join(", ")})`}
+          </p>
+        )}
+        <div class="dialog-actions">
+          <Button variant="secondary" onClick={cancel}>
+            {t("common.cancel")}
+          </Button>
+          <Button type="submit" disabled={!path.trim()}>
+            {dialog.kind === "open" ? t("settings.open") : t("common.save")}
+          </Button>
+        </div>
+      </form>
+    </ModalDialog>
+  );
+}

@@ -1,0 +1,89 @@
+import { useEffect, useState } from "preact/hooks";
+import { api } from "../../api/client";
+import type { SettingsView } from "../../api/endpoints";
+import { Button } from "../../components/Button";
+import { ConfirmDialog } from "../../components/ConfirmDialog";
+import { t } from "../../i18n";
+
+export function StorageCard({ view }: { view: SettingsView }) {
+  const [name, setName] = useState(view.fileNameStem);
+  const [busy, setBusy] = useState(false);
+  const [confirmingOpen, setConfirmingOpen] = useState(false);
+
+  // The field follows the file name each time it changes (an open, or a save
+  // under a new name); the user may edit it in between.
+  useEffect(() => setName(view.fileNameStem), [view.fileName]);
+
+  const run = async (action: () => Promise<unknown>) => {
+    setBusy(true);
+    try {
+      await action();
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const openFile = () => run(() => api.command("openFile", {}));
+  const onOpen = () => {
+    if (view.documentHasContent) setConfirmingOpen(true);
+    else void openFile();
+  };
+
+  const notice =
+    view.fileError === "invalid"
+      ? t("settings.fileInvalid")
+      : view.fileError === "failed"
+        ? t("settings.fileFailedDesktop")
+        : null;
+
+  return (
+    <section class="card" aria-labelledby="storage-title">
+      <h2 id="storage-title" class="card-title">
+        {t("settings.fileTitle")}
+      </h2>
+      <p class="muted">{view.linkedToFile ? t("settings.fileLinked") : t("settings.filePrompt")}</p>
+      {view.fileName && <p class="file-name">{view.fileName}</p>}
+      <label class="field">
+        <span class="field-label">{t("settings.fileNameLabel")}</span>
+        <input
+          class="input"
+          type="text"
+          value={name}
+          disabled={busy}
+          onInput={(event) => setName(event.currentTarget.value)}
+        />
+      </label>
+      <div class="button-row">
+        <Button disabled={busy} onClick={onOpen}>
+          {t("settings.open")}
+        </Button>
+        <Button variant="secondary" disabled={busy} onClick={() => run(() => api.command("saveFile", { fileName: name }))}>
+          {t("common.save")}
+        </Button>
+        <Button
+          variant="secondary"
+          disabled={busy}
+          onClick={() => run(() => api.command("saveFileAs", { fileName: name }))}
+        >
+          {t("settings.saveAs")}
+        </Button>
+      </div>
+      {notice && (
+        <p class="notice notice-error" role="alert">
+          {notice}
+        </p>
+      )}
+      {confirmingOpen && (
+        <ConfirmDialog
+          title={t("settings.confirmOpenTitle")}
+          message={t("settings.confirmOpen")}
+          onCancel={() => setConfirmingOpen(false)}
+          onConfirm={() => {
+            setConfirmingOpen(false);
+            void openFile();
+          }}
+        />
+      )}
+    </section>
+  );
+}

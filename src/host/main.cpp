@@ -121,9 +121,10 @@ int run(int argc, char** argv) {
       std::cout << helpText();
       return 0;
     case Options::Action::Check:
-      return runCheck(options->commandArguments);
-    case Options::Action::Normalise:
-      return runNormalise(options->commandArguments);
+    case Options::Action::Normalise: {
+      std::vector<std::string_view> words(argv + 1, argv + argc);
+      return runCommandLine(words, std::cout, std::cerr);
+    }
     case Options::Action::Run:
       break;
   }

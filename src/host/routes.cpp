@@ -1,6 +1,7 @@
 // The host's own routes: the settings view, the theme and the file commands.
 
 #include "features/document/document.h"
+#include "features/settings/settings.h"
 #include "host/router.h"
 #include "storage/app_store.h"
 #include "storage/local_store.h"

@@ -33,7 +33,7 @@ bool acceptsBrotli(std::string_view acceptEncoding);
 struct AssetReply {
   std::string mediaType;
   std::string body;
-  bool brotli = false;  // the body is the compressed block (Content-Encoding: br)
+  bool brotli = false;     // the body is the compressed block (Content-Encoding: br)
   bool immutable = false;  // content-hashed file under /assets/
 };
 

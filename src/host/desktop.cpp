@@ -1,5 +1,6 @@
 #include "host/desktop.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -144,6 +145,7 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   gchar* text = jsc_value_to_string(value);
+  if (g_getenv("CALEPA_DEBUG_MESSAGES")) std::fprintf(stderr, "page: %s\n", text);
   if (g_strcmp0(text, "ready") == 0) {
     state->pageReady = true;
     reportLoaded(*state);
@@ -159,8 +161,8 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
@@ -206,15 +208,13 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
   webkit_web_context_register_uri_scheme(context, kScheme, onSchemeRequest, &state, nullptr);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  g_signal_connect(content, "script-message-received::calepa", G_CALLBACK(onScriptMessage),
-                   &state);
+  g_signal_connect(content, "script-message-received::calepa", G_CALLBACK(onScriptMessage), &state);
   webkit_user_content_manager_register_script_message_handler(content, "calepa");
 
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
-  webkit_settings_set_enable_developer_extras(settings,
-                                              g_getenv("CALEPA_DEVTOOLS") != nullptr);
+  webkit_settings_set_enable_developer_extras(settings, g_getenv("CALEPA_DEVTOOLS") != nullptr);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), &state);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
@@ -231,11 +231,21 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
   setWindowIcon(GTK_WINDOW(window));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // Ending the program by a signal closes the window the ordinary way, so that
+  // the last save is written before the program ends.
+  auto quit = [](gpointer) -> gboolean {
+    gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+  };
+  guint termSource = g_unix_signal_add(SIGTERM, quit, nullptr);
+  guint intSource = g_unix_signal_add(SIGINT, quit, nullptr);
   dialogs.setParent(GTK_WINDOW(window));
 
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), kStartUri);
   gtk_widget_show_all(window);
   gtk_main();
+  g_source_remove(termSource);
+  g_source_remove(intSource);
 
   dialogs.setParent(nullptr);
   g_object_unref(content);

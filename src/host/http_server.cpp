@@ -223,8 +223,8 @@ void HttpServer::serve(Connection& connection) {
 
     HttpRequest request;
     std::string target, version;
-    if (int status = parseRequestHead(std::string_view(buffer).substr(0, headEnd), request,
-                                      target, version)) {
+    if (int status = parseRequestHead(std::string_view(buffer).substr(0, headEnd), request, target,
+                                      version)) {
       return fail(status, "malformed request");
     }
     if (!splitTarget(target, request.path, request.query)) return fail(400, "bad request target");
@@ -258,8 +258,9 @@ void HttpServer::serve(Connection& connection) {
 
     const std::string* connectionHeader = request.header("connection");
     std::string connectionValue = connectionHeader ? lower(*connectionHeader) : "";
-    bool keepAlive = version == "HTTP/1.1" ? connectionValue.find("close") == std::string::npos
-                                           : connectionValue.find("keep-alive") != std::string::npos;
+    bool keepAlive = version == "HTTP/1.1"
+                         ? connectionValue.find("close") == std::string::npos
+                         : connectionValue.find("keep-alive") != std::string::npos;
 
     HttpResponse response;
     try {

@@ -31,7 +31,8 @@ class HttpServer {
   // Binds 127.0.0.1:port (0 picks a free port) and starts serving on threads
   // of its own. Throws std::system_error when the address cannot be bound.
   HttpServer(std::uint16_t port, Handler handler, Limits limits);
-  HttpServer(std::uint16_t port, Handler handler) : HttpServer(port, std::move(handler), Limits{}) {}
+  HttpServer(std::uint16_t port, Handler handler)
+      : HttpServer(port, std::move(handler), Limits{}) {}
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

@@ -61,9 +61,11 @@ std::string helpText() {
          "Identifier: " + kIdentifier +
          "\n\n"
          "Usage:\n"
-         "  calepa [--data-dir DIR]                 open the window (browser mode without a display)\n"
+         "  calepa [--data-dir DIR]                 open the window (browser mode without a "
+         "display)\n"
          "  calepa --serve [--port N] [--data-dir DIR]\n"
-         "                                          serve the page on 127.0.0.1 and print its address\n"
+         "                                          serve the page on 127.0.0.1 and print its "
+         "address\n"
          "  calepa check FILE                       tell whether FILE is a document\n"
          "  calepa normalise FILE [-o OUT]          write FILE in its canonical form\n"
          "  calepa --version | --help\n"

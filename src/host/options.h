@@ -12,8 +12,8 @@ namespace calepa {
 struct Options {
   enum class Action : std::uint8_t { Run, Version, Help, Check, Normalise };
   Action action = Action::Run;
-  bool serve = false;           // --serve: browser mode even with a display
-  std::uint16_t port = 0;       // --port N; 0 picks a free port
+  bool serve = false;                        // --serve: browser mode even with a display
+  std::uint16_t port = 0;                    // --port N; 0 picks a free port
   std::optional<std::string> dataDirectory;  // --data-dir DIR
   // The arguments of "check" and "normalise", after the verb.
   std::vector<std::string> commandArguments;

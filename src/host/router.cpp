@@ -133,9 +133,8 @@ HttpResponse Router::asset(const HttpRequest& request) {
   response.body = std::move(reply->body);
   if (reply->brotli) response.headers.emplace_back("Content-Encoding", "br");
   response.headers.emplace_back("Vary", "Accept-Encoding");
-  response.headers.emplace_back("Cache-Control", reply->immutable
-                                                     ? "public, max-age=31536000, immutable"
-                                                     : "no-cache");
+  response.headers.emplace_back(
+      "Cache-Control", reply->immutable ? "public, max-age=31536000, immutable" : "no-cache");
   response.headers.emplace_back("X-Content-Type-Options", "nosniff");
   return response;
 }
@@ -151,7 +150,8 @@ HttpResponse Router::api(const HttpRequest& request) {
   if (rest == "boot" || rest == "revision") {
     if (!isGet(request)) return errorResponse(405, "method-not-allowed", "use GET");
     if (rest == "boot") return boot();
-    return jsonResponse(200, Json(JsonObject{{"revision", revisionJson(context_.store.revision())}}));
+    return jsonResponse(200,
+                        Json(JsonObject{{"revision", revisionJson(context_.store.revision())}}));
   }
   if (under("views/", name)) {
     if (!isGet(request)) return errorResponse(405, "method-not-allowed", "use GET");

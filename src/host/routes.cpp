@@ -15,7 +15,8 @@ Json settingsView(std::string_view, RouteContext& context) {
   AppSnapshot snapshot = context.store.snapshot();
   return Json(JsonObject{
       {"fileName", optionalText(snapshot.fileName)},
-      {"fileNameStem", fileNameStem(snapshot.fileName.value_or(""))},
+      // Without a file the name field starts from the default name.
+      {"fileNameStem", snapshot.fileName ? fileNameStem(*snapshot.fileName) : "Calepa"},
       {"linkedToFile", snapshot.linkedToFile},
       {"fileError",
        snapshot.fileError ? Json(std::string(fileErrorName(*snapshot.fileError))) : Json()},
@@ -28,8 +29,7 @@ Json settingsView(std::string_view, RouteContext& context) {
 Json setTheme(const Json& body, RouteContext& context) {
   const Json* mode = body.find("mode");
   if (mode == nullptr || !mode->isString() ||
-      (mode->asString() != "light" && mode->asString() != "dark" &&
-       mode->asString() != "system")) {
+      (mode->asString() != "light" && mode->asString() != "dark" && mode->asString() != "system")) {
     throw BadRequest("mode must be \"light\", \"dark\" or \"system\"");
   }
   context.local.set(kThemeKey, mode->asString());

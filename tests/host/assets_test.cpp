@@ -63,9 +63,15 @@ TEST(AcceptsBrotli, ReadsTheHeader) {
     const char* header;
     bool accepts;
   } cases[] = {
-      {"gzip, deflate, br", true}, {"br", true},           {"BR;q=0.5", true},
-      {"gzip, br;q=0", false},     {"br;q=0.000", false},  {"gzip, deflate", false},
-      {"", false},                 {"brotli", false},      {" gzip ,  br ", true},
+      {"gzip, deflate, br", true},
+      {"br", true},
+      {"BR;q=0.5", true},
+      {"gzip, br;q=0", false},
+      {"br;q=0.000", false},
+      {"gzip, deflate", false},
+      {"", false},
+      {"brotli", false},
+      {" gzip ,  br ", true},
   };
   for (const auto& c : cases) EXPECT_EQ(acceptsBrotli(c.header), c.accepts) << c.header;
 }

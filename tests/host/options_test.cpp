@@ -17,7 +17,11 @@ TEST(ParseOptions, ReadsTheCommandLine) {
   } cases[] = {
       {{}, true, Action::Run, false, 0, nullptr},
       {{"--serve"}, true, Action::Run, true, 0, nullptr},
-      {{"--serve", "--port", "8123", "--data-dir", "/tmp/x"}, true, Action::Run, true, 8123,
+      {{"--serve", "--port", "8123", "--data-dir", "/tmp/x"},
+       true,
+       Action::Run,
+       true,
+       8123,
        "/tmp/x"},
       {{"--port", "0"}, true, Action::Run, false, 0, nullptr},
       {{"--version"}, true, Action::Version, false, 0, nullptr},
@@ -54,16 +58,15 @@ TEST(ParseOptions, PassesTheVerbArgumentsOn) {
   std::string error;
   auto options = parseOptions({"normalise", "in.calepa", "-o", "out.calepa"}, error);
   ASSERT_TRUE(options);
-  EXPECT_EQ(options->commandArguments,
-            (std::vector<std::string>{"in.calepa", "-o", "out.calepa"}));
+  EXPECT_EQ(options->commandArguments, (std::vector<std::string>{"in.calepa", "-o", "out.calepa"}));
 }
 
 TEST(Identity, ShowsInVersionAndHelp) {
   EXPECT_EQ(versionText(), "Calepa 0.2.0 (app.calepa.comptes)\n");
   const std::string help = helpText();
-  for (const char* part : {"Calepa 0.2.0", "Gestion personnelle des comptes bancaires",
-                           "app.calepa.comptes", "--serve", "--port", "--data-dir", "check",
-                           "normalise"}) {
+  for (const char* part :
+       {"Calepa 0.2.0", "Gestion personnelle des comptes bancaires", "app.calepa.comptes",
+        "--serve", "--port", "--data-dir", "check", "normalise"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }

@@ -107,7 +107,9 @@ TEST_F(RouterTest, RefusesWrongHostOrTokenAndChangesNothing) {
        "/api/boot",
        {{"host", "evil.example:4242"}, {"x-calepa-token", kToken}},
        403},
-      {"api with localhost", "/api/boot", {{"host", "localhost:4242"}, {"x-calepa-token", kToken}},
+      {"api with localhost",
+       "/api/boot",
+       {{"host", "localhost:4242"}, {"x-calepa-token", kToken}},
        403},
       {"api with another port",
        "/api/boot",
@@ -222,9 +224,8 @@ TEST_F(RouterTest, DialogAnswersAreTakenOnlyForThePendingDialog) {
   const fs::path chosen = folder / "Foyer.calepa";
   std::ofstream(chosen) << serialiseDocument(defaultDocument("2026-01-01T00:00:00.000Z"));
 
-  auto command = std::async(std::launch::async, [&] {
-    return send(request("POST", "/api/commands/openFile", "{}"));
-  });
+  auto command = std::async(std::launch::async,
+                            [&] { return send(request("POST", "/api/commands/openFile", "{}")); });
   Json dialog;
   for (int i = 0; i < 200 && dialog.isNull(); ++i) {
     dialog = *jsonOf(send(request("GET", "/api/dialogs"))).find("dialog");

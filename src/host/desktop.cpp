@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@ struct DesktopState {
   bool loadFinished = false;
   bool pageReady = false;
   bool reported = false;
+  // API calls being answered on threads of their own.
+  std::atomic<int> inFlight{0};
 };
 
 void reportLoaded(DesktopState& state) {
@@ -117,11 +120,11 @@ void onSchemeRequest(WebKitURISchemeRequest* schemeRequest, gpointer data) {
   // API calls may wait for a file dialog, which needs this (the main) thread:
   // they are answered from a thread of their own and finished back here.
   g_object_ref(schemeRequest);
-  Router* router = state->router;
-  std::thread([router, schemeRequest, request = std::move(request)] {
-    auto* answer = new PendingAnswer{schemeRequest, router->handle(request)};
-    g_main_context_invoke(
-        nullptr,
+  ++state->inFlight;
+  std::thread([state, schemeRequest, request = std::move(request)] {
+    auto* answer = new PendingAnswer{schemeRequest, state->router->handle(request)};
+    --state->inFlight;
+    g_idle_add(
         [](gpointer data) -> gboolean {
           std::unique_ptr<PendingAnswer> answer(static_cast<PendingAnswer*>(data));
           finishSchemeRequest(answer->request, std::move(answer->response));
@@ -246,6 +249,17 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
   gtk_main();
   g_source_remove(termSource);
   g_source_remove(intSource);
+
+  // Commands still running may wait for a dialog: cancel it, and let the
+  // loop run until they are done, so that nothing touches the store after.
+  dialogs.close();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (state.inFlight > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    dialogs.close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 
   dialogs.setParent(nullptr);
   g_object_unref(content);

@@ -1,14 +1,14 @@
 #include "host/gtk_dialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <future>
 #include <memory>
 
 namespace calepa {
-namespace {
 
-struct DialogRequest {
-  GtkWindow* parent;
+struct GtkFileDialogs::Request {
+  GtkFileDialogs* owner;
   GtkFileChooserAction action;
   std::string title;
   std::string proposedName;
@@ -16,6 +16,8 @@ struct DialogRequest {
   std::vector<std::string> extensions;
   std::promise<std::optional<std::string>> result;
 };
+
+namespace {
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -34,8 +36,10 @@ gboolean matchesExtension(const GtkFileFilterInfo* info, gpointer data) {
   return FALSE;
 }
 
+}  // namespace
+
 void onResponse(GtkDialog* dialog, gint response, gpointer data) {
-  std::unique_ptr<DialogRequest> request(static_cast<DialogRequest*>(data));
+  std::unique_ptr<GtkFileDialogs::Request> request(static_cast<GtkFileDialogs::Request*>(data));
   std::optional<std::string> path;
   if (response == GTK_RESPONSE_ACCEPT) {
     if (gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
@@ -43,15 +47,23 @@ void onResponse(GtkDialog* dialog, gint response, gpointer data) {
       g_free(chosen);
     }
   }
+  auto& open = request->owner->open_;
+  open.erase(std::remove(open.begin(), open.end(), GTK_WIDGET(dialog)), open.end());
   gtk_widget_destroy(GTK_WIDGET(dialog));
   request->result.set_value(std::move(path));
 }
 
 gboolean showDialog(gpointer data) {
-  auto* request = static_cast<DialogRequest*>(data);
+  auto* request = static_cast<GtkFileDialogs::Request*>(data);
+  GtkFileDialogs& owner = *request->owner;
+  if (owner.closed_) {
+    request->result.set_value(std::nullopt);
+    delete request;
+    return G_SOURCE_REMOVE;
+  }
   const bool saving = request->action == GTK_FILE_CHOOSER_ACTION_SAVE;
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      request->title.c_str(), request->parent, request->action, "_Annuler", GTK_RESPONSE_CANCEL,
+      request->title.c_str(), owner.parent_, request->action, "_Annuler", GTK_RESPONSE_CANCEL,
       saving ? "_Enregistrer" : "_Ouvrir", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
@@ -67,31 +79,41 @@ gboolean showDialog(gpointer data) {
   }
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   g_signal_connect(dialog, "response", G_CALLBACK(onResponse), request);
+  owner.open_.push_back(dialog);
   gtk_widget_show(dialog);
   return G_SOURCE_REMOVE;
 }
 
-std::optional<std::string> runOnMainThread(std::unique_ptr<DialogRequest> request) {
+std::optional<std::string> GtkFileDialogs::run(Request* request) {
   std::future<std::optional<std::string>> result = request->result.get_future();
-  g_main_context_invoke(nullptr, showDialog, request.release());
+  if (closed_) {
+    delete request;
+    return std::nullopt;
+  }
+  // Always queued, never run on the calling thread: GTK belongs to the main thread.
+  g_idle_add(showDialog, request);
   return result.get();
 }
-
-}  // namespace
 
 std::optional<std::string> GtkFileDialogs::open(const std::string& title,
                                                 const std::string& filterName,
                                                 const std::vector<std::string>& extensions) {
-  return runOnMainThread(std::unique_ptr<DialogRequest>(new DialogRequest{
-      parent_, GTK_FILE_CHOOSER_ACTION_OPEN, title, "", filterName, extensions, {}}));
+  return run(
+      new Request{this, GTK_FILE_CHOOSER_ACTION_OPEN, title, "", filterName, extensions, {}});
 }
 
 std::optional<std::string> GtkFileDialogs::save(const std::string& title,
                                                 const std::string& proposedName,
                                                 const std::string& filterName,
                                                 const std::vector<std::string>& extensions) {
-  return runOnMainThread(std::unique_ptr<DialogRequest>(new DialogRequest{
-      parent_, GTK_FILE_CHOOSER_ACTION_SAVE, title, proposedName, filterName, extensions, {}}));
+  return run(new Request{
+      this, GTK_FILE_CHOOSER_ACTION_SAVE, title, proposedName, filterName, extensions, {}});
+}
+
+void GtkFileDialogs::close() {
+  closed_ = true;
+  // Answering a dialog removes it from the list.
+  while (!open_.empty()) gtk_dialog_response(GTK_DIALOG(open_.back()), GTK_RESPONSE_CANCEL);
 }
 
 }  // namespace calepa

@@ -32,15 +32,20 @@ done
 grep -q "page loaded" "$work/log" || { echo "FAIL: the page never reported it was drawn"; cat "$work/log"; exit 1; }
 grep "page loaded" "$work/log"
 
-window=$(xwininfo -root -tree | awk '/"Calepa"/ { print $1; exit }')
+# GTK also makes small helper windows with the same title: the main window is
+# the largest one that is shown.
+window="" width=0 height=0
+for id in $(xwininfo -root -tree | awk '/"Calepa": \("app.calepa.comptes"/ { print $1 }'); do
+  info=$(xwininfo -id "$id")
+  grep -q "Map State: IsViewable" <<<"$info" || continue
+  w=$(awk '/Width:/ { print $2 }' <<<"$info")
+  h=$(awk '/Height:/ { print $2 }' <<<"$info")
+  if [ $((w * h)) -gt $((width * height)) ]; then window=$id width=$w height=$h; fi
+done
 [ -n "$window" ] || { echo "FAIL: no window titled Calepa"; xwininfo -root -tree; exit 1; }
-info=$(xwininfo -id "$window")
-width=$(awk '/Width:/ { print $2 }' <<<"$info")
-height=$(awk '/Height:/ { print $2 }' <<<"$info")
 [ "$width" = 1200 ] && [ "$height" = 800 ] || { echo "FAIL: window is ${width}x${height}, not 1200x800"; exit 1; }
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
 grep -q "minimum size: 800 by 600" <<<"$hints" || { echo "FAIL: minimum size is not 800x600"; echo "$hints"; exit 1; }
-xprop -id "$window" WM_CLASS | grep -q '"app.calepa.comptes"' || { echo "FAIL: WM_CLASS"; xprop -id "$window" WM_CLASS; exit 1; }
 
 stop
 trap - EXIT

@@ -113,6 +113,10 @@ struct PendingAnswer {
 void onSchemeRequest(WebKitURISchemeRequest* schemeRequest, gpointer data) {
   auto* state = static_cast<DesktopState*>(data);
   HttpRequest request = readSchemeRequest(schemeRequest);
+  if (request.path.empty()) {
+    finishSchemeRequest(schemeRequest, errorResponse(400, "bad-request", "bad address"));
+    return;
+  }
   if (!request.path.starts_with("/api/")) {
     finishSchemeRequest(schemeRequest, state->router->handle(request));
     return;

@@ -202,6 +202,9 @@ void HttpServer::acceptLoop() {
     connections_.push_back(std::move(connection));
     ref.thread = std::thread([this, &ref] {
       serve(ref);
+      // The client sees the end at once; the descriptor is closed when the
+      // thread is reaped.
+      ::shutdown(ref.fd, SHUT_WR);
       ref.done = true;
     });
   }

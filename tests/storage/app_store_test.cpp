@@ -1,7 +1,6 @@
 #include "storage/app_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -182,16 +181,8 @@ TEST_F(AppStoreTest, AFailedWriteLosesNothingAndTheNextStartPrefersTheNewerCopy)
 }
 
 TEST_F(AppStoreTest, AFullDiskLosesNothing) {
-  const auto small = dir / "small";
-  std::filesystem::create_directory(small);
-  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "a small tmpfs cannot be mounted here";
-  }
-  struct Unmount {
-    std::filesystem::path path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{small};
-
+  testing::SmallTmpfs small(dir / "small");
+  if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here";
   start();
   linkNewFile(small / "Comptes.calepa");
   // Far more than 64 KiB once written.
@@ -202,9 +193,24 @@ TEST_F(AppStoreTest, AFullDiskLosesNothing) {
   EXPECT_EQ(localCopy(), 2000);
   EXPECT_EQ(testing::operationsInFile(small / "Comptes.calepa"), 0);
   // Only the target remains: the partial temporary file was removed.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(small),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "small"),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// When the local store itself cannot keep the copy, the change stays in
+// memory and the settings screen says that saving failed.
+TEST_F(AppStoreTest, AFullLocalStoreIsReported) {
+  testing::SmallTmpfs small(dir / "small");
+  if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here";
+  auto opened = Storage::open(small / "data", dialogs, testing::testClock());
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  AppStore& local = opened.value()->appStore();
+  const auto revision = local.update([](const AppData&) { return testing::documentWith(2000); });
+  local.flush();
+  EXPECT_EQ(local.data()->operations.size(), 2000u);
+  EXPECT_EQ(local.fileError(), FileError::Failed);
+  EXPECT_GT(local.revision(), revision);
 }
 
 TEST_F(AppStoreTest, OnlyFilesChosenInADialogAreRead) {

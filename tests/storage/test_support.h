@@ -3,6 +3,7 @@
 // Fixtures shared by the storage tests: a temporary folder, scripted dialogs
 // and small documents told apart by their number of operations.
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -153,6 +154,27 @@ class FileSizeLimit {
  private:
   rlimit saved_{};
   void (*previousHandler_)(int) = nullptr;
+};
+
+// A 64 KiB file system, when this process may mount one (as root in a
+// container); a full disk for everything written there.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(std::filesystem::path path) : path_(std::move(path)) {
+    std::filesystem::create_directories(path_);
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  SmallTmpfs(const SmallTmpfs&) = delete;
+  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+  ~SmallTmpfs() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+  bool mounted_ = false;
 };
 
 inline FixedClock& testClock() {

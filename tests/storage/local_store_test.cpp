@@ -102,8 +102,9 @@ TEST(DefaultDataDirectory, FollowsXdgThenHome) {
   ::setenv("XDG_DATA_HOME", "/xdg/data", 1);
   EXPECT_EQ(defaultDataDirectory(), "/xdg/data/calepa");
   ::setenv("XDG_DATA_HOME", "relative", 1);
-  EXPECT_EQ(defaultDataDirectory(),
-            std::filesystem::path(std::getenv("HOME")) / ".local/share/calepa");
+  if (const char* home = std::getenv("HOME")) {
+    EXPECT_EQ(defaultDataDirectory(), std::filesystem::path(home) / ".local/share/calepa");
+  }
   if (savedXdg) {
     ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
   } else {

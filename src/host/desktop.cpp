@@ -23,6 +23,24 @@ namespace {
 constexpr const char* kScheme = "calepa";
 constexpr const char* kStartUri = "calepa://app/";
 
+// Tells the host when the page first shows visible text (the page keeps its
+// screen hidden until its first view is loaded), once that frame is painted.
+// The page may also post "ready" itself.
+constexpr const char* kDrawnScript = R"js((() => {
+  const bridge = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.calepa;
+  if (!bridge) return;
+  let sent = false;
+  const check = () => {
+    if (sent || !document.body || document.body.innerText.trim() === "") return;
+    sent = true;
+    observer.disconnect();
+    requestAnimationFrame(() => requestAnimationFrame(() => bridge.postMessage("drawn")));
+  };
+  const observer = new MutationObserver(check);
+  observer.observe(document, {childList: true, subtree: true, attributes: true, characterData: true});
+  document.addEventListener("DOMContentLoaded", check);
+})();)js";
+
 struct DesktopState {
   Router* router;
   std::chrono::steady_clock::time_point started;
@@ -153,7 +171,7 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   if (!jsc_value_is_string(value)) return;
   gchar* text = jsc_value_to_string(value);
   if (g_getenv("CALEPA_DEBUG_MESSAGES")) std::fprintf(stderr, "page: %s\n", text);
-  if (g_strcmp0(text, "ready") == 0) {
+  if (g_strcmp0(text, "ready") == 0 || g_strcmp0(text, "drawn") == 0) {
     state->pageReady = true;
     reportLoaded(*state);
   }
@@ -217,6 +235,11 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::calepa", G_CALLBACK(onScriptMessage), &state);
   webkit_user_content_manager_register_script_message_handler(content, "calepa");
+  WebKitUserScript* drawn =
+      webkit_user_script_new(kDrawnScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, drawn);
+  webkit_user_script_unref(drawn);
 
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, nullptr));

@@ -12,6 +12,7 @@
 #include "core/json.h"
 #include "features/accounts/account.h"
 #include "features/accounts/operation.h"
+#include "features/accounts/operations_ops.h"
 #include "features/accounts/recurring.h"
 #include "features/budgets/budget.h"
 #include "features/categories/catalogue.h"
@@ -54,7 +55,8 @@ inline Json operation(std::string_view id, std::string_view accountId, std::stri
                        {"checked", Json(false)},
                        {"createdAt", Json(kEarlier)},
                        {"updatedAt", Json(kEarlier)}});
-  for (auto& [name, value] : extra) json = json.with(name, value);
+  for (auto& [name, value] : extra)
+    json = withMemberInOrder(json, name, value, kOperationMemberOrder);
   return json;
 }
 
@@ -77,12 +79,12 @@ inline Json budget(std::string_view id, std::string_view accountId, std::string_
 }
 
 struct DocumentParts {
-  JsonArray accounts;
-  JsonArray categories;
-  JsonArray operations;
-  JsonArray recurringOperations;
-  JsonArray budgets;
-  JsonArray monthAdditions;
+  JsonArray accounts = {};
+  JsonArray categories = {};
+  JsonArray operations = {};
+  JsonArray recurringOperations = {};
+  JsonArray budgets = {};
+  JsonArray monthAdditions = {};
   Json situation =
       Json(JsonObject{{"accountWealth", Json(JsonArray{})}, {"properties", Json(JsonArray{})}});
 };

@@ -3,6 +3,7 @@ import { api } from "../../api/client";
 import type { SettingsView } from "../../api/endpoints";
 import { Button } from "../../components/Button";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
+import { rememberDialogOpener } from "../../components/dialogOpener";
 import { t } from "../../i18n";
 
 export function StorageCard({ view }: { view: SettingsView }) {
@@ -24,7 +25,8 @@ export function StorageCard({ view }: { view: SettingsView }) {
   };
 
   const openFile = () => run(() => api.command("openFile", {}));
-  const onOpen = () => {
+  const onOpen = (event: MouseEvent) => {
+    rememberDialogOpener(event.currentTarget);
     if (view.documentHasContent) setConfirmingOpen(true);
     else void openFile();
   };
@@ -57,13 +59,19 @@ export function StorageCard({ view }: { view: SettingsView }) {
         <Button disabled={busy} onClick={onOpen}>
           {t("settings.open")}
         </Button>
-        <Button variant="secondary" disabled={busy} onClick={() => run(() => api.command("saveFile", { fileName: name }))}>
+        <Button variant="secondary" disabled={busy} onClick={(event) => {
+            rememberDialogOpener(event.currentTarget);
+            void run(() => api.command("saveFile", { fileName: name }));
+          }}>
           {t("common.save")}
         </Button>
         <Button
           variant="secondary"
           disabled={busy}
-          onClick={() => run(() => api.command("saveFileAs", { fileName: name }))}
+          onClick={(event) => {
+            rememberDialogOpener(event.currentTarget);
+            void run(() => api.command("saveFileAs", { fileName: name }));
+          }}
         >
           {t("settings.saveAs")}
         </Button>

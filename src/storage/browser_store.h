@@ -2,6 +2,7 @@
 
 // The document copy kept in the local store while no file is linked.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ class LocalStore;
 // what JSON.stringify gives without indentation.
 std::string compactJsonText(std::string_view indented);
 
+// What a save does with the mark saying that the copy is newer than the
+// remembered linked file.
+enum class NewerMark : std::uint8_t { Keep, Set, Clear };
+
 class BrowserStore {
  public:
   // The references must outlive the store.
@@ -25,17 +30,15 @@ class BrowserStore {
   // The stored copy, normalised; the default document when there is no copy,
   // an empty one, or one that is not JSON.
   std::shared_ptr<const AppData> load() const;
-  // Stores the document as compact JSON. Throws StorageError.
-  void save(const AppData& document);
-  // Stores the document and marks it as newer than the remembered linked file,
-  // in one transaction.
-  void saveNewerThanLinkedFile(const AppData& document);
+  // The stored copy, normalised, or nullptr when there is none usable.
+  std::shared_ptr<const AppData> loadCopy() const;
+  // Stores the document as compact JSON and updates the mark, in one
+  // transaction. Throws StorageError.
+  void save(const AppData& document, NewerMark mark = NewerMark::Keep);
   // Whether the stored copy is marked newer than the remembered linked file.
   bool holdsNewerCopy() const;
   // Removes the copy and its mark.
   void clear();
-  // Removes the mark only: the copy no longer concerns a linked file.
-  void forgetNewerMark();
 
  private:
   LocalStore& local_;

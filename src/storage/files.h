@@ -15,8 +15,8 @@ std::string readWholeFile(const std::filesystem::path& file);
 // Replaces the file with the bytes so that a crash at any moment leaves either
 // the old or the new whole file: the bytes go to a temporary file in the same
 // folder, which is synced and renamed over the target, and the folder is
-// synced. A new file gets mode 0644 before the umask; an existing one keeps
-// its mode. A target that is marked read-only (no write permission bit, or
+// synced. A new file is readable by its owner only (0600); an existing one
+// keeps its mode and owner. A target that is marked read-only (no write permission bit, or
 // refused by access(2)) is not replaced. On failure the temporary file is
 // removed and StorageError is thrown; the target is left untouched.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);

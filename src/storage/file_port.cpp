@@ -1,0 +1,140 @@
+#include "storage/file_port.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "features/document/document.h"
+#include "storage/files.h"
+#include "storage/local_store.h"
+#include "storage/result.h"
+
+namespace calepa {
+
+namespace {
+
+bool containsIgnoringCase(std::string_view text, std::string_view phrase) {
+  return std::search(text.begin(), text.end(), phrase.begin(), phrase.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         }) != text.end();
+}
+
+const std::vector<std::string>& extensions() {
+  static const std::vector<std::string> list{"calepa", "json"};
+  return list;
+}
+
+// A dialog's answer is used only when it is an absolute path.
+std::optional<std::string> usablePath(std::optional<std::string> chosen) {
+  if (!chosen || chosen->empty() || (*chosen)[0] != '/') return std::nullopt;
+  return chosen;
+}
+
+}  // namespace
+
+std::string displayName(std::string_view path) {
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+  const std::size_t separator = path.find_last_of("/\\");
+  return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+bool isMissingFileFailure(std::string_view message) {
+  for (std::string_view phrase :
+       {"not found", "no such file", "cannot find the file", "os error 2", "enoent"}) {
+    if (containsIgnoringCase(message, phrase)) return true;
+  }
+  return false;
+}
+
+bool isCancellation(std::string_view message) { return containsIgnoringCase(message, "cancel"); }
+
+DesktopFilePort::DesktopFilePort(LocalStore& local, FileDialogs& dialogs, const Clock& clock)
+    : local_(local), dialogs_(dialogs), clock_(clock) {}
+
+std::optional<OpenedFile> DesktopFilePort::restore() {
+  const std::optional<std::string> remembered = local_.get(kHostFilePathKey);
+  if (!remembered) return std::nullopt;
+  try {
+    // Only a file the user chose in a dialog may be read; a path placed in
+    // the store by anything else is refused (and kept, like any refusal).
+    if (!local_.isGranted(*remembered)) {
+      throw StorageError(*remembered + ": access was not granted through a dialog");
+    }
+    const std::string bytes = readWholeFile(*remembered);
+    auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
+    path_ = *remembered;
+    return OpenedFile{std::move(document), displayName(*remembered)};
+  } catch (const CalepaFileError&) {
+    throw;
+  } catch (const std::exception& failure) {
+    if (isMissingFileFailure(failure.what())) {
+      release();
+      return std::nullopt;
+    }
+    throw;
+  }
+}
+
+std::optional<OpenedFile> DesktopFilePort::open() {
+  const std::optional<std::string> chosen = usablePath(
+      dialogs_.open(std::string(kOpenDialogTitle), std::string(kFileFilterName), extensions()));
+  if (!chosen) return std::nullopt;
+  local_.grant(*chosen);
+  try {
+    const std::string bytes = readWholeFile(*chosen);
+    auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
+    remember(*chosen);
+    return OpenedFile{std::move(document), displayName(*chosen)};
+  } catch (const CalepaFileError&) {
+    throw;
+  } catch (const std::exception& failure) {
+    if (isCancellation(failure.what())) return std::nullopt;
+    throw;
+  }
+}
+
+bool DesktopFilePort::write(const AppData& document) {
+  if (!path_) return false;
+  if (!local_.isGranted(*path_)) {
+    throw StorageError(*path_ + ": access was not granted through a dialog");
+  }
+  writeFileAtomically(*path_, serialiseDocument(document));
+  return true;
+}
+
+std::optional<SavedFile> DesktopFilePort::saveAs(const AppData& document, std::string_view name) {
+  const std::string proposed = withFileExtension(name.empty() ? kDefaultFileName : name);
+  const std::optional<std::string> chosen = usablePath(dialogs_.save(
+      std::string(kSaveDialogTitle), proposed, std::string(kFileFilterName), extensions()));
+  if (!chosen) return std::nullopt;
+  local_.grant(*chosen);
+  try {
+    writeFileAtomically(*chosen, serialiseDocument(document));
+  } catch (const std::exception& failure) {
+    if (isCancellation(failure.what())) return std::nullopt;
+    throw;
+  }
+  remember(*chosen);
+  return SavedFile{displayName(*chosen), true};
+}
+
+void DesktopFilePort::release() {
+  path_.reset();
+  local_.remove(kHostFilePathKey);
+}
+
+std::optional<std::string> DesktopFilePort::linkedName() const {
+  if (!path_) return std::nullopt;
+  return displayName(*path_);
+}
+
+void DesktopFilePort::remember(const std::string& path) {
+  local_.set(kHostFilePathKey, path);
+  path_ = path;
+}
+
+}  // namespace calepa

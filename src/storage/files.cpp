@@ -1,0 +1,124 @@
+#include "storage/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "storage/result.h"
+
+namespace calepa {
+
+namespace {
+
+[[noreturn]] void fail(const std::filesystem::path& file, int error) {
+  throw StorageError(file.string() + ": " + std::strerror(error));
+}
+
+// Closes the descriptor when the scope ends, whatever happens.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the failure, which for some file systems is the
+  // first sign that the data did not reach the disk.
+  int close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+void writeAll(int fd, std::string_view bytes, const std::filesystem::path& file) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      fail(file, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+std::string readWholeFile(const std::filesystem::path& file) {
+  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) fail(file, errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) fail(file, errno);
+  if (S_ISDIR(info.st_mode)) fail(file, EISDIR);
+  std::string bytes;
+  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      fail(file, errno);
+    }
+    if (count == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  return bytes;
+}
+
+void writeFileAtomically(const std::filesystem::path& link, std::string_view bytes) {
+  // A symbolic link stays a link: the file it points to is the one replaced.
+  std::error_code ignored;
+  std::filesystem::path file = std::filesystem::is_symlink(link, ignored)
+                                   ? std::filesystem::weakly_canonical(link, ignored)
+                                   : link;
+  if (file.empty()) file = link;
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+
+  std::optional<struct stat> existing;
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) fail(file, EISDIR);
+    // Renaming over the file would succeed even when the user made it
+    // read-only (and for root always), so the permission is checked here.
+    if ((info.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0) fail(file, EACCES);
+    existing = info;
+  } else if (errno != ENOENT) {
+    fail(file, errno);
+  }
+
+  std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (fd.get() < 0) fail(file, errno);
+  try {
+    // The replacement keeps the mode and owner of the file it replaces; a new
+    // file keeps the temporary file's mode, readable by its owner only.
+    if (existing) {
+      if (::fchmod(fd.get(), existing->st_mode & 07777) != 0) fail(file, errno);
+      if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+        // Only root may give a file away; anyone else keeps the file as their own.
+        [[maybe_unused]] const int owned = ::fchown(fd.get(), existing->st_uid, existing->st_gid);
+      }
+    }
+    writeAll(fd.get(), bytes, file);
+    if (::fsync(fd.get()) != 0) fail(file, errno);
+    if (fd.close() != 0) fail(file, errno);
+    if (::rename(temporary.c_str(), file.c_str()) != 0) fail(file, errno);
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  // The rename is durable only once the folder itself is synced.
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0 || ::fsync(dir.get()) != 0) fail(file, errno);
+}
+
+}  // namespace calepa

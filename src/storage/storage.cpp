@@ -1,0 +1,24 @@
+#include "storage/storage.h"
+
+#include <exception>
+
+namespace calepa {
+
+Result<std::unique_ptr<Storage>> Storage::open(const std::filesystem::path& dataDirectory,
+                                               FileDialogs& dialogs, const Clock& clock) {
+  auto local = LocalStore::open(dataDirectory);
+  if (!local) return Result<std::unique_ptr<Storage>>::failure(local.error());
+  std::unique_ptr<Storage> storage(new Storage());
+  storage->local_ = std::move(local.value());
+  storage->port_ = std::make_unique<DesktopFilePort>(*storage->local_, dialogs, clock);
+  storage->browser_ = std::make_unique<BrowserStore>(*storage->local_, clock);
+  storage->data_ = std::make_unique<DataStore>(*storage->port_, *storage->browser_);
+  try {
+    storage->app_ = std::make_unique<AppStore>(*storage->data_);
+  } catch (const std::exception& failure) {
+    return Result<std::unique_ptr<Storage>>::failure(failure.what());
+  }
+  return Result<std::unique_ptr<Storage>>::success(std::move(storage));
+}
+
+}  // namespace calepa

@@ -1,4 +1,4 @@
-import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, makeReadOnly, test, visit, type Calepa } from "./fixtures";
@@ -167,7 +167,7 @@ test("an invalid file is refused with a notice and leaves the document", async (
   }
 });
 
-test("a file that cannot be written unlinks it and shows the failure", async ({ app: page, calepa }) => {
+test("a file that cannot be written is unlinked, and saving there again fails", async ({ app: page, calepa }) => {
   const folder = join(calepa.files, "locked");
   const target = join(folder, "Foyer.calepa");
   mkdirSync(folder);
@@ -175,15 +175,24 @@ test("a file that cannot be written unlinks it and shows the failure", async ({ 
   await page.getByRole("button", { name: "Enregistrer sous" }).click();
   await choosePath(page, target);
   await expect(page.getByText(linkedLine)).toBeVisible();
-  const before = statSync(target).mtimeMs;
+  const before = readFileSync(target, "utf8");
 
   const undo = makeReadOnly(folder, target);
   try {
+    // The linked file refuses the write: the file is unlinked and the save
+    // continues as "Enregistrer sous", here to the same place, which fails.
     await page.getByRole("button", { name: "Enregistrer", exact: true }).click();
+    await choosePath(page, target);
     await expect(page.getByRole("alert")).toHaveText(failedNotice);
     await expect(page.getByText(promptLine)).toBeVisible();
-    expect(statSync(target).mtimeMs).toBe(before);
+    expect(readFileSync(target, "utf8")).toBe(before);
   } finally {
     undo();
   }
+
+  // A later save elsewhere succeeds and clears the notice.
+  await page.getByRole("button", { name: "Enregistrer sous" }).click();
+  await choosePath(page, join(calepa.files, "Foyer.calepa"));
+  await expect(page.getByText(linkedLine)).toBeVisible();
+  await expect(page.getByRole("alert")).toHaveCount(0);
 });

@@ -6,14 +6,22 @@ import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { rememberDialogOpener } from "../../components/dialogOpener";
 import { t } from "../../i18n";
 
+// The name the field shows when no file name is known; saving completes it
+// to the default file name.
+const defaultFileStem = "Calepa";
+
+function fieldNameOf(view: SettingsView): string {
+  return view.fileNameStem || defaultFileStem;
+}
+
 export function StorageCard({ view }: { view: SettingsView }) {
-  const [name, setName] = useState(view.fileNameStem);
+  const [name, setName] = useState(() => fieldNameOf(view));
   const [busy, setBusy] = useState(false);
   const [confirmingOpen, setConfirmingOpen] = useState(false);
 
   // The field follows the file name each time it changes (an open, or a save
   // under a new name); the user may edit it in between.
-  useEffect(() => setName(view.fileNameStem), [view.fileName]);
+  useEffect(() => setName(fieldNameOf(view)), [view.fileName]);
 
   const run = async (action: () => Promise<unknown>) => {
     setBusy(true);

@@ -41,11 +41,12 @@ std::string dayInMonth(std::string_view month, int day);
 // The last date of the month; "" for a month key that does not read.
 std::string lastDayOfMonth(std::string_view month);
 // The month key that many months later (negative: earlier), across year ends.
-// A month key that does not read is given back unchanged.
+// A month key that does not read, or a result outside the years 0000 to 9999,
+// gives the key back unchanged.
 std::string shiftMonth(std::string_view month, int months);
 // The date that many months later, the day clamped into the target month
-// ("2024-01-31" + 1 gives "2024-02-29"). A date that does not read is given
-// back unchanged.
+// ("2024-01-31" + 1 gives "2024-02-29"). A date that does not read, or a
+// result outside the years 0000 to 9999, gives the date back unchanged.
 std::string addMonthsToDate(std::string_view date, int months);
 // Whole days from the first date to the second (positive when the second is
 // later); a change of daylight-saving time in between does not count. Nothing

@@ -56,6 +56,9 @@ class Json {
   // "", [] or {}), so tolerant readers need no checks of their own.
   bool asBool() const;
   double asNumber() const;
+  // The text of a string value lives at one address shared by every copy of
+  // the value, for as long as one copy lives: records keep string_views into
+  // their json, so this must hold for short texts too.
   const std::string& asString() const;
   const JsonArray& asArray() const;
   const JsonObject& asObject() const;

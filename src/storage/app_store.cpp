@@ -10,18 +10,7 @@ namespace calepa {
 AppStore::AppStore(DataStore& store)
     : store_(store),
       queue_([this](const AppData& document) { store_.save(document); },
-             [](std::exception_ptr failure) {
-               // The local store itself refused the copy. The document stays
-               // current in memory and the next change tries again.
-               try {
-                 std::rethrow_exception(failure);
-               } catch (const std::exception& error) {
-                 std::fprintf(stderr, "calepa: the document could not be saved: %s\n",
-                              error.what());
-               } catch (...) {
-                 std::fprintf(stderr, "calepa: the document could not be saved\n");
-               }
-             }) {
+             [this](std::exception_ptr failure) { saveFailed(failure); }) {
   unsubscribe_ = store_.subscribe([this] { readLocation(); });
   std::shared_ptr<const AppData> loaded;
   try {
@@ -36,6 +25,23 @@ AppStore::AppStore(DataStore& store)
     revision_ = 1;
   }
   readLocation();
+}
+
+void AppStore::saveFailed(std::exception_ptr failure) {
+  // The local store itself refused the copy (its disk is full, say). The
+  // document stays current in memory and the next change tries again; the
+  // settings screen shows that saving failed rather than letting the user
+  // believe the change is kept.
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "calepa: the document could not be saved: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "calepa: the document could not be saved\n");
+  }
+  std::lock_guard lock(stateMutex_);
+  fileError_ = FileError::Failed;
+  ++revision_;
 }
 
 AppStore::~AppStore() {

@@ -6,6 +6,7 @@
 // file operations below.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,7 @@ class AppStore {
 
  private:
   void readLocation();
+  void saveFailed(std::exception_ptr failure);
   DataStore& store_;
   std::mutex commandMutex_;        // one command at a time
   mutable std::mutex stateMutex_;  // guards the fields below

@@ -10,22 +10,36 @@ namespace calepa {
 std::string compactJsonText(std::string_view indented) {
   std::string compact;
   compact.reserve(indented.size());
-  bool inString = false;
-  for (std::size_t i = 0; i < indented.size(); ++i) {
-    const char c = indented[i];
-    if (inString) {
-      compact += c;
-      if (c == '\\' && i + 1 < indented.size()) {
-        compact += indented[++i];
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-      compact += c;
-    } else if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
-      compact += c;
+  const char* at = indented.data();
+  const char* const end = at + indented.size();
+  while (at < end) {
+    // Outside strings: drop the layout, copy the rest.
+    const char c = *at;
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      ++at;
+      continue;
     }
+    if (c != '"') {
+      compact += c;
+      ++at;
+      continue;
+    }
+    // A string, copied whole up to its closing quote; escapes may hide quotes.
+    const char* start = at++;
+    while (at < end) {
+      const char* stop = at;
+      while (stop < end && *stop != '"' && *stop != '\\') ++stop;
+      at = stop;
+      if (at >= end) break;
+      if (*at == '\\') {
+        at += 2;
+        continue;
+      }
+      ++at;  // the closing quote
+      break;
+    }
+    if (at > end) at = end;
+    compact.append(start, static_cast<std::size_t>(at - start));
   }
   return compact;
 }

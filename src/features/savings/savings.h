@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/money.h"
 
 namespace calepa {
 
@@ -41,7 +42,7 @@ std::optional<SavingsProduct> savingsProductFromKey(std::string_view key);
 // The five regulated products always have a positive ceiling.
 bool isRegulatedProduct(SavingsProduct product);
 // The built-in ceiling in cents of a regulated product; nothing for the others.
-std::optional<std::int64_t> builtInCeiling(SavingsProduct product);
+std::optional<Cents> builtInCeiling(SavingsProduct product);
 
 // The `savings` sub-record of a savings account. Members in file order:
 // contractNumber, contractType, annualRate; each optional.
@@ -64,10 +65,10 @@ std::optional<Json> normaliseSavingsContract(const Json& stored);
 // null), then `refreshedAt` (YYYY-MM-DD) when present.
 struct SavingsCeilings {
   Json json;
-  std::array<std::optional<std::int64_t>, kSavingsProductCount> ceilings;  // cents, by product
+  std::array<std::optional<Cents>, kSavingsProductCount> ceilings;  // cents, by product
   std::optional<std::string> refreshedAt;
 
-  std::optional<std::int64_t> ceiling(SavingsProduct product) const {
+  std::optional<Cents> ceiling(SavingsProduct product) const {
     return ceilings[static_cast<std::size_t>(product)];
   }
   static SavingsCeilings fromJson(Json json);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/money.h"
 #include "features/document/document.h"
 
 namespace calepa {
@@ -21,7 +22,7 @@ std::string_view incomeRoleKey(IncomeRole role);
 struct HouseholdIncome {
   Json json;
   std::string id, label;
-  std::int64_t monthlyAmount = 0;  // cents
+  Cents monthlyAmount = 0;  // cents
   int monthsInYear = 12;
   IncomeRole role = IncomeRole::Salary;
   bool rentCushion = false;
@@ -33,7 +34,7 @@ struct HouseholdIncome {
 // Members in file order: id, label, monthlyAmount.
 struct ExpenseDetail {
   std::string id, label;
-  std::int64_t monthlyAmount = 0;  // cents
+  Cents monthlyAmount = 0;  // cents
 };
 
 // Members in file order: id, label, monthlyAmount, monthsInYear, inDebtRatio,
@@ -41,7 +42,7 @@ struct ExpenseDetail {
 struct HouseholdExpense {
   Json json;
   std::string id, label;
-  std::int64_t monthlyAmount = 0;  // cents; the sum of the details when there are any
+  Cents monthlyAmount = 0;  // cents; the sum of the details when there are any
   int monthsInYear = 12;
   bool inDebtRatio = false;
   std::vector<ExpenseDetail> details;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/money.h"
 #include "features/document/document.h"
 
 namespace calepa {
@@ -35,7 +36,7 @@ struct AccountWealthEntry {
 struct Property {
   Json json;
   std::string id, name;
-  std::int64_t estimate = 0;  // cents, 0 or more
+  Cents estimate = 0;  // cents, 0 or more
   std::string holder;
   bool primaryResidence = false;
   std::optional<std::string> creditAccountId, rentLineId;

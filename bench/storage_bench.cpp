@@ -1,0 +1,132 @@
+// One change of a large document plus its save, as the program does it: the
+// change through the app store, then the whole document written atomically to
+// the linked file (or to the local store's copy when no file is linked).
+//
+// CALEPA_BENCH_DOCUMENT may name a document file to use; otherwise a document
+// of 100 000 operations is built.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "core/clock.h"
+#include "core/json.h"
+#include "features/accounts/operation.h"
+#include "features/document/document.h"
+#include "storage/files.h"
+#include "storage/storage.h"
+
+namespace calepa {
+namespace {
+
+constexpr std::string_view kNow = "2026-03-05T10:00:00.000Z";
+
+Operation operation(std::size_t i) {
+  return Operation::fromJson(Json(JsonObject{
+      {"id", Json("3f2b6c1e-0000-4000-8000-" + std::to_string(100000000000 + i))},
+      {"accountId", Json("account-" + std::to_string(i % 8))},
+      {"date",
+       Json("2025-" + std::string(i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) + "-15")},
+      {"label", Json("Opération numéro " + std::to_string(i))},
+      {"categoryId", Json("alimentation")},
+      {"type", Json("expense")},
+      {"amount", Json(static_cast<int>(1000 + i % 50000))},
+      {"checked", Json(i % 3 == 0)},
+      {"createdAt", Json(kNow)},
+      {"updatedAt", Json(kNow)},
+  }));
+}
+
+AppData largeDocument() {
+  if (const char* path = std::getenv("CALEPA_BENCH_DOCUMENT")) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parseDocumentFile(text, kNow);
+  }
+  AppData document = defaultDocument(kNow);
+  for (std::size_t i = 0; i < 100000; ++i) {
+    document.operations.push_back(std::make_shared<const Operation>(operation(i)));
+  }
+  return document;
+}
+
+class OneFile final : public FileDialogs {
+ public:
+  explicit OneFile(std::string path) : path_(std::move(path)) {}
+  std::optional<std::string> open(const std::string&, const std::string&,
+                                  const std::vector<std::string>&) override {
+    return path_;
+  }
+  std::optional<std::string> save(const std::string&, const std::string&, const std::string&,
+                                  const std::vector<std::string>&) override {
+    return path_;
+  }
+
+ private:
+  std::string path_;
+};
+
+void changeAndSave(benchmark::State& state, bool linked) {
+  char pattern[] = "/tmp/calepa-bench-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(pattern);
+  OneFile dialogs((dir / "Comptes.calepa").string());
+  SystemClock clock;
+  auto storage = std::move(Storage::open(dir / "data", dialogs, clock).value());
+  AppStore& app = storage->appStore();
+  const AppData large = largeDocument();
+  app.update([&](const AppData&) { return large; });
+  if (linked) app.saveFileAs("Comptes.calepa");
+  app.flush();
+
+  std::size_t i = 0;
+  for (auto _ : state) {
+    // A typical edit: one operation replaced where it stands.
+    app.update([&](const AppData& document) {
+      AppData next = document;
+      const std::size_t at = i++ % next.operations.size();
+      next.operations[at] = std::make_shared<const Operation>(operation(at + 7));
+      return next;
+    });
+    app.flush();
+  }
+  state.counters["operations"] = static_cast<double>(large.operations.size());
+  storage.reset();
+  std::filesystem::remove_all(dir);
+}
+
+void BM_ChangeAndSaveToLinkedFile(benchmark::State& state) { changeAndSave(state, true); }
+void BM_ChangeAndSaveToLocalStore(benchmark::State& state) { changeAndSave(state, false); }
+
+// The parts of a save, to see where its time goes.
+void BM_SerialiseDocument(benchmark::State& state) {
+  const AppData large = largeDocument();
+  for (auto _ : state) benchmark::DoNotOptimize(serialiseDocument(large));
+}
+
+void BM_WriteFileAtomically(benchmark::State& state) {
+  const std::string text = serialiseDocument(largeDocument());
+  char pattern[] = "/tmp/calepa-bench-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(pattern);
+  for (auto _ : state) writeFileAtomically(dir / "Comptes.calepa", text);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  std::filesystem::remove_all(dir);
+}
+
+void BM_CompactJsonText(benchmark::State& state) {
+  const std::string text = serialiseDocument(largeDocument());
+  for (auto _ : state) benchmark::DoNotOptimize(compactJsonText(text));
+}
+
+BENCHMARK(BM_SerialiseDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactJsonText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFileAtomically)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChangeAndSaveToLinkedFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChangeAndSaveToLocalStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace calepa

@@ -1,0 +1,67 @@
+#include "features/accounts/balances.h"
+
+#include <limits>
+
+#include "features/accounts/operations_ops.h"
+
+namespace calepa {
+namespace {
+
+Cents saturate(bool overflowed, Cents result, bool upwards) {
+  if (!overflowed) return result;
+  return upwards ? std::numeric_limits<Cents>::max() : std::numeric_limits<Cents>::min();
+}
+
+template <typename Counts>
+Cents accumulate(Cents start, const RecordList<Operation>& operations, std::string_view accountId,
+                 Counts counts) {
+  Cents total = start;
+  for (const auto& pointer : operations) {
+    const Operation& operation = *pointer;
+    if (operation.accountId == accountId && operation.isRecord() && counts(operation.date)) {
+      total = applyOperation(total, operation);
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
+Cents applyOperation(Cents running, const Operation& operation) {
+  Cents result = 0;
+  if (operation.type == OperationType::Income) {
+    const bool overflowed = __builtin_add_overflow(running, operation.amount, &result);
+    return saturate(overflowed, result, operation.amount > 0);
+  }
+  const bool overflowed = __builtin_sub_overflow(running, operation.amount, &result);
+  return saturate(overflowed, result, operation.amount < 0);
+}
+
+Cents balanceAt(const Account& account, const RecordList<Operation>& operations,
+                std::string_view date) {
+  return accumulate(account.initialBalance, operations, account.id,
+                    [date](std::string_view day) { return day <= date; });
+}
+
+Cents finalBalance(const Account& account, const RecordList<Operation>& operations) {
+  return accumulate(account.initialBalance, operations, account.id,
+                    [](std::string_view) { return true; });
+}
+
+std::vector<RunningBalance> runningBalances(Cents start, const RecordList<Operation>& operations) {
+  std::vector<RunningBalance> rows;
+  rows.reserve(operations.size());
+  Cents running = start;
+  for (auto& operation : sortOperations(operations)) {
+    running = applyOperation(running, *operation);
+    rows.push_back({std::move(operation), running});
+  }
+  return rows;
+}
+
+Cents upcomingTotal(const RecordList<Operation>& operations, std::string_view accountId,
+                    std::string_view date) {
+  return accumulate(0, operations, accountId, [date](std::string_view day) { return day > date; });
+}
+
+}  // namespace calepa

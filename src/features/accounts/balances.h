@@ -1,0 +1,39 @@
+#pragma once
+
+// Balances, computed on the spot from an account's opening balance and its
+// operations; nothing here is stored. Only the account's `initialBalance` and
+// the operations' `accountId`, `date`, `type` and `amount` count. Sums are
+// exact and saturate at the limits of Cents rather than overflow.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/money.h"
+#include "features/accounts/account.h"
+#include "features/accounts/operation.h"
+#include "features/document/document.h"
+
+namespace calepa {
+
+// The running amount plus the operation's amount for an income, minus it
+// otherwise.
+Cents applyOperation(Cents running, const Operation& operation);
+// The opening balance and the account's operations dated on or before `date`.
+Cents balanceAt(const Account& account, const RecordList<Operation>& operations,
+                std::string_view date);
+// The opening balance and every operation of the account, whatever its date.
+Cents finalBalance(const Account& account, const RecordList<Operation>& operations);
+
+struct RunningBalance {
+  std::shared_ptr<const Operation> operation;
+  Cents balance = 0;  // after the operation
+};
+// The operations in list order (compareOperations), each with the amount after
+// it, accumulating from `start`.
+std::vector<RunningBalance> runningBalances(Cents start, const RecordList<Operation>& operations);
+// From 0, the account's operations dated after `date`.
+Cents upcomingTotal(const RecordList<Operation>& operations, std::string_view accountId,
+                    std::string_view date);
+
+}  // namespace calepa

@@ -1,0 +1,229 @@
+#include "features/accounts/suggestions.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <utility>
+
+#include "features/accounts/white_space.h"
+
+namespace calepa {
+namespace {
+
+std::string lowerFrench(std::string text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    for (char& c : text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+  }
+  static const icu::Locale french("fr");
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+  unicode.toLower(french);
+  std::string lowered;
+  unicode.toUTF8String(lowered);
+  return lowered;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Keeps the at most 4 most recent groups seen, most recent first.
+class TopRecent {
+ public:
+  void offer(const Operation* operation) {
+    std::size_t at = size_;
+    while (at > 0 && compareRecency(*operation, *items_[at - 1])) --at;
+    if (at >= kMaxLabelSuggestions) return;
+    const std::size_t last = std::min(size_, kMaxLabelSuggestions - 1);
+    for (std::size_t i = last; i > at; --i) items_[i] = items_[i - 1];
+    items_[at] = operation;
+    size_ = std::min(size_ + 1, kMaxLabelSuggestions);
+  }
+  bool contains(const Operation* operation) const {
+    return std::find(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(size_),
+                     operation) != items_.begin() + static_cast<std::ptrdiff_t>(size_);
+  }
+  // Puts the operation in place of the least recent one and orders again.
+  void forceIn(const Operation* operation) {
+    if (size_ < kMaxLabelSuggestions) {
+      offer(operation);
+      return;
+    }
+    items_[size_ - 1] = operation;
+    std::stable_sort(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(size_),
+                     [](const Operation* a, const Operation* b) { return compareRecency(*a, *b); });
+  }
+  std::vector<std::string> labels() const {
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < size_; ++i) labels.emplace_back(items_[i]->label);
+    return labels;
+  }
+
+ private:
+  std::array<const Operation*, kMaxLabelSuggestions> items_{};
+  std::size_t size_ = 0;
+};
+
+const Category* findCategory(const RecordList<Category>& categories, std::string_view id) {
+  for (const auto& category : categories) {
+    if (category->id == id) return category.get();
+  }
+  return nullptr;
+}
+
+bool fitsSuggestion(const Operation& operation, const RecordList<Category>& categories,
+                    OperationType type) {
+  if (!operation.categoryId) return false;
+  const Category* category = findCategory(categories, *operation.categoryId);
+  return category != nullptr && category->active &&
+         categoryFitsType(*category, operationTypeName(type));
+}
+
+}  // namespace
+
+std::string normaliseLabel(std::string_view label) {
+  std::string folded;
+  folded.reserve(label.size());
+  bool pendingSpace = false;
+  for (std::size_t i = 0; i < label.size();) {
+    if (const std::size_t n = whiteSpaceAt(label, i)) {
+      pendingSpace = !folded.empty();
+      i += n;
+      continue;
+    }
+    if (pendingSpace) folded.push_back(' ');
+    pendingSpace = false;
+    folded.push_back(label[i++]);
+  }
+  return lowerFrench(std::move(folded));
+}
+
+bool compareRecency(const Operation& a, const Operation& b) {
+  if (a.date != b.date) return a.date > b.date;
+  if (a.createdAt != b.createdAt) return a.createdAt > b.createdAt;
+  return a.id > b.id;
+}
+
+namespace {
+bool isSourceShape(const Operation& operation) {
+  return operation.isRecord() && !operation.isBudgetLine() &&
+         operation.categoryId != std::optional<std::string_view>(kInternalTransferCategoryId);
+}
+}  // namespace
+
+bool isSuggestionSource(const Operation& operation) {
+  return isSourceShape(operation) && !normaliseLabel(operation.label).empty();
+}
+
+std::vector<std::string> labelSuggestions(const RecordList<Operation>& operations,
+                                          std::string_view typed) {
+  const std::string q = normaliseLabel(typed);
+  if (q.empty()) return {};
+  std::map<std::string, const Operation*> groups;
+  for (const auto& operation : operations) {
+    if (!isSourceShape(*operation)) continue;
+    std::string folded = normaliseLabel(operation->label);
+    if (folded.empty() || !startsWith(folded, q)) continue;
+    auto [at, inserted] = groups.emplace(std::move(folded), operation.get());
+    if (!inserted && compareRecency(*operation, *at->second)) at->second = operation.get();
+  }
+  TopRecent top;
+  for (const auto& [folded, operation] : groups) top.offer(operation);
+  if (const auto exact = groups.find(q); exact != groups.end() && !top.contains(exact->second)) {
+    top.forceIn(exact->second);
+  }
+  return top.labels();
+}
+
+std::optional<std::string> suggestCategory(const RecordList<Operation>& operations,
+                                           const RecordList<Category>& categories,
+                                           std::string_view label, OperationType type) {
+  const std::string q = normaliseLabel(label);
+  if (q.empty()) return std::nullopt;
+  const Operation* best = nullptr;
+  for (const auto& operation : operations) {
+    if (!isSourceShape(*operation) || !operation->categoryId) continue;
+    if (best != nullptr && !compareRecency(*operation, *best)) continue;
+    if (normaliseLabel(operation->label) != q || !fitsSuggestion(*operation, categories, type)) {
+      continue;
+    }
+    best = operation.get();
+  }
+  if (best == nullptr) return std::nullopt;
+  return std::string(*best->categoryId);
+}
+
+SuggestionIndex::SuggestionIndex(const RecordList<Operation>& operations)
+    : operations_(operations) {
+  struct Entry {
+    std::string folded;
+    const Operation* operation;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(operations.size());
+  for (const auto& operation : operations) {
+    if (!isSourceShape(*operation)) continue;
+    std::string folded = normaliseLabel(operation->label);
+    if (!folded.empty()) entries.push_back({std::move(folded), operation.get()});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (const int c = a.folded.compare(b.folded); c != 0) return c < 0;
+    return compareRecency(*a.operation, *b.operation);
+  });
+  sources_.reserve(entries.size());
+  for (Entry& entry : entries) {
+    if (folded_.empty() || folded_.back() != entry.folded) {
+      folded_.push_back(std::move(entry.folded));
+      groupStart_.push_back(static_cast<std::uint32_t>(sources_.size()));
+    }
+    sources_.push_back(entry.operation);
+  }
+  groupStart_.push_back(static_cast<std::uint32_t>(sources_.size()));
+}
+
+std::size_t SuggestionIndex::lowerBound(std::string_view q) const {
+  return static_cast<std::size_t>(
+      std::lower_bound(
+          folded_.begin(), folded_.end(), q,
+          [](const std::string& folded, std::string_view key) { return folded < key; }) -
+      folded_.begin());
+}
+
+std::vector<std::string> SuggestionIndex::labels(std::string_view typed) const {
+  const std::string q = normaliseLabel(typed);
+  if (q.empty()) return {};
+  TopRecent top;
+  const std::size_t first = lowerBound(q);
+  for (std::size_t g = first; g < folded_.size() && startsWith(folded_[g], q); ++g) {
+    top.offer(sources_[groupStart_[g]]);
+  }
+  // The group equal to q, when there is one, is the first of the range.
+  if (first < folded_.size() && folded_[first] == q) {
+    const Operation* exact = sources_[groupStart_[first]];
+    if (!top.contains(exact)) top.forceIn(exact);
+  }
+  return top.labels();
+}
+
+std::optional<std::string> SuggestionIndex::category(const RecordList<Category>& categories,
+                                                     std::string_view label,
+                                                     OperationType type) const {
+  const std::string q = normaliseLabel(label);
+  if (q.empty()) return std::nullopt;
+  const std::size_t g = lowerBound(q);
+  if (g >= folded_.size() || folded_[g] != q) return std::nullopt;
+  for (std::uint32_t i = groupStart_[g]; i < groupStart_[g + 1]; ++i) {
+    if (fitsSuggestion(*sources_[i], categories, type))
+      return std::string(*sources_[i]->categoryId);
+  }
+  return std::nullopt;
+}
+
+}  // namespace calepa

@@ -1,0 +1,67 @@
+#pragma once
+
+// Suggestions offered while a new operation is typed: earlier labels that
+// begin with the typed text, and the category last used with a label.
+//
+// The free functions scan every operation. Screens that ask on each keystroke
+// build a SuggestionIndex once per document version and ask it instead; both
+// give the same answers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "features/accounts/operation.h"
+#include "features/categories/catalogue.h"
+#include "features/document/document.h"
+
+namespace calepa {
+
+// The folded form of a label used for comparisons: no-break spaces become
+// spaces, the text is trimmed, runs of white space become one space, and the
+// letters are in French lower case.
+std::string normaliseLabel(std::string_view label);
+// True when a is more recent than b: later date, then later createdAt, then
+// greater id.
+bool compareRecency(const Operation& a, const Operation& b);
+// Operations that may feed suggestions: not budget lines, not internal
+// transfers, with a label that is not empty once folded.
+bool isSuggestionSource(const Operation& operation);
+
+inline constexpr std::size_t kMaxLabelSuggestions = 4;
+
+// At most 4 earlier labels, as written in their most recent operation, whose
+// folded form begins with the folded typed text, most recent first. A label
+// equal to the typed text is always among them.
+std::vector<std::string> labelSuggestions(const RecordList<Operation>& operations,
+                                          std::string_view typed);
+// The category of the most recent source with the same folded label whose
+// category is active and fits the type; nothing otherwise.
+std::optional<std::string> suggestCategory(const RecordList<Operation>& operations,
+                                           const RecordList<Category>& categories,
+                                           std::string_view label, OperationType type);
+
+// The suggestion sources grouped by folded label, groups in byte order of the
+// folded label (so a prefix is one contiguous range) and each group's
+// operations most recent first. Keeps the operations it was built from alive.
+class SuggestionIndex {
+ public:
+  explicit SuggestionIndex(const RecordList<Operation>& operations);
+
+  std::vector<std::string> labels(std::string_view typed) const;
+  std::optional<std::string> category(const RecordList<Category>& categories,
+                                      std::string_view label, OperationType type) const;
+
+ private:
+  // The first group whose folded label is not below q.
+  std::size_t lowerBound(std::string_view q) const;
+
+  RecordList<Operation> operations_;
+  std::vector<std::string> folded_;        // one per group, sorted
+  std::vector<std::uint32_t> groupStart_;  // into sources_, one past the end last
+  std::vector<const Operation*> sources_;  // grouped, most recent first
+};
+
+}  // namespace calepa

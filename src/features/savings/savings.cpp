@@ -1,0 +1,100 @@
+#include "features/savings/savings.h"
+
+#include <utility>
+
+#include "features/situation/record_fields.h"
+
+namespace calepa {
+namespace {
+
+constexpr std::array<std::string_view, kSavingsProductCount> kKeys = {
+    "livretA", "ldds", "lep", "livretJeune", "pel", "compteSurLivret", "planEpargneEntreprise",
+    "autre"};
+// Legal ceilings in cents of the regulated products, in product order.
+constexpr std::array<std::int64_t, 5> kBuiltInCeilings = {2295000, 1200000, 1000000, 160000,
+                                                          6120000};
+
+std::size_t indexOf(SavingsProduct product) { return static_cast<std::size_t>(product); }
+
+std::optional<std::int64_t> positiveWhole(const Json* value) {
+  const std::optional<std::int64_t> number = fields::wholeNumber(value);
+  if (number && *number > 0) return number;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view savingsProductKey(SavingsProduct product) { return kKeys[indexOf(product)]; }
+
+std::optional<SavingsProduct> savingsProductFromKey(std::string_view key) {
+  for (SavingsProduct product : kSavingsProducts) {
+    if (savingsProductKey(product) == key) return product;
+  }
+  return std::nullopt;
+}
+
+bool isRegulatedProduct(SavingsProduct product) {
+  return indexOf(product) < kBuiltInCeilings.size();
+}
+
+std::optional<std::int64_t> builtInCeiling(SavingsProduct product) {
+  if (!isRegulatedProduct(product)) return std::nullopt;
+  return kBuiltInCeilings[indexOf(product)];
+}
+
+SavingsContract SavingsContract::fromJson(Json json) {
+  SavingsContract contract;
+  if (const std::string* number = fields::text(json, "contractNumber")) {
+    contract.contractNumber = *number;
+  }
+  if (const std::string* type = fields::text(json, "contractType")) {
+    contract.contractType = savingsProductFromKey(*type);
+  }
+  contract.annualRate = fields::wholeNumber(json.find("annualRate"));
+  contract.json = std::move(json);
+  return contract;
+}
+
+std::optional<Json> normaliseSavingsContract(const Json& stored) {
+  if (!stored.isObject()) return std::nullopt;
+  JsonObject members;
+  if (const std::string* number = fields::text(stored, "contractNumber")) {
+    std::string trimmed = fields::trim(*number);
+    if (!trimmed.empty()) members.emplace_back("contractNumber", Json(std::move(trimmed)));
+  }
+  if (const std::string* type = fields::text(stored, "contractType")) {
+    if (savingsProductFromKey(*type)) members.emplace_back("contractType", Json(*type));
+  }
+  const std::optional<std::int64_t> rate = fields::wholeNumber(stored.find("annualRate"));
+  if (rate && *rate >= 0) members.emplace_back("annualRate", Json(*rate));
+  if (members.empty()) return std::nullopt;
+  return Json(std::move(members));
+}
+
+SavingsCeilings SavingsCeilings::fromJson(Json json) {
+  SavingsCeilings ceilings;
+  for (SavingsProduct product : kSavingsProducts) {
+    ceilings.ceilings[indexOf(product)] = positiveWhole(json.find(savingsProductKey(product)));
+  }
+  ceilings.refreshedAt = fields::nonEmptyText(json, "refreshedAt");
+  ceilings.json = std::move(json);
+  return ceilings;
+}
+
+SavingsCeilings normaliseCeilings(const Json& storedDocument) {
+  const Json* found = storedDocument.find("savingsCeilings");
+  const Json stored = found != nullptr && found->isObject() ? *found : Json(JsonObject{});
+  JsonObject members;
+  for (SavingsProduct product : kSavingsProducts) {
+    const std::string_view key = savingsProductKey(product);
+    std::optional<std::int64_t> ceiling = positiveWhole(stored.find(key));
+    if (!ceiling) ceiling = builtInCeiling(product);
+    members.emplace_back(std::string(key), ceiling ? Json(*ceiling) : Json(nullptr));
+  }
+  if (std::optional<std::string> refreshedAt = fields::nonEmptyText(stored, "refreshedAt")) {
+    members.emplace_back("refreshedAt", Json(std::move(*refreshedAt)));
+  }
+  return SavingsCeilings::fromJson(Json(std::move(members)));
+}
+
+}  // namespace calepa

@@ -1,0 +1,297 @@
+#include "host/desktop.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "host/assets.h"
+#include "host/gtk_dialogs.h"
+#include "host/http.h"
+#include "host/identity.h"
+#include "host/router.h"
+
+namespace calepa {
+namespace {
+
+constexpr const char* kScheme = "calepa";
+constexpr const char* kStartUri = "calepa://app/";
+
+// Tells the host when the page first shows visible text (the page keeps its
+// screen hidden until its first view is loaded), once that frame is painted.
+// The page may also post "ready" itself.
+constexpr const char* kDrawnScript = R"js((() => {
+  const bridge = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.calepa;
+  if (!bridge) return;
+  let sent = false;
+  const check = () => {
+    if (sent || !document.body || document.body.innerText.trim() === "") return;
+    sent = true;
+    observer.disconnect();
+    requestAnimationFrame(() => requestAnimationFrame(() => bridge.postMessage("drawn")));
+  };
+  const observer = new MutationObserver(check);
+  observer.observe(document, {childList: true, subtree: true, attributes: true, characterData: true});
+  document.addEventListener("DOMContentLoaded", check);
+})();)js";
+
+struct DesktopState {
+  Router* router;
+  std::chrono::steady_clock::time_point started;
+  bool loadFinished = false;
+  bool pageReady = false;
+  bool reported = false;
+  // API calls being answered on threads of their own.
+  std::atomic<int> inFlight{0};
+};
+
+void reportLoaded(DesktopState& state) {
+  if (state.reported || !state.loadFinished || !state.pageReady) return;
+  state.reported = true;
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - state.started);
+  std::fprintf(stderr, "calepa: page loaded in %lld ms\n", static_cast<long long>(elapsed.count()));
+  std::fflush(stderr);
+}
+
+HttpRequest readSchemeRequest(WebKitURISchemeRequest* schemeRequest) {
+  HttpRequest request;
+  const char* method = webkit_uri_scheme_request_get_http_method(schemeRequest);
+  request.method = method ? method : "GET";
+  const char* uri = webkit_uri_scheme_request_get_uri(schemeRequest);
+  // calepa://app/path?query: everything after the authority is the target.
+  std::string_view rest = uri ? uri : "";
+  std::size_t start = rest.find("://");
+  rest = start == std::string_view::npos ? "" : rest.substr(start + 3);
+  std::size_t slash = rest.find('/');
+  std::string target = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
+  if (!splitTarget(target, request.path, request.query)) request.path.clear();
+
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(schemeRequest)) {
+    SoupMessageHeadersIter iter;
+    soup_message_headers_iter_init(&iter, headers);
+    const char* name;
+    const char* value;
+    while (soup_message_headers_iter_next(&iter, &name, &value)) {
+      std::string lowered(name);
+      for (char& c : lowered) c = static_cast<char>(g_ascii_tolower(c));
+      // The scheme answer is handed to the page as it is: a compressed body
+      // would not be decoded, so the page's accepted encodings are not passed on.
+      if (lowered == "accept-encoding") continue;
+      request.headers.emplace_back(std::move(lowered), value);
+    }
+  }
+  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(schemeRequest)) {
+    char chunk[16384];
+    gssize got;
+    while ((got = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr)) > 0) {
+      request.body.append(chunk, static_cast<std::size_t>(got));
+    }
+    g_object_unref(body);
+  }
+  return request;
+}
+
+void finishSchemeRequest(WebKitURISchemeRequest* schemeRequest, HttpResponse response) {
+  auto* body = new std::string(std::move(response.body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+      body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* schemeResponse =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  std::string reason(reasonPhrase(response.status));
+  webkit_uri_scheme_response_set_status(schemeResponse, static_cast<guint>(response.status),
+                                        reason.c_str());
+  if (!response.contentType.empty()) {
+    webkit_uri_scheme_response_set_content_type(schemeResponse, response.contentType.c_str());
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(schemeResponse, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(schemeRequest, schemeResponse);
+  g_object_unref(schemeResponse);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+struct PendingAnswer {
+  WebKitURISchemeRequest* request;
+  HttpResponse response;
+};
+
+void onSchemeRequest(WebKitURISchemeRequest* schemeRequest, gpointer data) {
+  auto* state = static_cast<DesktopState*>(data);
+  HttpRequest request = readSchemeRequest(schemeRequest);
+  if (request.path.empty()) {
+    finishSchemeRequest(schemeRequest, errorResponse(400, "bad-request", "bad address"));
+    return;
+  }
+  if (!request.path.starts_with("/api/")) {
+    finishSchemeRequest(schemeRequest, state->router->handle(request));
+    return;
+  }
+  // API calls may wait for a file dialog, which needs this (the main) thread:
+  // they are answered from a thread of their own and finished back here.
+  g_object_ref(schemeRequest);
+  ++state->inFlight;
+  std::thread([state, schemeRequest, request = std::move(request)] {
+    auto* answer = new PendingAnswer{schemeRequest, state->router->handle(request)};
+    --state->inFlight;
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<PendingAnswer> answer(static_cast<PendingAnswer*>(data));
+          finishSchemeRequest(answer->request, std::move(answer->response));
+          g_object_unref(answer->request);
+          return G_SOURCE_REMOVE;
+        },
+        answer);
+  }).detach();
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* state = static_cast<DesktopState*>(data);
+  if (event == WEBKIT_LOAD_FINISHED) {
+    state->loadFinished = true;
+    reportLoaded(*state);
+  }
+}
+
+void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* state = static_cast<DesktopState*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  if (g_getenv("CALEPA_DEBUG_MESSAGES")) std::fprintf(stderr, "page: %s\n", text);
+  if (g_strcmp0(text, "ready") == 0 || g_strcmp0(text, "drawn") == 0) {
+    state->pageReady = true;
+    reportLoaded(*state);
+  }
+  g_free(text);
+}
+
+// Only the page's own scheme is shown in the window; other addresses are not
+// followed.
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
+      g_str_has_prefix(uri, "calepa://app/")) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+void setWindowIcon(GtkWindow* window) {
+  for (const auto& asset : embeddedAssets()) {
+    if (asset.path != "/icons/icon-192.png" && asset.path != "/favicon.png") continue;
+    std::optional<std::string> png = decompressBrotli(asset.compressed, asset.size);
+    if (!png) return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(),
+                                nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
+        gtk_window_set_icon(window, pixbuf);
+      }
+    } else {
+      gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+    return;
+  }
+}
+
+}  // namespace
+
+int runDesktop(Router& router, GtkFileDialogs& dialogs,
+               std::chrono::steady_clock::time_point started) {
+  DesktopState state{&router, started};
+
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  webkit_web_context_register_uri_scheme(context, kScheme, onSchemeRequest, &state, nullptr);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content, "script-message-received::calepa", G_CALLBACK(onScriptMessage), &state);
+  webkit_user_content_manager_register_script_message_handler(content, "calepa");
+  WebKitUserScript* drawn =
+      webkit_user_script_new(kDrawnScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, drawn);
+  webkit_user_script_unref(drawn);
+
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  webkit_settings_set_enable_developer_extras(settings, g_getenv("CALEPA_DEVTOOLS") != nullptr);
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), &state);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), kProductName);
+  gtk_window_set_role(GTK_WINDOW(window), "main");
+  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
+  GdkGeometry hints{};
+  hints.min_width = kWindowMinWidth;
+  hints.min_height = kWindowMinHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_icon_name(GTK_WINDOW(window), kIdentifier);
+  setWindowIcon(GTK_WINDOW(window));
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // Ending the program by a signal closes the window the ordinary way, so that
+  // the last save is written before the program ends.
+  auto quit = [](gpointer) -> gboolean {
+    gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+  };
+  guint termSource = g_unix_signal_add(SIGTERM, quit, nullptr);
+  guint intSource = g_unix_signal_add(SIGINT, quit, nullptr);
+  dialogs.setParent(GTK_WINDOW(window));
+
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), kStartUri);
+  gtk_widget_show_all(window);
+  gtk_main();
+  g_source_remove(termSource);
+  g_source_remove(intSource);
+
+  // Commands still running may wait for a dialog: cancel it, and let the
+  // loop run until they are done, so that nothing touches the store after.
+  dialogs.close();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (state.inFlight > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    dialogs.close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  dialogs.setParent(nullptr);
+  g_object_unref(content);
+  g_object_unref(context);
+  return 0;
+}
+
+}  // namespace calepa

@@ -1,0 +1,48 @@
+#pragma once
+
+// The request and answer shapes shared by both transports (the loopback HTTP
+// server and the web view's custom scheme), so that one router serves both.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace calepa {
+
+struct HttpRequest {
+  std::string method;  // "GET", "POST", ...
+  std::string path;    // decoded path, starting with "/"
+  std::string query;   // raw text after "?", without it
+  // Header names in lower case, in arrival order.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  // The first header of that (lower-case) name, or nullptr.
+  const std::string* header(std::string_view name) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string contentType;
+  std::vector<std::pair<std::string, std::string>> headers;  // besides type and length
+  std::string body;
+};
+
+// The reason phrase of a status code ("OK", "Not Found", ...).
+std::string_view reasonPhrase(int status);
+
+// Decodes %XX escapes; nothing-like input (a bad escape, an encoded NUL) gives
+// false and leaves out unspecified.
+bool percentDecode(std::string_view text, std::string& out);
+
+// The value of one parameter of a query string ("a=1&b=x%20y"), decoded; "+"
+// stands for a space. Empty when absent.
+std::string queryParameter(std::string_view query, std::string_view name);
+
+// Splits a request target ("/api/views/settings?x=1") into a decoded path and
+// the raw query. False for a target that is not an absolute path or does not
+// decode, or whose path holds a "." or ".." segment.
+bool splitTarget(std::string_view target, std::string& path, std::string& query);
+
+}  // namespace calepa

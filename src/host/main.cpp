@@ -1,0 +1,157 @@
+// The calepa executable: the desktop window, the browser mode, and the
+// command-line verbs.
+
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "core/clock.h"
+#include "host/assets.h"
+#include "host/desktop.h"
+#include "host/gtk_dialogs.h"
+#include "host/http_server.h"
+#include "host/identity.h"
+#include "host/options.h"
+#include "host/page_dialogs.h"
+#include "host/random.h"
+#include "host/router.h"
+#include "storage/storage.h"
+
+namespace calepa {
+namespace {
+
+int fail(const std::string& message) {
+  std::cerr << "calepa: " << message << "\n";
+  return 1;
+}
+
+std::filesystem::path dataDirectory(const Options& options) {
+  return options.dataDirectory ? std::filesystem::path(*options.dataDirectory)
+                               : defaultDataDirectory();
+}
+
+bool displayAvailable(int& argc, char**& argv) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
+  return gtk_init_check(&argc, &argv);
+}
+
+int runWindow(const Options& options, std::chrono::steady_clock::time_point started) {
+  GtkFileDialogs dialogs;
+  SystemClock clock;
+  auto storage = Storage::open(dataDirectory(options), dialogs, clock);
+  if (!storage) return fail("cannot open the local store: " + storage.error());
+  Router router(hostRoutes(),
+                RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock},
+                nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
+  int code = runDesktop(router, dialogs, started);
+  storage.value()->appStore().flush();
+  return code;
+}
+
+int runBrowser(const Options& options) {
+  // The signals that end the browser mode are taken by sigwait below; every
+  // thread started from here on inherits the block.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  PageDialogs dialogs([] { return randomHex(16); });
+  SystemClock clock;
+  auto storage = Storage::open(dataDirectory(options), dialogs, clock);
+  if (!storage) return fail("cannot open the local store: " + storage.error());
+
+  std::atomic<Router*> ready{nullptr};
+  std::unique_ptr<HttpServer> server;
+  try {
+    server = std::make_unique<HttpServer>(options.port, [&ready](const HttpRequest& request) {
+      Router* router = ready.load();
+      if (router == nullptr) return errorResponse(503, "starting", "starting");
+      return router->handle(request);
+    });
+  } catch (const std::exception& error) {
+    return fail(error.what());
+  }
+  const std::string token = randomHex(32);
+  const std::string host = "127.0.0.1:" + std::to_string(server->port());
+  Router router(hostRoutes(),
+                RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock},
+                &dialogs, embeddedAssets(), RouterOptions{Transport::Browser, token, host});
+  ready = &router;
+
+  std::printf("http://%s/#token=%s\n", host.c_str(), token.c_str());
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&signals, &signal);
+  dialogs.close();
+  server->stop();
+  storage.value()->appStore().flush();
+  return 0;
+}
+
+int run(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  std::string error;
+  std::optional<Options> options =
+      parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::cerr << "calepa: " << error << "\nTry 'calepa --help'.\n";
+    return 2;
+  }
+  switch (options->action) {
+    case Options::Action::Version:
+      std::cout << versionText();
+      return 0;
+    case Options::Action::Help:
+      std::cout << helpText();
+      return 0;
+    case Options::Action::Check:
+    case Options::Action::Normalise: {
+#if CALEPA_HAS_COMMAND_LINE
+      std::vector<std::string_view> words(argv + 1, argv + argc);
+      return runCommandLine(words, std::cout, std::cerr);
+#else
+      std::cerr << "calepa: check and normalise are not part of this build yet\n";
+      return 2;
+#endif
+    }
+    case Options::Action::Run:
+      break;
+  }
+  g_set_prgname(kIdentifier);
+  g_set_application_name(kProductName);
+  if (!options->serve) {
+    if (displayAvailable(argc, argv)) return runWindow(*options, started);
+    std::cerr << "calepa: no display available; starting in browser mode.\n";
+  }
+  return runBrowser(*options);
+}
+
+}  // namespace
+}  // namespace calepa
+
+int main(int argc, char** argv) {
+  try {
+    return calepa::run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "calepa: start-up failed: " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "calepa: start-up failed\n";
+  }
+  return 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The command line of the program.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace calepa {
+
+struct Options {
+  enum class Action : std::uint8_t { Run, Version, Help, Check, Normalise };
+  Action action = Action::Run;
+  bool serve = false;                        // --serve: browser mode even with a display
+  std::uint16_t port = 0;                    // --port N; 0 picks a free port
+  std::optional<std::string> dataDirectory;  // --data-dir DIR
+  // The arguments of "check" and "normalise", after the verb.
+  std::vector<std::string> commandArguments;
+};
+
+// Reads the arguments (without the program name). Gives the options, or sets
+// `error` to a one-line message and gives nothing.
+std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error);
+
+// The text of --help and --version.
+std::string helpText();
+std::string versionText();
+
+}  // namespace calepa

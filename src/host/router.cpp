@@ -1,0 +1,261 @@
+#include "host/router.h"
+
+#include <exception>
+#include <utility>
+
+#include "core/texts.h"
+#include "host/page_dialogs.h"
+#include "host/random.h"
+#include "storage/app_store.h"
+#include "storage/local_store.h"
+
+namespace calepa {
+namespace {
+
+constexpr std::string_view kApiPrefix = "/api/";
+
+Json revisionJson(std::uint64_t revision) { return Json(static_cast<std::int64_t>(revision)); }
+
+Json dialogJson(const PendingDialog& dialog) {
+  JsonArray extensions;
+  for (const auto& extension : dialog.extensions) extensions.emplace_back(extension);
+  return Json(JsonObject{{"id", dialog.id},
+                         {"kind", dialog.kind},
+                         {"title", dialog.title},
+                         {"proposedName", dialog.proposedName},
+                         {"filterName", dialog.filterName},
+                         {"extensions", std::move(extensions)}});
+}
+
+bool isGet(const HttpRequest& request) {
+  return request.method == "GET" || request.method == "HEAD";
+}
+
+}  // namespace
+
+std::string storedThemeMode(const LocalStore& local) {
+  std::optional<std::string> mode = local.get(kThemeKey);
+  if (mode && (*mode == "light" || *mode == "dark" || *mode == "system")) return *mode;
+  return "system";
+}
+
+std::string stringArgument(const Json& body, std::string_view name, std::string fallback) {
+  const Json* value = body.find(name);
+  if (value == nullptr) return fallback;
+  if (!value->isString()) throw BadRequest(std::string(name) + " must be a string");
+  return value->asString();
+}
+
+bool boolArgument(const Json& body, std::string_view name, bool fallback) {
+  const Json* value = body.find(name);
+  if (value == nullptr) return fallback;
+  if (!value->isBool()) throw BadRequest(std::string(name) + " must be a boolean");
+  return value->asBool();
+}
+
+double numberArgument(const Json& body, std::string_view name, double fallback) {
+  const Json* value = body.find(name);
+  if (value == nullptr) return fallback;
+  if (!value->isNumber()) throw BadRequest(std::string(name) + " must be a number");
+  return value->asNumber();
+}
+
+HttpResponse jsonResponse(int status, const Json& body) {
+  HttpResponse response;
+  response.status = status;
+  response.contentType = "application/json; charset=utf-8";
+  response.headers.emplace_back("Cache-Control", "no-store");
+  response.body = writeJson(body);
+  return response;
+}
+
+HttpResponse errorResponse(int status, std::string_view code, std::string_view message) {
+  return jsonResponse(status, Json(JsonObject{{"ok", false}, {"code", code}, {"error", message}}));
+}
+
+Router::Router(RouteTable routes, RouteContext context, PageDialogs* dialogs,
+               std::span<const EmbeddedAsset> assets, RouterOptions options)
+    : routes_(std::move(routes)),
+      context_(context),
+      dialogs_(dialogs),
+      assets_(assets),
+      options_(std::move(options)) {}
+
+HttpResponse Router::handle(const HttpRequest& request) noexcept {
+  try {
+    return route(request);
+  } catch (const std::exception& error) {
+    try {
+      return errorResponse(500, "internal", error.what());
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+  HttpResponse response;
+  response.status = 500;
+  return response;
+}
+
+HttpResponse Router::route(const HttpRequest& request) {
+  const bool isApi = request.path.starts_with(kApiPrefix);
+  if (options_.transport == Transport::Browser) {
+    // Another Host means another site reached us through its own name (DNS
+    // rebinding); a missing or wrong token means a page that is not ours.
+    const std::string* host = request.header("host");
+    if (host == nullptr || *host != options_.host) {
+      return errorResponse(403, "forbidden", "wrong Host header");
+    }
+    if (isApi) {
+      const std::string* token = request.header("x-calepa-token");
+      if (token == nullptr || !constantTimeEquals(*token, options_.token)) {
+        return errorResponse(403, "forbidden", "missing or wrong token");
+      }
+    }
+  }
+  return isApi ? api(request) : asset(request);
+}
+
+HttpResponse Router::asset(const HttpRequest& request) {
+  if (!isGet(request)) return errorResponse(405, "method-not-allowed", "assets are read-only");
+  const std::string* acceptEncoding = request.header("accept-encoding");
+  std::optional<AssetReply> reply =
+      serveAsset(assets_, request.path, acceptEncoding && acceptsBrotli(*acceptEncoding),
+                 storedThemeMode(context_.local));
+  if (!reply) {
+    HttpResponse response;
+    response.status = 404;
+    response.contentType = "text/plain; charset=utf-8";
+    response.body = "not found\n";
+    return response;
+  }
+  HttpResponse response;
+  response.contentType = reply->mediaType;
+  response.body = std::move(reply->body);
+  if (reply->brotli) response.headers.emplace_back("Content-Encoding", "br");
+  response.headers.emplace_back("Vary", "Accept-Encoding");
+  response.headers.emplace_back(
+      "Cache-Control", reply->immutable ? "public, max-age=31536000, immutable" : "no-cache");
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  return response;
+}
+
+HttpResponse Router::api(const HttpRequest& request) {
+  std::string_view rest = std::string_view(request.path).substr(kApiPrefix.size());
+  auto under = [&](std::string_view prefix, std::string_view& name) {
+    if (!rest.starts_with(prefix)) return false;
+    name = rest.substr(prefix.size());
+    return !name.empty() && name.find('/') == std::string_view::npos;
+  };
+  std::string_view name;
+  if (rest == "boot" || rest == "revision") {
+    if (!isGet(request)) return errorResponse(405, "method-not-allowed", "use GET");
+    if (rest == "boot") return boot();
+    return jsonResponse(200,
+                        Json(JsonObject{{"revision", revisionJson(context_.store.revision())}}));
+  }
+  if (under("views/", name)) {
+    if (!isGet(request)) return errorResponse(405, "method-not-allowed", "use GET");
+    return view(name, request);
+  }
+  if (under("commands/", name)) {
+    if (request.method != "POST") return errorResponse(405, "method-not-allowed", "use POST");
+    return command(name, request);
+  }
+  if (rest == "dialogs" || rest.starts_with("dialogs/")) return dialogs(rest.substr(7), request);
+  return errorResponse(404, "not-found", "unknown API path");
+}
+
+HttpResponse Router::boot() {
+  return jsonResponse(
+      200, Json(JsonObject{
+               {"texts", textCatalogue()},
+               {"themeMode", storedThemeMode(context_.local)},
+               {"platform", options_.transport == Transport::Desktop ? "desktop" : "browser"},
+               {"revision", revisionJson(context_.store.revision())},
+           }));
+}
+
+HttpResponse Router::view(std::string_view name, const HttpRequest& request) {
+  auto found = routes_.views.find(name);
+  if (found == routes_.views.end()) return errorResponse(404, "bad-request", "unknown view");
+  std::uint64_t revision = context_.store.revision();
+  Json model;
+  try {
+    model = found->second(request.query, context_);
+  } catch (const BadRequest& error) {
+    return errorResponse(400, "bad-request", error.what());
+  }
+  if (model.find("revision") == nullptr) model = model.with("revision", revisionJson(revision));
+  return jsonResponse(200, model);
+}
+
+HttpResponse Router::command(std::string_view name, const HttpRequest& request) {
+  auto found = routes_.commands.find(name);
+  if (found == routes_.commands.end()) return errorResponse(404, "bad-request", "unknown command");
+  Json body = Json(JsonObject{});
+  if (!request.body.empty()) {
+    try {
+      body = parseJson(request.body);
+    } catch (const JsonSyntaxError& error) {
+      return errorResponse(400, "bad-request", std::string("malformed JSON: ") + error.what());
+    }
+    if (!body.isObject()) return errorResponse(400, "bad-request", "the body must be an object");
+  }
+  Json reply;
+  try {
+    reply = found->second(body, context_);
+  } catch (const BadRequest& error) {
+    return errorResponse(400, "bad-request", error.what());
+  }
+  if (!reply.isObject()) reply = Json(JsonObject{});
+  if (reply.find("ok") == nullptr) reply = reply.with("ok", true);
+  if (reply.find("revision") == nullptr) {
+    reply = reply.with("revision", revisionJson(context_.store.revision()));
+  }
+  return jsonResponse(200, reply);
+}
+
+HttpResponse Router::dialogs(std::string_view rest, const HttpRequest& request) {
+  if (rest.empty()) {
+    if (!isGet(request)) return errorResponse(405, "method-not-allowed", "use GET");
+    std::optional<PendingDialog> pending = dialogs_ ? dialogs_->pending() : std::nullopt;
+    return jsonResponse(200, Json(JsonObject{{"dialog", pending ? dialogJson(*pending) : Json()}}));
+  }
+  std::string id(rest.substr(1));
+  if (id.empty() || id.find('/') != std::string::npos) {
+    return errorResponse(404, "not-found", "unknown API path");
+  }
+  if (request.method != "POST") return errorResponse(405, "method-not-allowed", "use POST");
+  Json body;
+  try {
+    body = parseJson(request.body);
+  } catch (const JsonSyntaxError& error) {
+    return errorResponse(400, "bad-request", std::string("malformed JSON: ") + error.what());
+  }
+  if (!body.isObject()) return errorResponse(400, "bad-request", "the body must be an object");
+  std::optional<std::string> path;
+  try {
+    bool cancelled = boolArgument(body, "cancelled");
+    const Json* pathValue = body.find("path");
+    if (!cancelled) {
+      if (pathValue == nullptr || !pathValue->isString()) {
+        throw BadRequest("path must be a string, or cancelled true");
+      }
+      path = pathValue->asString();
+    }
+  } catch (const BadRequest& error) {
+    return errorResponse(400, "bad-request", error.what());
+  }
+  DialogAnswer outcome = dialogs_ ? dialogs_->answer(id, path) : DialogAnswer::NotPending;
+  switch (outcome) {
+    case DialogAnswer::Accepted:
+      return jsonResponse(200, Json(JsonObject{{"ok", true}}));
+    case DialogAnswer::InvalidPath:
+      return errorResponse(400, "bad-request", "the path must be absolute");
+    case DialogAnswer::NotPending:
+      break;
+  }
+  return errorResponse(409, "no-such-dialog", "no dialog of that id is waiting for an answer");
+}
+
+}  // namespace calepa

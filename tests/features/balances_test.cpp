@@ -1,0 +1,83 @@
+#include "features/accounts/balances.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "operations_fixture.h"
+
+namespace calepa {
+namespace {
+
+using namespace calepa::testing;
+
+constexpr std::string_view kToday = "2025-03-05";
+
+TEST(Balances, CountOperationsFromTheirDateOnwards) {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking", 100000)};
+  parts.operations = {
+      operation("yesterday", "courant", "2025-03-04", "expense", 4000),
+      operation("in-five-days", "courant", "2025-03-10", "income", 150000),
+      operation("today", "courant", "2025-03-05", "expense", 0, {{"budgetId", Json("b")}}),
+      operation("pointed-today", "courant", "2025-03-05", "income", 1, {{"checked", Json(true)}}),
+      operation("tomorrow", "courant", "2025-03-06", "expense", 1),
+      operation("other-account", "livret", "2025-03-01", "income", 777777),
+      // Budget line dated the last day of the month: forecast only.
+      operation("line", "courant", "2025-03-31", "expense", 20000, {{"budgetId", Json("b")}}),
+  };
+  const AppData data = document(parts);
+  const Account& courant = *data.accounts[0];
+  EXPECT_EQ(balanceAt(courant, data.operations, kToday), 96001);
+  EXPECT_EQ(balanceAt(courant, data.operations, "2025-03-30"), 246000);
+  EXPECT_EQ(balanceAt(courant, data.operations, "2025-03-31"), 226000);
+  EXPECT_EQ(finalBalance(courant, data.operations), 226000);
+  EXPECT_EQ(upcomingTotal(data.operations, "courant", kToday), 129999);
+  EXPECT_EQ(upcomingTotal(data.operations, "courant", "2025-03-31"), 0);
+  for (std::string_view today : {std::string_view("2025-01-01"), kToday,
+                                 std::string_view("2025-03-09"), std::string_view("2099-12-31")}) {
+    EXPECT_EQ(finalBalance(courant, data.operations),
+              balanceAt(courant, data.operations, today) +
+                  upcomingTotal(data.operations, "courant", today));
+  }
+  // No operation: the opening balance on every date.
+  const Account empty = Account::fromJson(account("vide", "Vide", "savings", -15050));
+  EXPECT_EQ(balanceAt(empty, data.operations, "1970-01-01"), -15050);
+}
+
+TEST(Balances, UpcomingTotalOfOpposedAmountsIsZero) {
+  DocumentParts parts;
+  parts.operations = {operation("a", "c", "2025-04-01", "expense", 5000),
+                      operation("b", "c", "2025-04-02", "income", 5000)};
+  EXPECT_EQ(upcomingTotal(document(parts).operations, "c", kToday), 0);
+}
+
+TEST(Balances, RunningBalancesFollowTheListOrder) {
+  DocumentParts parts;
+  parts.operations = {operation("expense", "c", "2025-03-05", "expense", 300),
+                      operation("earlier", "c", "2025-03-01", "expense", 100),
+                      operation("income", "c", "2025-03-05", "income", 1000)};
+  const std::vector<RunningBalance> rows = runningBalances(500, document(parts).operations);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].operation->id, "earlier");
+  EXPECT_EQ(rows[0].balance, 400);
+  EXPECT_EQ(rows[1].operation->id, "income");
+  EXPECT_EQ(rows[1].balance, 1400);
+  EXPECT_EQ(rows[2].operation->id, "expense");
+  EXPECT_EQ(rows[2].balance, 1100);
+}
+
+TEST(Balances, HugeStoredAmountsSaturateInsteadOfOverflowing) {
+  DocumentParts parts;
+  parts.accounts = {account("c", "C", "checking", 0)};
+  parts.operations = {operation("a", "c", "2025-03-01", "income", 1),
+                      operation("b", "c", "2025-03-01", "income", 1)};
+  parts.operations[0] = parts.operations[0].with("amount", Json(9.2e18));
+  parts.operations[1] = parts.operations[1].with("amount", Json(9.2e18));
+  const AppData data = document(parts);
+  EXPECT_EQ(finalBalance(*data.accounts[0], data.operations), std::numeric_limits<Cents>::max());
+}
+
+}  // namespace
+}  // namespace calepa

@@ -1,0 +1,108 @@
+#include "features/savings/savings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace calepa {
+namespace {
+
+std::vector<std::string> memberNames(const Json& record) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : record.asObject()) names.push_back(name);
+  return names;
+}
+
+TEST(SavingsProducts, KeysAndBuiltInCeilings) {
+  std::vector<std::string> keys;
+  for (SavingsProduct product : kSavingsProducts) {
+    keys.emplace_back(savingsProductKey(product));
+    EXPECT_EQ(savingsProductFromKey(savingsProductKey(product)), product);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"livretA", "ldds", "lep", "livretJeune", "pel",
+                                            "compteSurLivret", "planEpargneEntreprise", "autre"}));
+  EXPECT_EQ(savingsProductFromKey("LivretA"), std::nullopt);
+  EXPECT_EQ(builtInCeiling(SavingsProduct::LivretA), 2295000);
+  EXPECT_EQ(builtInCeiling(SavingsProduct::Pel), 6120000);
+  EXPECT_EQ(builtInCeiling(SavingsProduct::Autre), std::nullopt);
+  EXPECT_TRUE(isRegulatedProduct(SavingsProduct::LivretJeune));
+  EXPECT_FALSE(isRegulatedProduct(SavingsProduct::CompteSurLivret));
+}
+
+TEST(NormaliseSavingsContract, KeepsOnlyFieldsThatObeyTheirRules) {
+  const struct {
+    const char* stored;
+    const char* expected;  // nullptr: no sub-record
+  } cases[] = {
+      {R"({"contractNumber": "  123 ", "contractType": "livretA", "annualRate": 3000})",
+       R"({"contractNumber": "123", "contractType": "livretA", "annualRate": 3000})"},
+      // Stored in another order, written in member order.
+      {R"({"annualRate": 0, "contractType": "pel", "other": 1})",
+       R"({"contractType": "pel", "annualRate": 0})"},
+      {R"({"contractNumber": " \u00a0", "contractType": "livret", "annualRate": -1})", nullptr},
+      {R"({"contractNumber": 12, "annualRate": 2.5})", nullptr},
+      {R"({"annualRate": "3000"})", nullptr},
+      {R"({"annualRate": 1e300})", nullptr},
+      {R"({})", nullptr},
+      {R"([{"contractType": "pel"}])", nullptr},
+      {R"("livretA")", nullptr},
+      {R"(null)", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::optional<Json> result = normaliseSavingsContract(parseJson(c.stored));
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(result.has_value());
+    } else {
+      ASSERT_TRUE(result.has_value());
+      EXPECT_EQ(*result, parseJson(c.expected));
+      EXPECT_EQ(memberNames(*result), memberNames(parseJson(c.expected)));
+    }
+  }
+  const SavingsContract contract = SavingsContract::fromJson(
+      parseJson(R"({"contractNumber": "A1", "contractType": "ldds", "annualRate": 2400})"));
+  EXPECT_EQ(contract.contractNumber, "A1");
+  EXPECT_EQ(contract.contractType, SavingsProduct::Ldds);
+  EXPECT_EQ(contract.annualRate, 2400);
+}
+
+TEST(NormaliseCeilings, EmptyDocumentGivesTheBuiltInCeilings) {
+  const SavingsCeilings ceilings = normaliseCeilings(Json(JsonObject{}));
+  EXPECT_EQ(writeJson(ceilings.json),
+            writeJson(parseJson(R"({"livretA": 2295000, "ldds": 1200000, "lep": 1000000,
+      "livretJeune": 160000, "pel": 6120000, "compteSurLivret": null,
+      "planEpargneEntreprise": null, "autre": null})")));
+  EXPECT_EQ(ceilings.ceiling(SavingsProduct::Lep), 1000000);
+  EXPECT_EQ(ceilings.ceiling(SavingsProduct::Autre), std::nullopt);
+  EXPECT_EQ(ceilings.refreshedAt, std::nullopt);
+  // A document whose member is not a record, or a list standing for the
+  // document, gives the same.
+  EXPECT_EQ(normaliseCeilings(parseJson(R"({"savingsCeilings": [1, 2]})")).json, ceilings.json);
+  EXPECT_EQ(normaliseCeilings(parseJson(R"([])")).json, ceilings.json);
+}
+
+TEST(NormaliseCeilings, RepairsEachStoredCeiling) {
+  const SavingsCeilings ceilings = normaliseCeilings(parseJson(R"({"savingsCeilings": {
+      "refreshedAt": "2026-03-15", "autre": 500000, "livretA": 2400000, "ldds": 0,
+      "lep": -5, "livretJeune": 160000.5, "pel": "6120000", "compteSurLivret": 0,
+      "planEpargneEntreprise": 1e300, "extra": true}})"));
+  // Written in product order, then refreshedAt; the unknown member is gone.
+  EXPECT_EQ(writeJson(ceilings.json),
+            writeJson(parseJson(R"({"livretA": 2400000, "ldds": 1200000, "lep": 1000000,
+      "livretJeune": 160000, "pel": 6120000, "compteSurLivret": null,
+      "planEpargneEntreprise": null, "autre": 500000, "refreshedAt": "2026-03-15"})")));
+  EXPECT_EQ(ceilings.ceiling(SavingsProduct::LivretA), 2400000);
+  EXPECT_EQ(ceilings.ceiling(SavingsProduct::Autre), 500000);
+  EXPECT_EQ(ceilings.refreshedAt, "2026-03-15");
+
+  for (const char* refreshed : {R"("")", "20260315", "null"}) {
+    SCOPED_TRACE(refreshed);
+    const SavingsCeilings result = normaliseCeilings(
+        parseJson(std::string(R"({"savingsCeilings": {"refreshedAt": )") + refreshed + "}}"));
+    EXPECT_EQ(result.json.find("refreshedAt"), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace calepa

@@ -1,0 +1,154 @@
+// Runs the program in browser mode as a user would and talks to it over the
+// loopback address it prints.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Answer {
+  int status = 0;
+  std::string body;
+};
+
+Answer request(int port, const std::string& text) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  Answer answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    std::string all;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = ::recv(fd, chunk, sizeof chunk, 0)) > 0) all.append(chunk, got);
+    if (all.size() > 12) answer.status = std::stoi(all.substr(9, 3));
+    std::size_t body = all.find("\r\n\r\n");
+    if (body != std::string::npos) answer.body = all.substr(body + 4);
+  }
+  ::close(fd);
+  return answer;
+}
+
+// The program in browser mode, started without a display.
+class BrowserMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("calepa-browser-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string errPath = (folder / "stderr").string();
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      if (!entry.starts_with("DISPLAY=") && !entry.starts_with("WAYLAND_DISPLAY=")) {
+        env.push_back(entry);
+      }
+    }
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string binary = CALEPA_BINARY, dataDir = (folder / "data").string();
+    std::vector<char*> argv = {binary.data(),          const_cast<char*>("--port"),
+                               const_cast<char*>("0"), const_cast<char*>("--data-dir"),
+                               dataDir.data(),         nullptr};
+    ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    FILE* stream = ::fdopen(out[0], "r");
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);
+    std::fclose(stream);
+    address = line;
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ends cleanly on SIGTERM";
+    }
+    fs::remove_all(folder);
+  }
+  std::string readStderr() {
+    std::ifstream in(folder / "stderr");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path folder;
+  pid_t pid = -1;
+  std::string address;
+};
+
+TEST_F(BrowserMode, PrintsItsAddressAndGuardsItsApi) {
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(address, match,
+                               std::regex(R"(http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{64})\n)")))
+      << address;
+  const int port = std::stoi(match[1]);
+  const std::string token = match[2];
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  EXPECT_NE(readStderr().find("browser mode"), std::string::npos) << "says why it is not a window";
+
+  const struct {
+    const char* label;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"the page", "GET / HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", 200},
+      {"a page route", "GET /settings HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", 200},
+      {"boot with token",
+       "GET /api/boot HTTP/1.1\r\n" + host + "X-Calepa-Token: " + token +
+           "\r\nConnection: close\r\n\r\n",
+       200},
+      {"boot without token", "GET /api/boot HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+       403},
+      {"boot from another host",
+       "GET /api/boot HTTP/1.1\r\nHost: attacker.example\r\nX-Calepa-Token: " + token +
+           "\r\nConnection: close\r\n\r\n",
+       403},
+      {"theme without token",
+       "POST /api/commands/setTheme HTTP/1.1\r\n" + host +
+           "Content-Length: 15\r\nConnection: close\r\n\r\n{\"mode\":\"dark\"}",
+       403},
+  };
+  for (const auto& c : cases) EXPECT_EQ(request(port, c.request).status, c.status) << c.label;
+
+  Answer boot = request(port, "GET /api/boot HTTP/1.1\r\n" + host + "X-Calepa-Token: " + token +
+                                  "\r\nConnection: close\r\n\r\n");
+  EXPECT_NE(boot.body.find("\"themeMode\": \"system\""), std::string::npos)
+      << "the refused setTheme changed nothing";
+  EXPECT_NE(boot.body.find("\"platform\": \"browser\""), std::string::npos);
+}
+
+}  // namespace

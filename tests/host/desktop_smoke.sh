@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Opens the window under a virtual X display and checks its title, its inner
+# and minimum sizes, and that the page reports its first screen as drawn.
+# Exit code 77 (skipped) when Xvfb or the X inspection tools are missing.
+set -euo pipefail
+binary=${1:?usage: desktop_smoke.sh CALEPA_BINARY}
+
+for tool in xvfb-run Xvfb xwininfo xprop; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/setup installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -euo pipefail
+binary=$1
+work=$2
+"$binary" --data-dir "$work/data" 2>"$work/log" &
+pid=$!
+stop() { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+trap stop EXIT
+
+for _ in $(seq 1 600); do
+  grep -q "page loaded" "$work/log" && break
+  kill -0 "$pid" 2>/dev/null || { echo "FAIL: calepa ended early"; cat "$work/log"; exit 1; }
+  sleep 0.1
+done
+grep -q "page loaded" "$work/log" || { echo "FAIL: the page never reported it was drawn"; cat "$work/log"; exit 1; }
+grep "page loaded" "$work/log"
+
+# GTK also makes small helper windows with the same title: the main window is
+# the largest one that is shown.
+window="" width=0 height=0
+for id in $(xwininfo -root -tree | awk '/"Calepa": \("app.calepa.comptes"/ { print $1 }'); do
+  info=$(xwininfo -id "$id")
+  grep -q "Map State: IsViewable" <<<"$info" || continue
+  w=$(awk '/Width:/ { print $2 }' <<<"$info")
+  h=$(awk '/Height:/ { print $2 }' <<<"$info")
+  if [ $((w * h)) -gt $((width * height)) ]; then window=$id width=$w height=$h; fi
+done
+[ -n "$window" ] || { echo "FAIL: no window titled Calepa"; xwininfo -root -tree; exit 1; }
+[ "$width" = 1200 ] && [ "$height" = 800 ] || { echo "FAIL: window is ${width}x${height}, not 1200x800"; exit 1; }
+hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+grep -q "minimum size: 800 by 600" <<<"$hints" || { echo "FAIL: minimum size is not 800x600"; echo "$hints"; exit 1; }
+
+stop
+trap - EXIT
+echo "desktop smoke: window Calepa ${width}x${height}, minimum 800x600, page drawn"
+INSIDE
+
+xvfb-run -a -s "-screen 0 1600x1000x24" bash "$work/inside.sh" "$binary" "$work"

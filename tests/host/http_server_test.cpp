@@ -1,0 +1,157 @@
+#include "host/http_server.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace calepa {
+namespace {
+
+// A raw client: sends bytes and reads answers, so malformed requests can be sent.
+class Client {
+ public:
+  explicit Client(std::uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      throw std::runtime_error("connect");
+    }
+    timeval timeout{5, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  }
+  ~Client() { ::close(fd_); }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  // One whole answer (head and Content-Length body); empty when the server
+  // closed the connection first.
+  std::string receive() {
+    for (;;) {
+      std::size_t headEnd = buffer_.find("\r\n\r\n");
+      if (headEnd != std::string::npos) {
+        std::size_t at = buffer_.find("Content-Length: ");
+        std::size_t length = at < headEnd ? std::stoul(buffer_.substr(at + 16)) : 0;
+        if (buffer_.size() >= headEnd + 4 + length) {
+          std::string answer = buffer_.substr(0, headEnd + 4 + length);
+          buffer_.erase(0, answer.size());
+          return answer;
+        }
+      }
+      char chunk[4096];
+      ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (got <= 0) return {};
+      buffer_.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  bool closedByServer() {
+    char byte;
+    return ::recv(fd_, &byte, 1, 0) == 0;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// Echoes the method, path and body; "/throw" throws.
+HttpResponse echo(const HttpRequest& request) {
+  if (request.path == "/throw") throw std::runtime_error("boom");
+  HttpResponse response;
+  response.contentType = "text/plain";
+  response.body = request.method + " " + request.path + " " + request.body;
+  return response;
+}
+
+HttpServer::Limits smallLimits() {
+  HttpServer::Limits limits;
+  limits.maxHeaderBytes = 1024;
+  limits.maxBodyBytes = 64;
+  limits.idleTimeoutSeconds = 5;
+  return limits;
+}
+
+TEST(HttpServer, KeepsConnectionsAliveAndReadsBodies) {
+  HttpServer server(0, echo, smallLimits());
+  ASSERT_NE(server.port(), 0);
+  Client client(server.port());
+  client.send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string first = client.receive();
+  EXPECT_TRUE(first.starts_with("HTTP/1.1 200 OK\r\n")) << first;
+  EXPECT_TRUE(first.ends_with("GET /a ")) << first;
+  EXPECT_NE(first.find("Connection: keep-alive"), std::string::npos);
+  // Two requests in one write are answered in order.
+  client.send(
+      "POST /b HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"
+      "POST /c HTTP/1.1\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc");
+  EXPECT_TRUE(client.receive().ends_with("POST /b hello"));
+  std::string last = client.receive();
+  EXPECT_TRUE(last.ends_with("POST /c abc")) << last;
+  EXPECT_NE(last.find("Connection: close"), std::string::npos);
+  EXPECT_TRUE(client.closedByServer());
+}
+
+TEST(HttpServer, AnswersMalformedRequestsAndCloses) {
+  HttpServer server(0, echo, smallLimits());
+  const struct {
+    const char* label;
+    std::string request;
+    const char* status;
+  } cases[] = {
+      {"garbage", "hello\r\n\r\n", "400"},
+      {"bad target", "GET ../x HTTP/1.1\r\n\r\n", "400"},
+      {"dot segments", "GET /a/../b HTTP/1.1\r\n\r\n", "400"},
+      {"unknown version", "GET / HTTP/3\r\n\r\n", "505"},
+      {"chunked body", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "501"},
+      {"negative length", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", "400"},
+      {"conflicting lengths", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab",
+       "400"},
+      {"body too large", "POST / HTTP/1.1\r\nContent-Length: 65\r\n\r\n", "413"},
+      {"head too large", "GET / HTTP/1.1\r\nX: " + std::string(2000, 'a') + "\r\n\r\n", "431"},
+      {"head too large, unfinished", "GET / HTTP/1.1\r\nX: " + std::string(2000, 'a'), "431"},
+      {"folded header", "GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n", "400"},
+  };
+  for (const auto& c : cases) {
+    Client client(server.port());
+    client.send(c.request);
+    std::string answer = client.receive();
+    EXPECT_TRUE(answer.starts_with(std::string("HTTP/1.1 ") + c.status))
+        << c.label << ": " << answer;
+    EXPECT_TRUE(client.closedByServer()) << c.label;
+  }
+}
+
+TEST(HttpServer, HandlerFailureIsAnInternalError) {
+  HttpServer server(0, echo, smallLimits());
+  Client client(server.port());
+  client.send("GET /throw HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(client.receive().starts_with("HTTP/1.1 500"));
+  // The connection still serves the next request.
+  client.send("GET /ok HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(client.receive().starts_with("HTTP/1.1 200"));
+}
+
+TEST(HttpServer, StopEndsIdleConnections) {
+  HttpServer server(0, echo, smallLimits());
+  Client client(server.port());
+  client.send("GET / HTTP/1.1\r\n\r\n");
+  EXPECT_FALSE(client.receive().empty());
+  server.stop();
+  EXPECT_TRUE(client.closedByServer());
+}
+
+TEST(HttpServer, RefusesAPortInUse) {
+  HttpServer first(0, echo);
+  EXPECT_THROW(HttpServer(first.port(), echo), std::system_error);
+}
+
+}  // namespace
+}  // namespace calepa

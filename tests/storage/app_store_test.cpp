@@ -1,0 +1,273 @@
+#include "storage/app_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+#include "storage/storage.h"
+#include "test_support.h"
+
+namespace calepa {
+namespace {
+
+using testing::ScriptedDialogs;
+using testing::TempDir;
+
+class AppStoreTest : public ::testing::Test {
+ protected:
+  // Starts the program once more on the same data folder.
+  Storage& start() {
+    storage.reset();
+    auto opened = Storage::open(dir / "data", dialogs, testing::testClock());
+    EXPECT_TRUE(opened.ok()) << opened.error();
+    storage = std::move(opened.value());
+    return *storage;
+  }
+  AppStore& app() { return storage->appStore(); }
+  std::size_t operations() { return app().data()->operations.size(); }
+  long localCopy() {
+    auto stored = storage->localStore().get(kAppDataKey);
+    if (!stored) return -1;
+    return static_cast<long>(
+        normaliseDocument(parseJson(*stored), testing::kNow).operations.size());
+  }
+  void addOperations(int count) {
+    for (int i = 0; i < count; ++i) app().update(testing::withOneMore);
+  }
+  // Links a new file through the save dialog.
+  void linkNewFile(const std::filesystem::path& file) {
+    dialogs.answer(file.string());
+    ASSERT_EQ(app().saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
+    ASSERT_TRUE(app().linkedToFile());
+  }
+
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<Storage> storage;
+};
+
+TEST_F(AppStoreTest, FirstStartUsesTheDefaultDocumentAndTheFirstChangeIsKept) {
+  start();
+  EXPECT_EQ(operations(), 0u);
+  EXPECT_FALSE(app().linkedToFile());
+  EXPECT_EQ(app().fileName(), std::nullopt);
+  EXPECT_EQ(app().fileError(), std::nullopt);
+  EXPECT_EQ(localCopy(), -1);
+  const auto before = app().revision();
+  EXPECT_EQ(app().update(testing::withOneMore), before + 1);
+  app().flush();
+  EXPECT_EQ(localCopy(), 1);
+
+  start();
+  EXPECT_EQ(operations(), 1u);
+}
+
+TEST_F(AppStoreTest, QuickUpdatesEndWithTheNewestDocumentInTheFile) {
+  start();
+  const auto file = dir / "Comptes.calepa";
+  linkNewFile(file);
+
+  std::atomic<bool> done{false};
+  std::atomic<long> wentBack{0};
+  std::atomic<long> unreadable{0};
+  std::thread watcher([&] {
+    long seen = 0;
+    while (!done) {
+      const long now = testing::operationsInFile(file);
+      if (now < 0) ++unreadable;
+      if (now >= 0 && now < seen) ++wentBack;
+      seen = std::max(seen, now);
+    }
+  });
+  addOperations(300);
+  app().flush();
+  done = true;
+  watcher.join();
+
+  EXPECT_EQ(operations(), 300u);
+  EXPECT_EQ(testing::operationsInFile(file), 300);
+  EXPECT_EQ(wentBack, 0);
+  EXPECT_EQ(unreadable, 0);
+  EXPECT_EQ(localCopy(), -1);
+  EXPECT_TRUE(app().linkedToFile());
+
+  start();
+  EXPECT_TRUE(app().linkedToFile());
+  EXPECT_EQ(app().fileName(), "Comptes.calepa");
+  EXPECT_EQ(operations(), 300u);
+}
+
+TEST_F(AppStoreTest, OpeningAReadOnlyFileShowsItAndKeepsItLocally) {
+  const auto file = dir / "Lecture seule.calepa";
+  testing::writeText(file, serialiseDocument(testing::documentWith(4)));
+  ::chmod(file.c_str(), 0444);
+  start();
+  dialogs.answer(file.string());
+  EXPECT_EQ(app().openFile(), FileCommandOutcome::Done);
+  EXPECT_EQ(operations(), 4u);
+  EXPECT_FALSE(app().linkedToFile());
+  EXPECT_EQ(app().fileName(), "Lecture seule.calepa");
+  EXPECT_EQ(app().fileError(), FileError::Failed);
+  EXPECT_EQ(localCopy(), 4);
+
+  addOperations(1);
+  app().flush();
+  EXPECT_EQ(localCopy(), 5);
+  EXPECT_EQ(testing::operationsInFile(file), 4);
+
+  // The next file command clears the error.
+  dialogs.answer(std::nullopt);
+  EXPECT_EQ(app().openFile(), FileCommandOutcome::Cancelled);
+  EXPECT_EQ(app().fileError(), std::nullopt);
+  EXPECT_EQ(operations(), 5u);
+}
+
+TEST_F(AppStoreTest, OpeningSomethingElseThanADocumentChangesNothing) {
+  const auto file = dir / "notes.json";
+  testing::writeText(file, "{\"notes\": []}");
+  start();
+  addOperations(2);
+  const auto revision = app().revision();
+  dialogs.answer(file.string());
+  EXPECT_EQ(app().openFile(), FileCommandOutcome::Failed);
+  EXPECT_EQ(app().fileError(), FileError::Invalid);
+  EXPECT_EQ(operations(), 2u);
+  EXPECT_FALSE(app().linkedToFile());
+  EXPECT_GT(app().revision(), revision);  // the settings screen redraws its notice
+}
+
+// A write to the linked file that fails (read-only, or the disk is full)
+// leaves the program in the Browser state with every change kept locally.
+TEST_F(AppStoreTest, AFailedWriteLosesNothingAndTheNextStartPrefersTheNewerCopy) {
+  start();
+  const auto file = dir / "Comptes.calepa";
+  linkNewFile(file);
+  addOperations(3);
+  app().flush();
+  ASSERT_EQ(testing::operationsInFile(file), 3);
+
+  ::chmod(file.c_str(), 0444);
+  addOperations(2);
+  app().flush();
+  EXPECT_FALSE(app().linkedToFile());
+  EXPECT_EQ(app().fileName(), "Comptes.calepa");
+  EXPECT_EQ(app().fileError(), FileError::Failed);
+  EXPECT_EQ(localCopy(), 5);
+  EXPECT_EQ(testing::operationsInFile(file), 3);
+
+  // Even once the file is writable again, the next start shows the newer copy
+  // and asks the user to save again, and the file stays remembered.
+  ::chmod(file.c_str(), 0644);
+  start();
+  EXPECT_EQ(operations(), 5u);
+  EXPECT_FALSE(app().linkedToFile());
+  EXPECT_EQ(app().fileName(), "Comptes.calepa");
+  EXPECT_EQ(app().fileError(), FileError::Failed);
+  EXPECT_EQ(storage->localStore().get(kHostFilePathKey), file.string());
+
+  dialogs.answer(file.string());
+  EXPECT_EQ(app().saveFile("Comptes.calepa"), FileCommandOutcome::Done);
+  EXPECT_EQ(dialogs.calls().back().proposedName, "Comptes.calepa");
+  EXPECT_TRUE(app().linkedToFile());
+  EXPECT_EQ(app().fileError(), std::nullopt);
+  EXPECT_EQ(testing::operationsInFile(file), 5);
+
+  start();
+  EXPECT_TRUE(app().linkedToFile());
+  EXPECT_EQ(app().fileError(), std::nullopt);
+  EXPECT_EQ(operations(), 5u);
+}
+
+TEST_F(AppStoreTest, AFullDiskLosesNothing) {
+  testing::SmallTmpfs small(dir / "small");
+  if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here";
+  start();
+  linkNewFile(small / "Comptes.calepa");
+  // Far more than 64 KiB once written.
+  app().update([](const AppData&) { return testing::documentWith(2000); });
+  app().flush();
+  EXPECT_FALSE(app().linkedToFile());
+  EXPECT_EQ(app().fileError(), FileError::Failed);
+  EXPECT_EQ(localCopy(), 2000);
+  EXPECT_EQ(testing::operationsInFile(small / "Comptes.calepa"), 0);
+  // Only the target remains: the partial temporary file was removed.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "small"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+// When the local store itself cannot keep the copy, the change stays in
+// memory and the settings screen says that saving failed.
+TEST_F(AppStoreTest, AFullLocalStoreIsReported) {
+  testing::SmallTmpfs small(dir / "small");
+  if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here";
+  auto opened = Storage::open(small / "data", dialogs, testing::testClock());
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  AppStore& local = opened.value()->appStore();
+  const auto revision = local.update([](const AppData&) { return testing::documentWith(2000); });
+  local.flush();
+  EXPECT_EQ(local.data()->operations.size(), 2000u);
+  EXPECT_EQ(local.fileError(), FileError::Failed);
+  EXPECT_GT(local.revision(), revision);
+}
+
+TEST_F(AppStoreTest, OnlyFilesChosenInADialogAreRead) {
+  const auto file = dir / "Comptes.calepa";
+  testing::writeText(file, serialiseDocument(testing::documentWith(6)));
+  {
+    auto local = std::move(LocalStore::open(dir / "data").value());
+    local->set(kHostFilePathKey, file.string());
+  }
+  start();
+  EXPECT_EQ(operations(), 0u);
+  EXPECT_FALSE(app().linkedToFile());
+  EXPECT_EQ(app().fileError(), FileError::Failed);
+
+  // Once chosen in a dialog, the file is granted for later runs too.
+  dialogs.answer(file.string());
+  EXPECT_EQ(app().openFile(), FileCommandOutcome::Done);
+  start();
+  EXPECT_TRUE(app().linkedToFile());
+  EXPECT_EQ(operations(), 6u);
+}
+
+TEST_F(AppStoreTest, ARememberedFileThatWasDeletedFallsBackSilently) {
+  start();
+  const auto file = dir / "Comptes.calepa";
+  linkNewFile(file);
+  addOperations(2);
+  app().flush();
+  std::filesystem::remove(file);
+  start();
+  EXPECT_EQ(operations(), 0u);
+  EXPECT_FALSE(app().linkedToFile());
+  EXPECT_EQ(app().fileError(), std::nullopt);
+  EXPECT_EQ(storage->localStore().get(kHostFilePathKey), std::nullopt);
+}
+
+TEST_F(AppStoreTest, KeepInBrowserForgetsTheFile) {
+  start();
+  const auto file = dir / "Comptes.calepa";
+  linkNewFile(file);
+  addOperations(1);
+  EXPECT_EQ(app().keepInBrowser(), FileCommandOutcome::Done);
+  EXPECT_FALSE(app().linkedToFile());
+  EXPECT_EQ(app().fileName(), std::nullopt);
+  EXPECT_EQ(localCopy(), 1);
+  start();
+  EXPECT_EQ(operations(), 1u);
+  EXPECT_FALSE(app().linkedToFile());
+}
+
+TEST_F(AppStoreTest, AChangeThatThrowsChangesNothing) {
+  start();
+  const auto revision = app().revision();
+  EXPECT_THROW(app().update([](const AppData&) -> AppData { throw std::runtime_error("no"); }),
+               std::runtime_error);
+  EXPECT_EQ(app().revision(), revision);
+}
+
+}  // namespace
+}  // namespace calepa

@@ -1,0 +1,153 @@
+#include "storage/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+#include "storage/result.h"
+#include "test_support.h"
+
+namespace calepa {
+namespace {
+
+using testing::FileSizeLimit;
+using testing::TempDir;
+
+std::vector<std::string> entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t modeOf(const std::filesystem::path& file) {
+  struct stat info {};
+  ::stat(file.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(WriteFileAtomically, CreatesOrReplacesAndKeepsTheMode) {
+  TempDir dir;
+  const auto file = dir / "Comptes.calepa";
+  writeFileAtomically(file, "first");
+  EXPECT_EQ(testing::readText(file), "first");
+  EXPECT_EQ(modeOf(file), 0600u);
+
+  ::chmod(file.c_str(), 0640);
+  writeFileAtomically(file, "second, longer");
+  EXPECT_EQ(testing::readText(file), "second, longer");
+  EXPECT_EQ(modeOf(file), 0640u);
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Comptes.calepa"});
+}
+
+TEST(WriteFileAtomically, WritesThroughASymbolicLink) {
+  TempDir dir;
+  writeFileAtomically(dir / "real.calepa", "old");
+  std::filesystem::create_symlink(dir / "real.calepa", dir / "link.calepa");
+  writeFileAtomically(dir / "link.calepa", "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.calepa"));
+  EXPECT_EQ(testing::readText(dir / "real.calepa"), "new");
+}
+
+// Every failure leaves the target as it was and no temporary file behind.
+TEST(WriteFileAtomically, FailuresLeaveTheTargetUntouched) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& file)> arrange;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"read-only file", [](const auto& file) { ::chmod(file.c_str(), 0444); },
+       "Permission denied"},
+      {"full disk", nullptr, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir / "Comptes.calepa";
+    writeFileAtomically(file, "old content");
+    if (c.arrange) c.arrange(file);
+    try {
+      std::optional<FileSizeLimit> limit;
+      if (!c.arrange) limit.emplace(4);
+      writeFileAtomically(file, "new content that does not fit");
+      ADD_FAILURE() << "the write succeeded";
+    } catch (const StorageError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos);
+    }
+    EXPECT_EQ(testing::readText(file), "old content");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Comptes.calepa"});
+  }
+}
+
+TEST(WriteFileAtomically, MissingFolderIsReportedAsMissing) {
+  TempDir dir;
+  try {
+    writeFileAtomically(dir / "gone" / "Comptes.calepa", "x");
+    FAIL();
+  } catch (const StorageError& error) {
+    EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos);
+  }
+}
+
+TEST(ReadWholeFile, ReadsBytesAndReportsTheReason) {
+  TempDir dir;
+  testing::writeText(dir / "a.calepa", std::string("\xEF\xBB\xBF{}\0x", 6));
+  EXPECT_EQ(readWholeFile(dir / "a.calepa"), std::string("\xEF\xBB\xBF{}\0x", 6));
+  EXPECT_THROW(
+      {
+        try {
+          readWholeFile(dir / "missing.calepa");
+        } catch (const StorageError& error) {
+          EXPECT_EQ(std::string(error.what()),
+                    (dir / "missing.calepa").string() + ": No such file or directory");
+          throw;
+        }
+      },
+      StorageError);
+  EXPECT_THROW(readWholeFile(dir.path()), StorageError);
+}
+
+// A child rewrites a large document again and again, alternating two
+// versions, until it is killed; whatever the moment, the file holds one of the
+// two versions whole.
+TEST(WriteFileAtomically, SurvivesTheWriterBeingKilled) {
+  TempDir dir;
+  const auto file = dir / "Comptes.calepa";
+  const std::string versionA = serialiseDocument(testing::documentWith(20000));
+  const std::string versionB = serialiseDocument(testing::documentWith(20001));
+  writeFileAtomically(file, versionA);
+
+  for (int round = 0; round < 5; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) writeFileAtomically(file, i % 2 == 0 ? versionB : versionA);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * round));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const std::string content = testing::readText(file);
+    EXPECT_TRUE(content == versionA || content == versionB) << "round " << round;
+    const long operations = testing::operationsInFile(file);
+    EXPECT_TRUE(operations == 20000 || operations == 20001);
+    // A killed writer may leave its temporary file; the next write is unaffected.
+    for (const auto& name : entries(dir.path())) {
+      if (name != "Comptes.calepa") std::filesystem::remove(dir / name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace calepa

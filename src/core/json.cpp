@@ -177,6 +177,9 @@ void removeRepeatedNames(JsonObject& members) {
 // ---------------------------------------------------------------------------
 // Parser
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
 enum : unsigned char { kPlain = 0, kQuote, kBackslash, kControl, kHigh };
 
 constexpr auto kStringClass = [] {
@@ -188,9 +191,13 @@ constexpr auto kStringClass = [] {
   return t;
 }();
 
-class Parser {
+}  // namespace
+
+// Reads one document text in a single pass. A friend of Json, so that equal
+// short texts can share one stored string.
+class JsonParser {
  public:
-  explicit Parser(std::string_view text)
+  explicit JsonParser(std::string_view text)
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
   Json parseDocument() {
@@ -226,7 +233,7 @@ class Parser {
       case '[':
         return parseArray(depth + 1);
       case '"':
-        return Json(parseString());
+        return parseStringValue();
       case 't':
         expectWord("true", 4);
         return Json(true);
@@ -335,12 +342,20 @@ class Parser {
     return v;
   }
 
-  // p_ is on the opening quote.
-  std::string parseString() {
-    ++p_;
-    const char* start = p_;
-    // Fast path: plain text without escapes or invalid bytes is copied once.
+  // Scans a string from just past its opening quote. When it holds neither
+  // escapes nor invalid bytes, returns true with p_ past the closing quote;
+  // otherwise returns false with p_ on the first byte that needs work.
+  bool scanPlain() {
     for (;;) {
+      while (end_ - p_ >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p_, 8);
+        auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
+        std::uint64_t special = ((w - kOnes * 0x20) & ~w & kHighBits) | (w & kHighBits) |
+                                zeroByte(w ^ (kOnes * '"')) | zeroByte(w ^ (kOnes * '\\'));
+        if (special) break;
+        p_ += 8;
+      }
       if (p_ == end_) fail("unterminated string");
       unsigned char c = static_cast<unsigned char>(*p_);
       unsigned char cls = kStringClass[c];
@@ -349,9 +364,8 @@ class Parser {
         continue;
       }
       if (cls == kQuote) {
-        std::string s(start, p_);
         ++p_;
-        return s;
+        return true;
       }
       if (cls == kHigh) {
         int bad;
@@ -362,8 +376,69 @@ class Parser {
           continue;
         }
       }
-      break;
+      return false;
     }
+  }
+
+  // p_ is on the opening quote.
+  std::string parseString() {
+    const char* start = ++p_;
+    if (scanPlain()) return std::string(start, p_ - 1);
+    return finishString(start);
+  }
+
+  // String values of up to this length are shared between equal texts of one
+  // document: dates, account and category identifiers, timestamps and labels
+  // repeat across thousands of records.
+  static constexpr std::size_t kSharedTextMax = 40;
+
+  Json parseStringValue() {
+    const char* start = ++p_;
+    if (scanPlain()) {
+      std::size_t n = static_cast<std::size_t>(p_ - 1 - start);
+      if (n <= kSharedTextMax) return sharedText(start, n, nullptr);
+      return Json(std::string(start, n));
+    }
+    std::string s = finishString(start);
+    if (s.size() <= kSharedTextMax) return sharedText(s.data(), s.size(), &s);
+    return Json(std::move(s));
+  }
+
+  static std::uint64_t hashText(const char* p, std::size_t n) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    while (n >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+      p += 8;
+      n -= 8;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h ^= w;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+  }
+
+  // A direct-mapped cache of recent texts: repeated values hit it, unique ones
+  // (record identifiers) just take a slot over, and its size stays fixed.
+  Json sharedText(const char* p, std::size_t n, std::string* owned) {
+    if (shared_.empty()) shared_.resize(kSharedSlots);
+    Json& slot = shared_[hashText(p, n) & (kSharedSlots - 1)];
+    if (const auto* text = std::get_if<Json::Text>(&slot.value_)) {
+      const std::string& t = **text;
+      if (t.size() == n && std::memcmp(t.data(), p, n) == 0) return slot;
+    }
+    slot = owned ? Json(std::move(*owned)) : Json(std::string(p, n));
+    return slot;
+  }
+
+  // Builds the rest of a string that needs unescaping or repair.
+  std::string finishString(const char* start) {
     std::string s(start, p_);
     for (;;) {
       if (p_ == end_) fail("unterminated string");
@@ -536,157 +611,319 @@ class Parser {
   const char* end_;
   std::vector<Json> itemStack_;
   std::vector<JsonMember> memberStack_;
+  static constexpr std::size_t kSharedSlots = 4096;
+  std::vector<Json> shared_;
 };
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Writer
 
-constexpr auto kEscapeClass = [] {
-  // 0: copy as is; 1: needs an escape; 2: first byte of a three-byte sequence
-  // that may encode a lone surrogate.
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 0x20; ++c) t[c] = 1;
-  t['"'] = 1;
-  t['\\'] = 1;
-  t[0xED] = 2;
-  return t;
-}();
-
 constexpr char kHex[] = "0123456789abcdef";
 
-void writeString(std::string& out, const std::string& s) {
-  out.push_back('"');
-  const char* p = s.data();
-  const char* end = p + s.size();
-  const char* run = p;
-  while (p != end) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    unsigned char cls = kEscapeClass[c];
-    if (cls == 0) {
-      ++p;
-      continue;
-    }
-    if (cls == 2) {
-      if (end - p >= 3 && (static_cast<unsigned char>(p[1]) & 0xE0) == 0xA0) {
-        out.append(run, p);
-        unsigned cp = 0xD000u | ((static_cast<unsigned char>(p[1]) & 0x3Fu) << 6) |
-                      (static_cast<unsigned char>(p[2]) & 0x3Fu);
-        char b[6] = {
-            '\\',          'u', kHex[cp >> 12], kHex[(cp >> 8) & 0xF], kHex[(cp >> 4) & 0xF],
-            kHex[cp & 0xF]};
-        out.append(b, 6);
-        p += 3;
-        run = p;
-      } else {
-        ++p;
-      }
-      continue;
-    }
-    out.append(run, p);
-    switch (c) {
-      case '"':
-        out.append("\\\"", 2);
-        break;
-      case '\\':
-        out.append("\\\\", 2);
-        break;
-      case '\b':
-        out.append("\\b", 2);
-        break;
-      case '\t':
-        out.append("\\t", 2);
-        break;
-      case '\n':
-        out.append("\\n", 2);
-        break;
-      case '\f':
-        out.append("\\f", 2);
-        break;
-      case '\r':
-        out.append("\\r", 2);
-        break;
-      default: {
-        char b[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        out.append(b, 6);
-      }
-    }
-    ++p;
-    run = p;
-  }
-  out.append(run, p);
-  out.push_back('"');
+// Whether any of the eight bytes needs a look: a control character, a
+// quotation mark, a backslash, or the lead byte 0xED of a possible surrogate.
+inline bool wordNeedsCare(std::uint64_t w) {
+  auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
+  std::uint64_t below = (w - kOnes * 0x20) & ~w & kHighBits;
+  return (below | zeroByte(w ^ (kOnes * '"')) | zeroByte(w ^ (kOnes * '\\')) |
+          zeroByte(w ^ (kOnes * 0xED))) != 0;
+}
+
+inline bool smallInteger(double v) {
+  return v >= -2147483648.0 && v <= 2147483647.0 &&
+         v == static_cast<double>(static_cast<std::int32_t>(v));
 }
 
 constexpr std::size_t kIndentMax = 256;
-const std::string kSpaces(kIndentMax, ' ');
+constexpr auto kSpaces = [] {
+  std::array<char, kIndentMax + 1> t{};
+  t[0] = '\n';
+  for (std::size_t i = 1; i <= kIndentMax; ++i) t[i] = ' ';
+  return t;
+}();
 
-void newline(std::string& out, std::size_t indent) {
-  out.push_back('\n');
-  while (indent > kIndentMax) {
-    out.append(kSpaces);
-    indent -= kIndentMax;
+// The exact length of the written value, so that the output is allocated once.
+class Measure {
+ public:
+  std::size_t value(const Json& value, std::size_t indent) {
+    switch (value.kind()) {
+      case Json::Kind::Null:
+        return 4;
+      case Json::Kind::Bool:
+        return value.asBool() ? 4 : 5;
+      case Json::Kind::Number: {
+        double v = value.asNumber();
+        if (smallInteger(v)) {
+          char d[12];
+          return static_cast<std::size_t>(
+              std::to_chars(d, d + 12, static_cast<std::int32_t>(v)).ptr - d);
+        }
+        scratch_.clear();
+        writeJsNumber(scratch_, v);
+        return scratch_.size();
+      }
+      case Json::Kind::String:
+        return string(value.asString());
+      case Json::Kind::Array: {
+        const JsonArray& items = value.asArray();
+        if (items.empty()) return 2;
+        // Brackets, commas, and a line break with indentation before each item
+        // and before the closing bracket.
+        std::size_t n = 2 + (items.size() - 1) + items.size() * (indent + 3) + indent + 1;
+        for (const Json& item : items) n += this->value(item, indent + 2);
+        return n;
+      }
+      case Json::Kind::Object: {
+        const JsonObject& members = value.asObject();
+        if (members.empty()) return 2;
+        std::size_t n = 2 + (members.size() - 1) + members.size() * (indent + 5) + indent + 1;
+        for (const auto& [name, item] : members) {
+          n += string(name) + this->value(item, indent + 2);
+        }
+        return n;
+      }
+    }
+    return 0;
   }
-  out.append(kSpaces.data(), indent);
-}
 
-void writeValue(std::string& out, const Json& value, std::size_t indent) {
-  switch (value.kind()) {
-    case Json::Kind::Null:
-      out.append("null", 4);
-      return;
-    case Json::Kind::Bool:
-      if (value.asBool()) {
-        out.append("true", 4);
+ private:
+  static std::size_t string(const std::string& s) {
+    std::size_t n = s.size() + 2;
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p != end) {
+      if (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (!wordNeedsCare(w)) {
+          p += 8;
+          continue;
+        }
+      }
+      unsigned char c = static_cast<unsigned char>(*p);
+      if (c >= 0x20 && c != '"' && c != '\\' && c != 0xED) {
+        ++p;
+      } else if (c == 0xED) {
+        if (end - p >= 3 && (static_cast<unsigned char>(p[1]) & 0xE0) == 0xA0) {
+          n += 3;  // three bytes become six
+          p += 3;
+        } else {
+          ++p;
+        }
       } else {
-        out.append("false", 5);
+        switch (c) {
+          case '"':
+          case '\\':
+          case '\b':
+          case '\t':
+          case '\n':
+          case '\f':
+          case '\r':
+            n += 1;
+            break;
+          default:
+            n += 5;
+        }
+        ++p;
       }
-      return;
-    case Json::Kind::Number:
-      writeJsNumber(out, value.asNumber());
-      return;
-    case Json::Kind::String:
-      writeString(out, value.asString());
-      return;
-    case Json::Kind::Array: {
-      const JsonArray& items = value.asArray();
-      if (items.empty()) {
-        out.append("[]", 2);
-        return;
-      }
-      out.push_back('[');
-      bool first = true;
-      for (const Json& item : items) {
-        if (!first) out.push_back(',');
-        first = false;
-        newline(out, indent + 2);
-        writeValue(out, item, indent + 2);
-      }
-      newline(out, indent);
-      out.push_back(']');
-      return;
     }
-    case Json::Kind::Object: {
-      const JsonObject& members = value.asObject();
-      if (members.empty()) {
-        out.append("{}", 2);
+    return n;
+  }
+
+  std::string scratch_;
+};
+
+// Writes straight into the output string's buffer: growing it geometrically
+// and checking room once per token costs far less than an append per piece.
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out), used_(out.size()) {}
+  ~Writer() { out_.resize(used_); }
+
+  void value(const Json& value, std::size_t indent) {
+    switch (value.kind()) {
+      case Json::Kind::Null:
+        put("null", 4);
+        return;
+      case Json::Kind::Bool:
+        if (value.asBool()) {
+          put("true", 4);
+        } else {
+          put("false", 5);
+        }
+        return;
+      case Json::Kind::Number:
+        number(value.asNumber());
+        return;
+      case Json::Kind::String:
+        string(value.asString());
+        return;
+      case Json::Kind::Array: {
+        const JsonArray& items = value.asArray();
+        if (items.empty()) {
+          put("[]", 2);
+          return;
+        }
+        put("[", 1);
+        bool first = true;
+        for (const Json& item : items) {
+          if (!first) put(",", 1);
+          first = false;
+          newline(indent + 2);
+          this->value(item, indent + 2);
+        }
+        newline(indent);
+        put("]", 1);
         return;
       }
-      out.push_back('{');
-      bool first = true;
-      for (const auto& [name, item] : members) {
-        if (!first) out.push_back(',');
-        first = false;
-        newline(out, indent + 2);
-        writeString(out, name);
-        out.append(": ", 2);
-        writeValue(out, item, indent + 2);
+      case Json::Kind::Object: {
+        const JsonObject& members = value.asObject();
+        if (members.empty()) {
+          put("{}", 2);
+          return;
+        }
+        put("{", 1);
+        bool first = true;
+        for (const auto& [name, item] : members) {
+          if (!first) put(",", 1);
+          first = false;
+          newline(indent + 2);
+          string(name);
+          put(": ", 2);
+          this->value(item, indent + 2);
+        }
+        newline(indent);
+        put("}", 1);
+        return;
       }
-      newline(out, indent);
-      out.push_back('}');
-      return;
     }
   }
-}
+
+ private:
+  char* room(std::size_t n) {
+    if (out_.size() - used_ < n) {
+      if (out_.capacity() - used_ >= n) {
+        out_.resize(out_.capacity());
+        return out_.data() + used_;
+      }
+      out_.resize(std::max(used_ + n, out_.size() + out_.size() / 2 + 4096));
+    }
+    return out_.data() + used_;
+  }
+
+  void put(const char* text, std::size_t n) {
+    std::memcpy(room(n), text, n);
+    used_ += n;
+  }
+
+  void newline(std::size_t indent) {
+    while (indent > kIndentMax) {
+      put(kSpaces.data(), kIndentMax + 1);
+      indent -= kIndentMax;
+    }
+    put(kSpaces.data(), indent + 1);
+  }
+
+  void number(double v) {
+    if (smallInteger(v) && !(v == 0 && std::signbit(v))) {
+      char* d = room(12);
+      used_ +=
+          static_cast<std::size_t>(std::to_chars(d, d + 12, static_cast<std::int32_t>(v)).ptr - d);
+      return;
+    }
+    scratch_.clear();
+    writeJsNumber(scratch_, v);
+    put(scratch_.data(), scratch_.size());
+  }
+
+  void string(const std::string& s) {
+    // Room for the text as it stands; each escape makes sure of its own.
+    char* d = room(s.size() + 2);
+    char* limit = out_.data() + out_.size();
+    *d++ = '"';
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p != end) {
+      if (limit - d < (end - p) + 7) {
+        used_ = static_cast<std::size_t>(d - out_.data());
+        d = room(static_cast<std::size_t>(end - p) + 7);
+        limit = out_.data() + out_.size();
+      }
+      if (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (!wordNeedsCare(w)) {
+          std::memcpy(d, p, 8);
+          d += 8;
+          p += 8;
+          continue;
+        }
+      }
+      unsigned char c = static_cast<unsigned char>(*p);
+      if (c >= 0x20 && c != '"' && c != '\\' && c != 0xED) {
+        *d++ = *p++;
+        continue;
+      }
+      if (c == 0xED) {
+        // A three-byte form of U+D800 .. U+DFFF is a lone surrogate kept by the
+        // reader; it is written back as its escape.
+        if (end - p >= 3 && (static_cast<unsigned char>(p[1]) & 0xE0) == 0xA0) {
+          unsigned cp = 0xD000u | ((static_cast<unsigned char>(p[1]) & 0x3Fu) << 6) |
+                        (static_cast<unsigned char>(p[2]) & 0x3Fu);
+          *d++ = '\\';
+          *d++ = 'u';
+          *d++ = kHex[cp >> 12];
+          *d++ = kHex[(cp >> 8) & 0xF];
+          *d++ = kHex[(cp >> 4) & 0xF];
+          *d++ = kHex[cp & 0xF];
+          p += 3;
+        } else {
+          *d++ = *p++;
+        }
+        continue;
+      }
+      *d++ = '\\';
+      switch (c) {
+        case '"':
+          *d++ = '"';
+          break;
+        case '\\':
+          *d++ = '\\';
+          break;
+        case '\b':
+          *d++ = 'b';
+          break;
+        case '\t':
+          *d++ = 't';
+          break;
+        case '\n':
+          *d++ = 'n';
+          break;
+        case '\f':
+          *d++ = 'f';
+          break;
+        case '\r':
+          *d++ = 'r';
+          break;
+        default:
+          *d++ = 'u';
+          *d++ = '0';
+          *d++ = '0';
+          *d++ = kHex[c >> 4];
+          *d++ = kHex[c & 0xF];
+      }
+      ++p;
+    }
+    *d++ = '"';
+    used_ = static_cast<std::size_t>(d - out_.data());
+  }
+
+  std::string& out_;
+  std::size_t used_;
+  std::string scratch_;
+};
 
 }  // namespace
 
@@ -794,7 +1031,7 @@ bool operator==(const Json& a, const Json& b) {
 // ---------------------------------------------------------------------------
 // Text
 
-Json parseJson(std::string_view text) { return Parser(text).parseDocument(); }
+Json parseJson(std::string_view text) { return JsonParser(text).parseDocument(); }
 
 std::string decodeUtf8(std::string_view bytes) {
   if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
@@ -836,7 +1073,12 @@ std::string decodeUtf8(std::string_view bytes) {
   return out;
 }
 
-void writeJson(std::string& out, const Json& value) { writeValue(out, value, 0); }
+void writeJson(std::string& out, const Json& value) {
+  std::size_t used = out.size();
+  out.resize(used + Measure().value(value, 0) + 16);
+  out.resize(used);
+  Writer(out).value(value, 0);
+}
 
 std::string writeJson(const Json& value) {
   std::string out;

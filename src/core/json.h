@@ -76,6 +76,7 @@ class Json {
   friend bool operator==(const Json& a, const Json& b);
 
  private:
+  friend class JsonParser;
   using Text = std::shared_ptr<const std::string>;
   using Items = std::shared_ptr<const JsonArray>;
   using Members = std::shared_ptr<const JsonObject>;

@@ -1,0 +1,40 @@
+#pragma once
+
+// The checks of the account dialog: from the texts typed in its fields to the
+// values of a valid form, or the first check that fails.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "features/accounts/accounts_ops.h"
+
+namespace calepa {
+
+// The fields of the account dialog as typed. `accountType` is one of the four
+// type names (anything else counts as "checking"); `iban` is read for a current
+// account only and `initialBalance` for every type but credit.
+struct AccountFormFields {
+  std::string name = {};
+  std::string bankId = {};
+  std::string accountType = "checking";
+  std::string iban = {};
+  std::string initialBalance = {};
+};
+
+// Either the values to save or the catalogue key of the first failed check
+// ("errors.nameRequired").
+struct AccountFormResult {
+  std::optional<AccountFormValues> values;
+  std::string errorKey;
+
+  bool ok() const { return values.has_value(); }
+};
+
+// Runs the checks in the dialog's order: a name that is empty once trimmed,
+// no bank, then for a credit account the checks of its terms, and for the
+// other types an opening balance that parseAmount cannot read (a negative one
+// is accepted), then for a savings account the check of its rate.
+AccountFormResult checkAccountForm(const AccountFormFields& fields);
+
+}  // namespace calepa

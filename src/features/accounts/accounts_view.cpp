@@ -1,0 +1,271 @@
+#include "features/accounts/accounts_view.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <array>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/collation.h"
+#include "core/money.h"
+#include "core/texts.h"
+#include "features/accounts/accounts_ops.h"
+#include "features/accounts/balances.h"
+#include "features/accounts/banks.h"
+#include "features/accounts/operation.h"
+#include "features/document/record_fields.h"
+
+namespace calepa {
+namespace {
+
+constexpr std::array<AccountType, 4> kTypeOrder = {AccountType::Checking, AccountType::Savings,
+                                                   AccountType::Investment, AccountType::Credit};
+
+bool contains(std::string_view text, std::string_view lowerQuery) {
+  return lowerText(text).find(lowerQuery) != std::string::npos;
+}
+
+// The savings contract number, or else the credit contract number.
+std::optional<std::string_view> contractNumber(const Account& account) {
+  if (account.savings != nullptr) {
+    if (const Json* number = account.savings->find("contractNumber");
+        number != nullptr && number->isString() && !number->asString().empty()) {
+      return number->asString();
+    }
+  }
+  if (account.credit && account.credit->contractNumber &&
+      !account.credit->contractNumber->empty()) {
+    return account.credit->contractNumber;
+  }
+  return std::nullopt;
+}
+
+// The stored IBAN, when it holds more than white space.
+std::optional<std::string_view> shownIban(const Account& account) {
+  if (!account.iban || trimText(*account.iban).empty()) return std::nullopt;
+  return account.iban;
+}
+
+// The balance style writes a negative amount with a minus sign (U+2212) and
+// a positive one without sign.
+std::string balanceText(Cents amount) {
+  return amount < 0 ? formatSignedAmount(amount) : formatAmount(amount);
+}
+
+Json amountFigure(std::string_view kind, Cents amount) {
+  return Json(JsonObject{
+      {"kind", Json(kind)}, {"text", Json(balanceText(amount))}, {"negative", Json(amount < 0)}});
+}
+
+// The balance at today and the upcoming total of every account, in one pass
+// over the operations, with the same sums as balanceAt and upcomingTotal.
+struct AccountFigures {
+  Cents balance = 0;
+  Cents upcoming = 0;
+  bool labelMatches = false;
+};
+
+Json card(const Account& account, const AccountFigures& figures) {
+  JsonArray numbers;
+  if (accountTypeOf(account) != AccountType::Investment) {
+    if (std::optional<std::string_view> iban = shownIban(account)) {
+      numbers.emplace_back("n° " + maskIban(iban));
+    }
+  }
+  if (std::optional<std::string_view> number = contractNumber(account)) {
+    numbers.emplace_back("n° " + std::string(*number));
+  }
+  // A credit account with complete terms shows its remaining capital in the
+  // plain style here, and credits and savings books their progress bar, once
+  // the loan schedule and the savings ceilings are computed.
+  return Json(JsonObject{
+      {"id", Json(account.id)},
+      {"name", Json(account.name)},
+      {"numbers", Json(std::move(numbers))},
+      {"bank", Json(upperFrench(bankName(account.bankId)))},
+      {"figure", amountFigure("balance", figures.balance)},
+      {"upcoming", figures.upcoming == 0
+                       ? Json()
+                       : Json(JsonObject{{"text", Json(formatSignedAmount(figures.upcoming))},
+                                         {"negative", Json(figures.upcoming < 0)}})},
+      {"progress", Json()},
+  });
+}
+
+}  // namespace
+
+std::string lowerText(std::string_view text) {
+  std::string lower(text);
+  bool ascii = true;
+  for (char& c : lower) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (byte >= 'A' && byte <= 'Z') c = static_cast<char>(byte - 'A' + 'a');
+  }
+  if (ascii) return lower;
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+    return std::string(text);
+  }
+  lower.clear();
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(lower);
+  return lower;
+}
+
+std::string searchQuery(std::string_view typed) { return lowerText(trimText(typed)); }
+
+bool accountFieldsMatch(const Account& account, std::string_view query) {
+  if (query.empty()) return true;
+  const AccountType type = accountTypeOf(account);
+  if (contains(account.name, query) || contains(bankName(account.bankId), query) ||
+      contains(typeLabel(type), query)) {
+    return true;
+  }
+  if (type != AccountType::Investment && account.iban && contains(*account.iban, query)) {
+    return true;
+  }
+  if (std::optional<std::string_view> number = contractNumber(account)) {
+    return contains(*number, query);
+  }
+  return false;
+}
+
+Json accountsView(const AppData& document, std::string_view today, std::string_view typedQuery) {
+  const std::string query = searchQuery(typedQuery);
+
+  std::vector<const Account*> accounts;
+  accounts.reserve(document.accounts.size());
+  for (const auto& account : document.accounts) {
+    if (account->isRecord()) accounts.push_back(account.get());
+  }
+
+  std::vector<AccountFigures> figures(accounts.size());
+  std::vector<bool> kept(accounts.size(), true);
+  std::unordered_map<std::string_view, std::size_t> indexById;
+  indexById.reserve(accounts.size());
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    figures[i].balance = accounts[i]->initialBalance;
+    // Two accounts sharing an id share their operations, as balanceAt counts them.
+    indexById.emplace(accounts[i]->id, i);
+    if (!query.empty()) kept[i] = accountFieldsMatch(*accounts[i], query);
+  }
+  std::vector<std::vector<std::size_t>> sameId;  // the rare duplicates of an id
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    if (indexById.at(accounts[i]->id) != i) {
+      sameId.resize(accounts.size());
+      sameId[indexById.at(accounts[i]->id)].push_back(i);
+    }
+  }
+
+  for (const auto& pointer : document.operations) {
+    const Operation& operation = *pointer;
+    if (!operation.isRecord()) continue;
+    const auto found = indexById.find(operation.accountId);
+    if (found == indexById.end()) continue;
+    const auto apply = [&](std::size_t i) {
+      AccountFigures& figure = figures[i];
+      if (operation.date <= today) {
+        figure.balance = applyOperation(figure.balance, operation);
+      } else {
+        figure.upcoming = applyOperation(figure.upcoming, operation);
+      }
+      if (!kept[i] && !figure.labelMatches && contains(operation.label, query)) {
+        figure.labelMatches = true;
+      }
+    };
+    apply(found->second);
+    if (!sameId.empty()) {
+      for (std::size_t other : sameId[found->second]) apply(other);
+    }
+  }
+
+  JsonArray sections;
+  std::size_t shown = 0;
+  for (AccountType type : kTypeOrder) {
+    JsonArray cards;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+      if (accountTypeOf(*accounts[i]) != type || !(kept[i] || figures[i].labelMatches)) continue;
+      cards.push_back(card(*accounts[i], figures[i]));
+    }
+    if (cards.empty()) continue;
+    const std::size_t count = cards.size();
+    shown += count;
+    sections.emplace_back(JsonObject{
+        {"type", Json(accountTypeName(type))},
+        {"heading", Json(groupLabel(type, count) + " (" + std::to_string(count) + ")")},
+        {"count", Json(static_cast<std::int64_t>(count))},
+        {"creditCalendar", Json(type == AccountType::Credit)},
+        {"cards", Json(std::move(cards))},
+    });
+  }
+
+  return Json(JsonObject{
+      {"hasAccounts", Json(!accounts.empty())},
+      {"noMatch", Json(!accounts.empty() && shown == 0)},
+      {"sections", Json(std::move(sections))},
+  });
+}
+
+Json accountDialogView(const AppData& document, std::string_view accountId) {
+  const Account* stored = nullptr;
+  if (!accountId.empty()) {
+    for (const auto& account : document.accounts) {
+      if (account->isRecord() && account->id == accountId) {
+        stored = account.get();
+        break;
+      }
+    }
+    if (stored == nullptr) return Json();
+  }
+
+  JsonArray types;
+  for (AccountType type : kTypeOrder) {
+    types.emplace_back(
+        JsonObject{{"value", Json(accountTypeName(type))}, {"label", Json(typeLabel(type))}});
+  }
+
+  JsonArray banks;
+  banks.emplace_back(
+      JsonObject{{"id", Json("")}, {"name", Json(translate("accounts.chooseBank"))}});
+  bool knownBank = stored == nullptr || stored->bankId.empty();
+  for (const Bank& bank : banksForSelector()) {
+    if (stored != nullptr && bank.id == stored->bankId) knownBank = true;
+    banks.emplace_back(JsonObject{{"id", Json(bank.id)}, {"name", Json(bank.name)}});
+  }
+  if (!knownBank) {
+    // Kept selected under its own name rather than silently replaced.
+    banks.emplace_back(JsonObject{{"id", Json(stored->bankId)}, {"name", Json(stored->bankId)}});
+  }
+
+  JsonObject values;
+  if (stored == nullptr) {
+    values = {
+        {"id", Json("")},     {"name", Json("")}, {"accountType", Json("checking")},
+        {"bankId", Json("")}, {"iban", Json("")}, {"initialBalance", Json(formatAmountField(0))}};
+  } else {
+    values = {{"id", Json(stored->id)},
+              {"name", Json(stored->name)},
+              {"accountType", Json(accountTypeName(accountTypeOf(*stored)))},
+              {"bankId", Json(stored->bankId)},
+              {"iban", Json(stored->iban.value_or(""))},
+              {"initialBalance", Json(formatAmountField(stored->initialBalance))}};
+  }
+  // The credit terms and the savings contract join these values with their fields.
+
+  return Json(JsonObject{
+      {"mode", Json(stored == nullptr ? "add" : "edit")},
+      {"title", Json(translate(stored == nullptr ? "accounts.add" : "accounts.edit"))},
+      {"types", Json(std::move(types))},
+      {"banks", Json(std::move(banks))},
+      {"values", Json(std::move(values))},
+  });
+}
+
+}  // namespace calepa

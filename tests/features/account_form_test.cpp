@@ -1,0 +1,65 @@
+#include "features/accounts/account_form.h"
+
+#include <gtest/gtest.h>
+
+namespace calepa {
+namespace {
+
+TEST(CheckAccountForm, ChecksRunInOrderAndTheFirstFailureWins) {
+  struct Case {
+    AccountFormFields fields;
+    std::string_view errorKey;
+  };
+  const Case cases[] = {
+      {{"   ", "", "checking", "", "abc"}, "errors.nameRequired"},
+      {{"Courant", "", "checking", "", "abc"}, "errors.bankRequired"},
+      {{"Courant", "lcl", "checking", "", "abc"}, "errors.invalidAmount"},
+      {{"Courant", "lcl", "savings", "", "12,345"}, "errors.invalidAmount"},
+      {{"Courant", "lcl", "checking", "", ""}, "errors.invalidAmount"},
+      // A credit account has no opening balance to read.
+      {{"Prêt", "lcl", "credit", "", "abc"}, ""},
+      {{"Courant", "lcl", "checking", "", "-150,5"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields.name + " " + c.fields.accountType + " " + c.fields.initialBalance);
+    const AccountFormResult result = checkAccountForm(c.fields);
+    EXPECT_EQ(result.errorKey, c.errorKey);
+    EXPECT_EQ(result.ok(), c.errorKey.empty());
+  }
+}
+
+TEST(CheckAccountForm, ValidFormsGiveTheValuesOfTheirType) {
+  struct Case {
+    AccountFormFields fields;
+    AccountType type;
+    Cents initialBalance;
+    std::optional<std::string> iban;
+  };
+  const Case cases[] = {
+      {{"  Courant ", "lcl", "checking", "fr76 3000", "-150,5"},
+       AccountType::Checking,
+       -15050,
+       "fr76 3000"},
+      // The IBAN field is read for a current account only.
+      {{"Livret", "lcl", "savings", "FR76", "1 234,50 €"}, AccountType::Savings, 123450, {}},
+      {{"PEA", "lcl", "investment", "FR76", "0"}, AccountType::Investment, 0, {}},
+      {{"Prêt", "lcl", "credit", "FR76", "500"}, AccountType::Credit, 0, {}},
+      {{"Autre", "lcl", "something", "", "1"}, AccountType::Checking, 100, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields.name);
+    const AccountFormResult result = checkAccountForm(c.fields);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.values->name,
+              std::string(c.fields.name == "  Courant " ? "Courant" : c.fields.name));
+    EXPECT_EQ(result.values->bankId, "lcl");
+    EXPECT_EQ(result.values->accountType, c.type);
+    EXPECT_EQ(result.values->initialBalance, c.initialBalance);
+    EXPECT_EQ(result.values->iban, c.iban);
+    EXPECT_FALSE(result.values->credit);
+    EXPECT_FALSE(result.values->savings);
+  }
+}
+
+}  // namespace
+}  // namespace calepa

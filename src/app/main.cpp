@@ -7,7 +7,6 @@
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
-  calepa::restartWithLargePageHeap(argv);
   std::ios::sync_with_stdio(false);
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return calepa::runCommandLine(args, std::cout, std::cerr);

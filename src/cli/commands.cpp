@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -227,26 +226,6 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
     return 2;
   }
   return 0;
-}
-
-void restartWithLargePageHeap(char** argv) {
-  constexpr const char* kMarker = "CALEPA_LARGE_PAGE_HEAP";
-  if (::getenv(kMarker) != nullptr) {
-    // Restarted: the allocator has read its tunables; children start clean.
-    ::unsetenv(kMarker);
-    ::unsetenv("GLIBC_TUNABLES");
-    return;
-  }
-  if (::getenv("GLIBC_TUNABLES") != nullptr || argv == nullptr || argv[0] == nullptr) return;
-  if (::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1) != 0) return;
-  if (::setenv(kMarker, "1", 1) != 0) {
-    ::unsetenv("GLIBC_TUNABLES");
-    return;
-  }
-  ::execv("/proc/self/exe", argv);
-  // Could not restart: carry on as started.
-  ::unsetenv(kMarker);
-  ::unsetenv("GLIBC_TUNABLES");
 }
 
 int runCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {

@@ -27,17 +27,6 @@ int runCheck(const std::string& path, std::ostream& out, std::ostream& err);
 int runNormalise(const std::string& path, const std::optional<std::string>& outPath,
                  std::ostream& out, std::ostream& err);
 
-// The document is millions of small allocations, and in a virtual machine every
-// page fault of the heap is costly: backed by transparent huge pages the heap
-// faults some fifty times less and a large file loads and saves in about two
-// thirds of the time. The C library's allocator does that only when its tunables
-// say so at start, so this restarts the program once with them set (call it
-// first thing in main, before any thread exists). It returns when it did not
-// restart: already restarted, GLIBC_TUNABLES set by the user, or exec failed.
-// After the restart the variable is removed again, so child processes do not
-// inherit it.
-void restartWithLargePageHeap(char** argv);
-
 // The whole command line without the program name: "check FILE",
 // "normalise FILE [-o OUT]", "--help", "--version". Any other usage prints the
 // usage on `err` and gives 2.

@@ -122,13 +122,8 @@ int run(int argc, char** argv) {
       return 0;
     case Options::Action::Check:
     case Options::Action::Normalise: {
-#if CALEPA_HAS_COMMAND_LINE
       std::vector<std::string_view> words(argv + 1, argv + argc);
       return runCommandLine(words, std::cout, std::cerr);
-#else
-      std::cerr << "calepa: check and normalise are not part of this build yet\n";
-      return 2;
-#endif
     }
     case Options::Action::Run:
       break;

@@ -54,9 +54,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
   return options;
 }
 
-std::string versionText() {
-  return std::string(kProductName) + " " + kProductVersion + " (" + kIdentifier + ")\n";
-}
+std::string versionText() { return std::string(kProductName) + " " + kProductVersion + "\n"; }
 
 std::string helpText() {
   return std::string(kProductName) + " " + kProductVersion + " — " + kDescription + "\n" +
@@ -68,8 +66,8 @@ std::string helpText() {
          "  calepa --serve [--port N] [--data-dir DIR]\n"
          "                                          serve the page on 127.0.0.1 and print its "
          "address\n"
-         "  calepa check FILE                       tell whether FILE is a document\n"
-         "  calepa normalise FILE [-o OUT]          write FILE in its canonical form\n"
+         "  calepa check FICHIER                    tell whether the file is a document\n"
+         "  calepa normalise FICHIER [-o SORTIE]    write the file in its canonical form\n"
          "  calepa --version | --help\n"
          "\n"
          "Options:\n"

@@ -64,7 +64,7 @@ TEST(ParseOptions, PassesTheVerbArgumentsOn) {
 }
 
 TEST(Identity, ShowsInVersionAndHelp) {
-  EXPECT_EQ(versionText(), "Calepa 0.2.0 (app.calepa.comptes)\n");
+  EXPECT_EQ(versionText(), "Calepa 0.2.0\n");
   const std::string help = helpText();
   for (const char* part :
        {"Calepa 0.2.0", "Gestion personnelle des comptes bancaires", "app.calepa.comptes",

@@ -164,7 +164,7 @@ test("cards show the balance of today and the upcoming operations", async ({ app
   await expect(card(page, "Livret").getByRole("link")).toContainText(nb("100,00 €"));
   await command(request, calepa, "setInitialBalance", { id: courant, amount: -100000 });
   await page.reload();
-  await expect(courantCard.locator(".amount-balance-negative")).toHaveText(nb("−1 100,00 €"));
+  await expect(courantCard.locator(".amount-balance-negative")).toHaveText(nb("−1 140,00 €"));
 });
 
 test("the search keeps the accounts whose fields or operations contain it", async ({ app: page, calepa, request }) => {

@@ -428,13 +428,18 @@ class JsonParser {
   // (record identifiers) just take a slot over, and its size stays fixed.
   Json sharedText(const char* p, std::size_t n, std::string* owned) {
     if (shared_.empty()) shared_.resize(kSharedSlots);
-    Json& slot = shared_[hashText(p, n) & (kSharedSlots - 1)];
-    if (const auto* text = std::get_if<Json::Text>(&slot.value_)) {
-      const std::string& t = **text;
-      if (t.size() == n && std::memcmp(t.data(), p, n) == 0) return slot;
+    std::uint64_t hash = hashText(p, n);
+    SharedSlot& slot = shared_[hash & (kSharedSlots - 1)];
+    // The stored hash spares following the pointer for texts seen only once.
+    if (slot.hash == hash) {
+      if (const auto* text = std::get_if<Json::Text>(&slot.text.value_)) {
+        const std::string& t = **text;
+        if (t.size() == n && std::memcmp(t.data(), p, n) == 0) return slot.text;
+      }
     }
-    slot = owned ? Json(std::move(*owned)) : Json(std::string(p, n));
-    return slot;
+    slot.hash = hash;
+    slot.text = owned ? Json(std::move(*owned)) : Json(std::string(p, n));
+    return slot.text;
   }
 
   // Builds the rest of a string that needs unescaping or repair.
@@ -612,7 +617,11 @@ class JsonParser {
   std::vector<Json> itemStack_;
   std::vector<JsonMember> memberStack_;
   static constexpr std::size_t kSharedSlots = 4096;
-  std::vector<Json> shared_;
+  struct SharedSlot {
+    std::uint64_t hash = 0;
+    Json text;
+  };
+  std::vector<SharedSlot> shared_;
 };
 
 namespace {

@@ -47,6 +47,7 @@ struct DesktopState {
   bool loadFinished = false;
   bool pageReady = false;
   bool reported = false;
+  long long documentLoadedMs = 0;
   // API calls being answered on threads of their own.
   std::atomic<int> inFlight{0};
 };
@@ -56,7 +57,9 @@ void reportLoaded(DesktopState& state) {
   state.reported = true;
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - state.started);
-  std::fprintf(stderr, "calepa: page loaded in %lld ms\n", static_cast<long long>(elapsed.count()));
+  std::fprintf(stderr, "calepa: page loaded in %lld ms (document loaded at %lld ms)\n",
+               static_cast<long long>(elapsed.count()),
+               static_cast<long long>(state.documentLoadedMs));
   std::fflush(stderr);
 }
 
@@ -161,6 +164,9 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* state = static_cast<DesktopState*>(data);
   if (event == WEBKIT_LOAD_FINISHED) {
     state->loadFinished = true;
+    state->documentLoadedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - state->started)
+                                  .count();
     reportLoaded(*state);
   }
 }

@@ -133,6 +133,10 @@ int run(int argc, char** argv) {
     case Options::Action::Run:
       break;
   }
+  if (options->file) {
+    std::cerr << "calepa: " << *options->file
+              << " was not opened: open files from the settings screen (Ouvrir).\n";
+  }
   g_set_prgname(kIdentifier);
   g_set_application_name(kProductName);
   if (!options->serve) {

@@ -44,6 +44,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
         return std::nullopt;
       }
       options.dataDirectory = text;
+    } else if (!argument.starts_with("-") && !options.file) {
+      options.file = argument;
     } else {
       error = "unknown argument: " + argument;
       return std::nullopt;

@@ -41,6 +41,16 @@ TEST(Balances, CountOperationsFromTheirDateOnwards) {
               balanceAt(courant, data.operations, today) +
                   upcomingTotal(data.operations, "courant", today));
   }
+  // The ledger gives the same figures without scanning.
+  const AccountLedger ledger(courant, data.operations);
+  for (std::string_view day :
+       {std::string_view("2025-01-01"), std::string_view("2025-03-04"), kToday,
+        std::string_view("2025-03-31"), std::string_view("2099-12-31")}) {
+    SCOPED_TRACE(day);
+    EXPECT_EQ(ledger.balanceAt(day), balanceAt(courant, data.operations, day));
+    EXPECT_EQ(ledger.upcomingTotal(day), upcomingTotal(data.operations, "courant", day));
+  }
+  EXPECT_EQ(ledger.finalBalance(), 226000);
   // No operation: the opening balance on every date.
   const Account empty = Account::fromJson(account("vide", "Vide", "savings", -15050));
   EXPECT_EQ(balanceAt(empty, data.operations, "1970-01-01"), -15050);

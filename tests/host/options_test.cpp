@@ -34,6 +34,8 @@ TEST(ParseOptions, ReadsTheCommandLine) {
       {{"--port", "80a"}, false, Action::Run, false, 0, nullptr},
       {{"--data-dir", ""}, false, Action::Run, false, 0, nullptr},
       {{"--verbose"}, false, Action::Run, false, 0, nullptr},
+      {{"Foyer.calepa"}, true, Action::Run, false, 0, nullptr},
+      {{"a.calepa", "b.calepa"}, false, Action::Run, false, 0, nullptr},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,4 +1,5 @@
 import { useEffect } from "preact/hooks";
+import type { Platform } from "./api/endpoints";
 import { AppShell } from "./components/AppShell";
 import { FileDialogHost } from "./components/FileDialogHost";
 import { navigate, resolveRoute, useLocation } from "./router";
@@ -7,7 +8,7 @@ import { AccountScreen, CreditCalendarScreen, SituationScreen } from "./screens/
 import { SettingsScreen } from "./screens/settings/SettingsScreen";
 import { useFirstViewLoaded } from "./useView";
 
-export function App() {
+export function App({ platform }: { platform: Platform }) {
   const location = useLocation();
   const route = resolveRoute(location.pathname);
   const ready = useFirstViewLoaded();
@@ -43,7 +44,8 @@ export function App() {
   return (
     <div class="app-root" hidden={!ready}>
       <AppShell location={location}>{screen}</AppShell>
-      <FileDialogHost />
+      {/* The desktop host shows its own file chooser; the browser needs ours. */}
+      {platform === "browser" && <FileDialogHost />}
     </div>
   );
 }

@@ -13,7 +13,7 @@ async function start(): Promise<void> {
   initTheme(boot.themeMode);
   document.documentElement.dataset["platform"] = boot.platform;
   const root = document.getElementById("app");
-  if (root) render(<App />, root);
+  if (root) render(<App platform={boot.platform} />, root);
 }
 
 void start();

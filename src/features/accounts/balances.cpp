@@ -1,6 +1,8 @@
 #include "features/accounts/balances.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
 
 #include "features/accounts/operations_ops.h"
 
@@ -57,6 +59,61 @@ std::vector<RunningBalance> runningBalances(Cents start, const RecordList<Operat
     rows.push_back({std::move(operation), running});
   }
   return rows;
+}
+
+AccountLedger::AccountLedger(const Account& account, const RecordList<Operation>& operations)
+    : initialBalance_(account.initialBalance) {
+  std::vector<const Operation*> own;
+  for (const auto& operation : operations) {
+    if (operation->accountId == account.id && operation->isRecord()) own.push_back(operation.get());
+  }
+  std::stable_sort(own.begin(), own.end(),
+                   [](const Operation* a, const Operation* b) { return a->date < b->date; });
+  dates_.reserve(own.size());
+  sums_.reserve(own.size());
+  Cents movement = 0;
+  for (const Operation* operation : own) {
+    movement = applyOperation(movement, *operation);
+    dates_.emplace_back(operation->date);
+    sums_.push_back(movement);
+  }
+}
+
+Cents AccountLedger::movementUntil(std::string_view date) const {
+  const auto after =
+      std::upper_bound(dates_.begin(), dates_.end(), date,
+                       [](std::string_view d, const std::string& day) { return d < day; });
+  if (after == dates_.begin()) return 0;
+  return sums_[static_cast<std::size_t>(after - dates_.begin()) - 1];
+}
+
+namespace {
+Cents plus(Cents a, Cents b) {
+  Cents sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) {
+    return b > 0 ? std::numeric_limits<Cents>::max() : std::numeric_limits<Cents>::min();
+  }
+  return sum;
+}
+Cents minus(Cents a, Cents b) {
+  Cents difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference)) {
+    return b < 0 ? std::numeric_limits<Cents>::max() : std::numeric_limits<Cents>::min();
+  }
+  return difference;
+}
+}  // namespace
+
+Cents AccountLedger::balanceAt(std::string_view date) const {
+  return plus(initialBalance_, movementUntil(date));
+}
+
+Cents AccountLedger::finalBalance() const {
+  return plus(initialBalance_, sums_.empty() ? 0 : sums_.back());
+}
+
+Cents AccountLedger::upcomingTotal(std::string_view date) const {
+  return minus(sums_.empty() ? 0 : sums_.back(), movementUntil(date));
 }
 
 Cents upcomingTotal(const RecordList<Operation>& operations, std::string_view accountId,

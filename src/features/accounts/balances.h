@@ -6,6 +6,7 @@
 // exact and saturate at the limits of Cents rather than overflow.
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +36,27 @@ std::vector<RunningBalance> runningBalances(Cents start, const RecordList<Operat
 // From 0, the account's operations dated after `date`.
 Cents upcomingTotal(const RecordList<Operation>& operations, std::string_view accountId,
                     std::string_view date);
+
+// The balances of one account answered without scanning the document: its
+// operations' dates in order with the running sums after each. Build one per
+// account and document version (a scan of every operation); then balanceAt,
+// finalBalance and upcomingTotal cost a binary search. Gives the same figures
+// as the functions above while the sums stay within the range of Cents.
+class AccountLedger {
+ public:
+  AccountLedger(const Account& account, const RecordList<Operation>& operations);
+
+  Cents balanceAt(std::string_view date) const;
+  Cents finalBalance() const;
+  Cents upcomingTotal(std::string_view date) const;
+
+ private:
+  // The movement of the operations dated on or before the date.
+  Cents movementUntil(std::string_view date) const;
+
+  Cents initialBalance_ = 0;
+  std::vector<std::string> dates_;  // sorted as text
+  std::vector<Cents> sums_;         // movement after each date, from 0
+};
 
 }  // namespace calepa

@@ -1,6 +1,7 @@
 #include "features/budgets/reconcile.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <functional>
 #include <limits>
@@ -27,6 +28,8 @@ Cents addSaturating(Cents a, Cents b) {
 
 // The month key of a date as the budget rules read it: its first seven characters.
 std::string_view monthKey(std::string_view date) { return date.substr(0, 7); }
+
+constexpr std::size_t kLengthSlots = 64;
 
 bool countsAsSpending(const Operation& operation) {
   return operation.isRecord() && operation.type == OperationType::Expense &&
@@ -119,14 +122,21 @@ AppData reconcileBudgetLines(const AppData& document, const ChangeContext& conte
   }
   if (lines.empty()) return document;
 
+  std::bitset<kLengthSlots> budgetedLengths;
+  for (std::string_view category : budgetedCategories) {
+    budgetedLengths.set(std::min<std::size_t>(category.size(), kLengthSlots - 1));
+  }
   // Only expenses of a budgeted category can count, and there are few such
   // categories: the cheap test of the category comes before the hash.
   for (const auto& pointer : operations) {
     const Operation& operation = *pointer;
     if (!countsAsSpending(operation)) continue;
     const std::string_view category = *operation.categoryId;
-    if (std::find(budgetedCategories.begin(), budgetedCategories.end(), category) ==
-        budgetedCategories.end()) {
+    // The length lives in the record itself; the text does not, and reading
+    // it is what a scan of a large document pays for.
+    if (!budgetedLengths.test(std::min<std::size_t>(category.size(), kLengthSlots - 1)) ||
+        std::find(budgetedCategories.begin(), budgetedCategories.end(), category) ==
+            budgetedCategories.end()) {
       continue;
     }
     const auto found = spending.find({operation.accountId, category, monthKey(operation.date)});

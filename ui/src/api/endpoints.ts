@@ -67,12 +67,22 @@ export interface ViewMap {
   settings: { params: Record<string, never>; model: SettingsView };
 }
 
-/** The commands the host runs, by name: their arguments and extra answers. */
+/** What a file command answers: its outcome and the file state after it. */
+export interface FileCommandAnswer extends CommandSuccess {
+  outcome: "done" | "cancelled" | "failed";
+  cancelled: boolean;
+  fileName: string | null;
+  linkedToFile: boolean;
+  fileError: FileError | null;
+}
+
+/** The commands the host runs, by name: their arguments and answers. */
 export interface CommandMap {
-  setTheme: { args: { mode: ThemeMode }; answer: CommandSuccess };
-  openFile: { args: Record<string, never>; answer: CommandSuccess & { cancelled: boolean } };
-  saveFile: { args: { fileName: string }; answer: CommandSuccess & { cancelled?: boolean } };
-  saveFileAs: { args: { fileName: string }; answer: CommandSuccess & { cancelled?: boolean } };
+  setTheme: { args: { mode: ThemeMode }; answer: CommandSuccess & { themeMode: ThemeMode } };
+  openFile: { args: Record<string, never>; answer: FileCommandAnswer };
+  saveFile: { args: { fileName: string }; answer: FileCommandAnswer };
+  saveFileAs: { args: { fileName: string }; answer: FileCommandAnswer };
+  keepInBrowser: { args: Record<string, never>; answer: FileCommandAnswer };
 }
 
 export type ViewName = keyof ViewMap;
@@ -83,6 +93,7 @@ export const fileCommands: ReadonlySet<CommandName> = new Set<CommandName>([
   "openFile",
   "saveFile",
   "saveFileAs",
+  "keepInBrowser",
 ]);
 
 export const endpoints = {

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "preact/hooks";
-import { api, onFileCommand } from "../api/client";
+import { api, ApiError, onFileCommand } from "../api/client";
 import type { PendingDialog } from "../api/endpoints";
 import { t } from "../i18n";
 import { Button } from "./Button";
@@ -55,19 +55,32 @@ export function FileDialogHost() {
 
 function PathDialog({ dialog, onDone }: { dialog: PendingDialog; onDone: () => void }) {
   const [path, setPath] = useState(dialog.kind === "save" ? dialog.proposedName : "");
-  const answer = (reply: { path: string } | { cancelled: true }) => {
+  const [refused, setRefused] = useState(false);
+  const [sending, setSending] = useState(false);
+  // The host keeps the dialog pending when it refuses a path (one that is not
+  // absolute), so the dialog stays until the host accepts an answer.
+  const answer = async (reply: { path: string } | { cancelled: true }) => {
+    setSending(true);
+    try {
+      await api.answerDialog(dialog.id, reply);
+    } catch (error) {
+      if (!(error instanceof ApiError) || error.status !== 409) {
+        setSending(false);
+        setRefused(true);
+        return;
+      }
+    }
     answeredDialogs.add(dialog.id);
     onDone();
-    api.answerDialog(dialog.id, reply).catch(() => undefined);
   };
-  const cancel = () => answer({ cancelled: true });
+  const cancel = () => void answer({ cancelled: true });
   return (
     <ModalDialog title={dialog.title} titleId="file-dialog-title" onClose={cancel}>
       <form
         class="form"
         onSubmit={(event) => {
           event.preventDefault();
-          if (path.trim()) answer({ path: path.trim() });
+          if (path.trim()) void answer({ path: path.trim() });
         }}
       >
         <label class="field">
@@ -78,20 +91,24 @@ function PathDialog({ dialog, onDone }: { dialog: PendingDialog; onDone: () => v
             value={path}
             autoFocus
             spellcheck={false}
-            onInput={(event) => setPath(event.currentTarget.value)}
+            aria-invalid={refused}
+            onInput={(event) => {
+              setPath(event.currentTarget.value);
+              setRefused(false);
+            }}
           />
         </label>
         {dialog.filterName && (
           <p class="muted small">
             {dialog.filterName}
-            {dialog.extensions.length > 0 && ` (${dialog.extensions.map((e) => `*.${e}`).join(", ")})`}
+            {dialog.extensions.length > 0 && ` (${dialog.extensions.map((e) => `*.${e.replace(/^\*?\.?/, "")}`).join(", ")})`}
           </p>
         )}
         <div class="dialog-actions">
-          <Button variant="secondary" onClick={cancel}>
+          <Button variant="secondary" disabled={sending} onClick={cancel}>
             {t("common.cancel")}
           </Button>
-          <Button type="submit" disabled={!path.trim()}>
+          <Button type="submit" disabled={sending || !path.trim()}>
             {dialog.kind === "open" ? t("settings.open") : t("common.save")}
           </Button>
         </div>

@@ -12,6 +12,26 @@ export interface ModalDialogProps {
 const focusableSelector =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
+/**
+ * Puts the focus back on the control that opened a dialog. A control that is
+ * disabled while its action finishes gets it once it is enabled again, unless
+ * the user has moved the focus elsewhere meanwhile.
+ */
+function restoreFocus(opener: HTMLElement): void {
+  const deadline = performance.now() + 5000;
+  const attempt = () => {
+    if (!opener.isConnected) return;
+    const focusMoved = document.activeElement && document.activeElement !== document.body;
+    if (focusMoved && document.activeElement !== opener) return;
+    if (!(opener as HTMLButtonElement).disabled) {
+      opener.focus();
+      return;
+    }
+    if (performance.now() < deadline) window.setTimeout(attempt, 50);
+  };
+  attempt();
+}
+
 export function ModalDialog({ title, titleId = "dialog-title", onClose, children }: ModalDialogProps) {
   const boxRef = useRef<HTMLDivElement>(null);
   const closeRef = useRef(onClose);
@@ -48,7 +68,7 @@ export function ModalDialog({ title, titleId = "dialog-title", onClose, children
     document.addEventListener("keydown", onKeyDown);
     return () => {
       document.removeEventListener("keydown", onKeyDown);
-      if (opener && opener.isConnected) opener.focus();
+      if (opener) restoreFocus(opener);
     };
   }, []);
 

@@ -24,21 +24,30 @@ export function AppearanceCard({ initialMode }: { initialMode: ThemeMode }) {
         {t("settings.appearanceTitle")}
       </h2>
       <div class="choice-group" role="radiogroup" aria-labelledby="appearance-title">
-        {choices.map((choice) => (
-          <label key={choice.value} class={`choice${mode === choice.value ? " current" : ""}`}>
-            <input
-              type="radio"
-              name="theme-mode"
-              value={choice.value}
-              checked={mode === choice.value}
-              onChange={() => choose(choice.value)}
-            />
-            <span class="choice-text">
-              <span>{t(choice.labelKey)}</span>
-              {choice.helpKey && <span class="muted small">{t(choice.helpKey)}</span>}
-            </span>
-          </label>
-        ))}
+        {choices.map((choice) => {
+          const id = `theme-mode-${choice.value}`;
+          return (
+            <div key={choice.value} class={`choice${mode === choice.value ? " current" : ""}`}>
+              <input
+                id={id}
+                type="radio"
+                name="theme-mode"
+                value={choice.value}
+                checked={mode === choice.value}
+                aria-describedby={choice.helpKey ? `${id}-help` : undefined}
+                onChange={() => choose(choice.value)}
+              />
+              <span class="choice-text">
+                <label for={id}>{t(choice.labelKey)}</label>
+                {choice.helpKey && (
+                  <span id={`${id}-help`} class="muted small">
+                    {t(choice.helpKey)}
+                  </span>
+                )}
+              </span>
+            </div>
+          );
+        })}
       </div>
     </section>
   );

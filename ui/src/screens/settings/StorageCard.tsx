@@ -3,16 +3,25 @@ import { api } from "../../api/client";
 import type { SettingsView } from "../../api/endpoints";
 import { Button } from "../../components/Button";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
+import { rememberDialogOpener } from "../../components/dialogOpener";
 import { t } from "../../i18n";
 
+// The name the field shows when no file name is known; saving completes it
+// to the default file name.
+const defaultFileStem = "Calepa";
+
+function fieldNameOf(view: SettingsView): string {
+  return view.fileNameStem || defaultFileStem;
+}
+
 export function StorageCard({ view }: { view: SettingsView }) {
-  const [name, setName] = useState(view.fileNameStem);
+  const [name, setName] = useState(() => fieldNameOf(view));
   const [busy, setBusy] = useState(false);
   const [confirmingOpen, setConfirmingOpen] = useState(false);
 
   // The field follows the file name each time it changes (an open, or a save
   // under a new name); the user may edit it in between.
-  useEffect(() => setName(view.fileNameStem), [view.fileName]);
+  useEffect(() => setName(fieldNameOf(view)), [view.fileName]);
 
   const run = async (action: () => Promise<unknown>) => {
     setBusy(true);
@@ -24,7 +33,8 @@ export function StorageCard({ view }: { view: SettingsView }) {
   };
 
   const openFile = () => run(() => api.command("openFile", {}));
-  const onOpen = () => {
+  const onOpen = (event: MouseEvent) => {
+    rememberDialogOpener(event.currentTarget);
     if (view.documentHasContent) setConfirmingOpen(true);
     else void openFile();
   };
@@ -57,13 +67,19 @@ export function StorageCard({ view }: { view: SettingsView }) {
         <Button disabled={busy} onClick={onOpen}>
           {t("settings.open")}
         </Button>
-        <Button variant="secondary" disabled={busy} onClick={() => run(() => api.command("saveFile", { fileName: name }))}>
+        <Button variant="secondary" disabled={busy} onClick={(event) => {
+            rememberDialogOpener(event.currentTarget);
+            void run(() => api.command("saveFile", { fileName: name }));
+          }}>
           {t("common.save")}
         </Button>
         <Button
           variant="secondary"
           disabled={busy}
-          onClick={() => run(() => api.command("saveFileAs", { fileName: name }))}
+          onClick={(event) => {
+            rememberDialogOpener(event.currentTarget);
+            void run(() => api.command("saveFileAs", { fileName: name }));
+          }}
         >
           {t("settings.saveAs")}
         </Button>

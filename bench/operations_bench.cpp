@@ -1,0 +1,197 @@
+// Benchmarks of the operations of an account on the large generated document:
+// label and category suggestions while typing, the budget-line reconciliation
+// that follows one change, and the balances of the busiest account.
+
+#include <benchmark/benchmark.h>
+
+#if __has_include("tools/document_generator.h")
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/ids.h"
+#include "features/accounts/balances.h"
+#include "features/accounts/operations_ops.h"
+#include "features/accounts/suggestions.h"
+#include "features/budgets/budget.h"
+#include "features/budgets/reconcile.h"
+#include "features/document/change.h"
+#include "features/document/document.h"
+#include "tools/document_generator.h"
+
+namespace calepa {
+namespace {
+
+constexpr std::string_view kNow = "2026-06-15T10:00:00.000Z";
+
+// The large document, with its budget lines already reconciled, built once.
+const AppData& largeDocument() {
+  static const AppData document = [] {
+    AppData loaded = parseDocumentFile(bench::generateDocumentText({}), kNow);
+    SequentialIdSource ids;
+    return reconcileBudgetLines(loaded, ChangeContext{std::string(kNow), ids});
+  }();
+  return document;
+}
+
+// The same document where almost every label is distinct ("Carrefour Market
+// 12345"), the worst case for a prefix that matches many labels.
+const AppData& distinctLabelsDocument() {
+  static const AppData document = [] {
+    AppData copy = largeDocument();
+    for (std::size_t i = 0; i < copy.operations.size(); ++i) {
+      const Operation& operation = *copy.operations[i];
+      copy.operations[i] =
+          std::make_shared<const Operation>(Operation::fromJson(operation.json.with(
+              "label", Json(std::string(operation.label) + " " + std::to_string(i)))));
+    }
+    return copy;
+  }();
+  return document;
+}
+
+const Account& busiestAccount(const AppData& document) {
+  std::map<std::string_view, std::size_t> counts;
+  for (const auto& operation : document.operations) ++counts[operation->accountId];
+  const Account* busiest = document.accounts.front().get();
+  for (const auto& account : document.accounts) {
+    if (counts[account->id] > counts[busiest->id]) busiest = account.get();
+  }
+  return *busiest;
+}
+
+void BM_SuggestionIndexBuild(benchmark::State& state) {
+  const AppData& document = largeDocument();
+  for (auto _ : state) {
+    SuggestionIndex index(document.operations);
+    benchmark::DoNotOptimize(index);
+  }
+  state.counters["operations"] = static_cast<double>(document.operations.size());
+}
+BENCHMARK(BM_SuggestionIndexBuild)->Unit(benchmark::kMillisecond);
+
+// One keystroke after another while "Carrefour" is typed.
+void labelsWhileTyping(benchmark::State& state, const AppData& document) {
+  const SuggestionIndex index(document.operations);
+  const std::string word = "Carrefour";
+  std::size_t length = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(index.labels(std::string_view(word).substr(0, length)));
+    length = length % word.size() + 1;
+  }
+}
+void BM_LabelSuggestionsIndexed(benchmark::State& state) {
+  labelsWhileTyping(state, largeDocument());
+}
+BENCHMARK(BM_LabelSuggestionsIndexed)->Unit(benchmark::kMicrosecond);
+void BM_LabelSuggestionsIndexedDistinctLabels(benchmark::State& state) {
+  labelsWhileTyping(state, distinctLabelsDocument());
+}
+BENCHMARK(BM_LabelSuggestionsIndexedDistinctLabels)->Unit(benchmark::kMicrosecond);
+
+void BM_SuggestCategoryIndexed(benchmark::State& state) {
+  const AppData& document = largeDocument();
+  const SuggestionIndex index(document.operations);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        index.category(document.categories, "carrefour market", OperationType::Expense));
+  }
+}
+BENCHMARK(BM_SuggestCategoryIndexed)->Unit(benchmark::kMicrosecond);
+
+// The scanning forms, for comparison: what one keystroke would cost without
+// the index.
+void BM_LabelSuggestionsScan(benchmark::State& state) {
+  const AppData& document = largeDocument();
+  for (auto _ : state) benchmark::DoNotOptimize(labelSuggestions(document.operations, "carr"));
+}
+BENCHMARK(BM_LabelSuggestionsScan)->Unit(benchmark::kMillisecond);
+
+// One expense entered in a budgeted category of the month of a budget line:
+// upsertOperation appends it and reconciles every line.
+void BM_UpsertOperationWithReconcile(benchmark::State& state) {
+  const AppData& document = largeDocument();
+  const Operation* line = nullptr;
+  for (auto it = document.operations.rbegin(); it != document.operations.rend() && !line; ++it) {
+    if ((*it)->budgetId) line = it->get();
+  }
+  SequentialIdSource ids;
+  const ChangeContext context{std::string(kNow), ids};
+  const Operation expense = newOperation({.accountId = std::string(line->accountId),
+                                          .date = std::string(line->date),
+                                          .label = "Marché",
+                                          .categoryId = std::string(*line->categoryId),
+                                          .type = OperationType::Expense,
+                                          .amount = 1234},
+                                         context);
+  for (auto _ : state) benchmark::DoNotOptimize(upsertOperation(document, expense, context));
+}
+BENCHMARK(BM_UpsertOperationWithReconcile)->Unit(benchmark::kMillisecond);
+
+void BM_ReconcileUnchanged(benchmark::State& state) {
+  const AppData& document = largeDocument();
+  SequentialIdSource ids;
+  const ChangeContext context{std::string(kNow), ids};
+  for (auto _ : state) benchmark::DoNotOptimize(reconcileBudgetLines(document, context));
+  state.counters["budgets"] = static_cast<double>(document.budgets.size());
+}
+BENCHMARK(BM_ReconcileUnchanged)->Unit(benchmark::kMillisecond);
+
+void BM_BalanceAtBusiestAccount(benchmark::State& state) {
+  const AppData& document = largeDocument();
+  const Account& account = busiestAccount(document);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(balanceAt(account, document.operations, "2026-06-15"));
+  state.counters["accountOperations"] = static_cast<double>(
+      std::count_if(document.operations.begin(), document.operations.end(),
+                    [&](const auto& operation) { return operation->accountId == account.id; }));
+}
+BENCHMARK(BM_BalanceAtBusiestAccount)->Unit(benchmark::kMicrosecond);
+
+void BM_FinalBalanceAndUpcomingBusiestAccount(benchmark::State& state) {
+  const AppData& document = largeDocument();
+  const Account& account = busiestAccount(document);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(finalBalance(account, document.operations));
+    benchmark::DoNotOptimize(upcomingTotal(document.operations, account.id, "2026-06-15"));
+  }
+}
+BENCHMARK(BM_FinalBalanceAndUpcomingBusiestAccount)->Unit(benchmark::kMicrosecond);
+
+void BM_AccountLedgerBuild(benchmark::State& state) {
+  const AppData& document = largeDocument();
+  const Account& account = busiestAccount(document);
+  for (auto _ : state) benchmark::DoNotOptimize(AccountLedger(account, document.operations));
+}
+BENCHMARK(BM_AccountLedgerBuild)->Unit(benchmark::kMillisecond);
+
+void BM_AccountLedgerFigures(benchmark::State& state) {
+  const AppData& document = largeDocument();
+  const AccountLedger ledger(busiestAccount(document), document.operations);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ledger.balanceAt("2026-06-15"));
+    benchmark::DoNotOptimize(ledger.finalBalance());
+    benchmark::DoNotOptimize(ledger.upcomingTotal("2026-06-15"));
+  }
+}
+BENCHMARK(BM_AccountLedgerFigures)->Unit(benchmark::kMicrosecond);
+
+// The operations list of the busiest account: its operations sorted with their
+// running balances.
+void BM_RunningBalancesBusiestAccount(benchmark::State& state) {
+  const AppData& document = largeDocument();
+  const Account& account = busiestAccount(document);
+  RecordList<Operation> own;
+  for (const auto& operation : document.operations) {
+    if (operation->accountId == account.id) own.push_back(operation);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(runningBalances(account.initialBalance, own));
+}
+BENCHMARK(BM_RunningBalancesBusiestAccount)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace calepa
+
+#endif

@@ -1,23 +1,21 @@
-// The accounts screen's view model on the large document: every card's
-// balance at today and upcoming total, and a search that reads every
-// operation's label. The document is the one of bench/tools/generate_document
-// (about 100 000 operations), or the file named by CALEPA_BENCH_DOCUMENT.
+// The accounts screen's view model on a large document: every card's balance
+// at today and upcoming total, and a search that reads every operation's
+// label. The document is the file named by CALEPA_BENCH_DOCUMENT (write it
+// with bench/tools/generate_document: about 100 000 operations on 8
+// accounts), else 100 000 operations spread over 8 accounts built here.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
+#include <memory>
 #include <string>
 
+#include "features/accounts/account.h"
 #include "features/accounts/accounts_view.h"
+#include "features/accounts/operation.h"
 #include "features/document/document.h"
-
-#if __has_include("tools/document_generator.h")
-#include "tools/document_generator.h"
-#define CALEPA_HAS_GENERATOR 1
-#endif
 
 namespace calepa {
 namespace {
@@ -29,14 +27,34 @@ const AppData& largeDocument() {
   static const AppData document = [] {
     if (const char* path = std::getenv("CALEPA_BENCH_DOCUMENT")) {
       std::ifstream in(path, std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
       return parseDocumentFile(text, kNow);
     }
-#ifdef CALEPA_HAS_GENERATOR
-    return parseDocumentFile(bench::generateDocumentText(bench::GeneratorOptions{}), kNow);
-#else
-    throw std::runtime_error("set CALEPA_BENCH_DOCUMENT to a document from generate_document");
-#endif
+    AppData built = defaultDocument(kNow);
+    for (int a = 0; a < 8; ++a) {
+      built.accounts.push_back(std::make_shared<const Account>(Account::fromJson(Json(JsonObject{
+          {"id", Json("account-" + std::to_string(a))},
+          {"name", Json("Compte " + std::to_string(a))},
+          {"bankId", Json("lcl")},
+          {"accountType", Json(a < 5 ? "checking" : "savings")},
+          {"initialBalance", Json(100000)},
+      }))));
+    }
+    for (int i = 0; i < 100000; ++i) {
+      const int month = i % 12 + 1;
+      built.operations.push_back(
+          std::make_shared<const Operation>(Operation::fromJson(Json(JsonObject{
+              {"id", Json("operation-" + std::to_string(i))},
+              {"accountId", Json("account-" + std::to_string(i % 8))},
+              {"date", Json(std::to_string(2017 + i % 10) + (month < 10 ? "-0" : "-") +
+                            std::to_string(month) + "-15")},
+              {"label", Json("Opération numéro " + std::to_string(i))},
+              {"type", Json(i % 5 == 0 ? "income" : "expense")},
+              {"amount", Json(1000 + i % 50000)},
+          }))));
+    }
+    return built;
   }();
   return document;
 }

@@ -85,7 +85,7 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
   };
 
   return (
-    <form class="form account-form" aria-labelledby={titleId} onSubmit={onSubmit} noValidate={false}>
+    <form class="form account-form" aria-labelledby={titleId} onSubmit={onSubmit}>
       <label class="field">
         <span class="field-label">{t("accounts.name")}</span>
         <input

@@ -1,1 +1,254 @@
 #include "cli/commands.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "core/clock.h"
+#include "features/document/document.h"
+
+namespace calepa {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Utilisation\u00a0:\n"
+    "  calepa check FICHIER                  v\u00e9rifie un fichier Calepa\n"
+    "  calepa normalise FICHIER [-o SORTIE]  \u00e9crit sa forme canonique\n"
+    "  calepa --help                         affiche cette aide\n"
+    "  calepa --version                      affiche la version\n";
+
+[[noreturn]] void throwErrno(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Closes the descriptor when the scope ends.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now, reporting the failure that a delayed write may surface here.
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+void writeAll(int fd, std::string_view text, const std::string& path) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throwErrno(path);
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The whole content of a file. A regular file is mapped rather than read: its
+// pages are those the system already caches, so loading a large document
+// neither copies it nor allocates (and clears) memory for it. Other files (a
+// pipe) are read until their end.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  FileBytes(FileBytes&& other) noexcept { *this = std::move(other); }
+  FileBytes& operator=(FileBytes&& other) noexcept {
+    std::swap(mapped_, other.mapped_);
+    std::swap(size_, other.size_);
+    std::swap(read_, other.read_);
+    return *this;
+  }
+  ~FileBytes() {
+    if (mapped_ != nullptr) ::munmap(mapped_, size_);
+  }
+
+  static FileBytes mapped(void* data, std::size_t size) {
+    FileBytes bytes;
+    bytes.mapped_ = data;
+    bytes.size_ = size;
+    return bytes;
+  }
+  static FileBytes read(std::string text) {
+    FileBytes bytes;
+    bytes.read_ = std::move(text);
+    return bytes;
+  }
+  std::string_view view() const {
+    return mapped_ != nullptr ? std::string_view(static_cast<const char*>(mapped_), size_)
+                              : std::string_view(read_);
+  }
+
+ private:
+  void* mapped_ = nullptr;
+  std::size_t size_ = 0;
+  std::string read_;
+};
+
+// Throws std::system_error carrying the errno of the failed call.
+FileBytes readFileBytes(const std::string& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) throwErrno(path);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) throwErrno(path);
+  if (S_ISDIR(info.st_mode)) throw std::system_error(EISDIR, std::generic_category(), path);
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+    if (data != MAP_FAILED) return FileBytes::mapped(data, size);
+  }
+  std::string text;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      throwErrno(path);
+    }
+    if (count == 0) break;
+    text.append(chunk, static_cast<std::size_t>(count));
+  }
+  return FileBytes::read(std::move(text));
+}
+
+// Replaces the file so that it is never seen half written. Throws
+// std::system_error; the temporary file is removed on failure.
+void writeFileAtomically(const std::string& path, std::string_view text) {
+  const std::string folder = folderOf(path);
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temporary = folder + "/." + name + ".XXXXXX";
+  FileDescriptor file(::mkstemp(temporary.data()));
+  if (file.get() < 0) throwErrno(path);
+  try {
+    struct stat existing {};
+    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    if (::fchmod(file.get(), mode) != 0) throwErrno(path);
+    writeAll(file.get(), text, path);
+    if (::fsync(file.get()) != 0) throwErrno(path);
+    if (file.close() != 0) throwErrno(path);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) throwErrno(path);
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  // The rename itself is durable only once the folder is synced.
+  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() >= 0) ::fsync(directory.get());
+}
+
+// "1 compte", "0 compte", "2 comptes": French takes the singular below 2.
+std::string counted(std::size_t count, std::string_view singular, std::string_view plural) {
+  std::string text = std::to_string(count);
+  text += ' ';
+  text += count < 2 ? singular : plural;
+  return text;
+}
+
+// Loads the document, or reports why not: 1 for a file that is not a document,
+// 2 for a file that cannot be read.
+std::optional<AppData> loadDocument(const std::string& path, std::ostream& err, int& status) {
+  FileBytes bytes;
+  try {
+    bytes = readFileBytes(path);
+  } catch (const std::system_error& error) {
+    err << "calepa: " << path << "\u00a0: " << error.code().message() << '\n';
+    status = 2;
+    return std::nullopt;
+  }
+  try {
+    return parseDocumentFile(bytes.view(), nowTimestamp(SystemClock()));
+  } catch (const CalepaFileError& error) {
+    err << "calepa: " << path << "\u00a0: " << error.what() << '\n';
+    status = 1;
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+int runCheck(const std::string& path, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  const std::optional<AppData> document = loadDocument(path, err, status);
+  if (!document) return status;
+  out << "Fichier Calepa valide\u00a0: " << counted(document->accounts.size(), "compte", "comptes")
+      << ", " << counted(document->operations.size(), "op\u00e9ration", "op\u00e9rations") << ".\n";
+  return 0;
+}
+
+int runNormalise(const std::string& path, const std::optional<std::string>& outPath,
+                 std::ostream& out, std::ostream& err) {
+  int status = 0;
+  std::string text;
+  {
+    const std::optional<AppData> document = loadDocument(path, err, status);
+    if (!document) return status;
+    text = serialiseDocument(*document);
+  }  // The document is freed before the text is written.
+  if (!outPath) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      err << "calepa: \u00e9criture impossible\n";
+      return 2;
+    }
+    return 0;
+  }
+  try {
+    writeFileAtomically(*outPath, text);
+  } catch (const std::system_error& error) {
+    err << "calepa: " << *outPath << "\u00a0: " << error.code().message() << '\n';
+    return 2;
+  }
+  return 0;
+}
+
+int runCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << kUsage;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << kVersionText << '\n';
+    return 0;
+  }
+  if (args.size() == 2 && args[0] == "check") return runCheck(std::string(args[1]), out, err);
+  if (!args.empty() && args[0] == "normalise") {
+    if (args.size() == 2) return runNormalise(std::string(args[1]), std::nullopt, out, err);
+    if (args.size() == 4 && args[2] == "-o") {
+      return runNormalise(std::string(args[1]), std::string(args[3]), out, err);
+    }
+    if (args.size() == 4 && args[1] == "-o") {
+      return runNormalise(std::string(args[3]), std::string(args[2]), out, err);
+    }
+  }
+  err << "calepa: usage incorrect\n" << kUsage;
+  return 2;
+}
+
+}  // namespace calepa

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -36,21 +36,38 @@ bool countsAsSpending(const Operation& operation) {
          !operation.budgetId.has_value() && operation.categoryId.has_value();
 }
 
-// One account, category and month whose spending some budget line needs.
+// The month key of a date packed in one number: its (at most 7) bytes and
+// their count, so that two dates share a key exactly when their first seven
+// characters are equal.
+std::uint64_t packedMonth(std::string_view date) {
+  const std::string_view month = monthKey(date);
+  std::uint64_t packed = static_cast<std::uint64_t>(month.size()) << 56;
+  for (std::size_t i = 0; i < month.size(); ++i) {
+    packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(month[i])) << (8 * i);
+  }
+  return packed;
+}
+
+// The position of the text in a short list, or -1.
+std::ptrdiff_t positionIn(const std::vector<std::string_view>& texts, std::string_view text) {
+  const auto found = std::find(texts.begin(), texts.end(), text);
+  return found == texts.end() ? -1 : found - texts.begin();
+}
+
+// One account and category of some budget line (by their positions in the
+// short lists of such accounts and categories) and one packed month.
 struct SpendingKey {
-  std::string_view accountId;
-  std::string_view categoryId;
-  std::string_view month;
+  std::uint32_t pair;
+  std::uint64_t month;
   friend bool operator==(const SpendingKey&, const SpendingKey&) = default;
 };
 
 struct SpendingKeyHash {
   std::size_t operator()(const SpendingKey& key) const noexcept {
-    const std::hash<std::string_view> hash;
-    std::size_t h = hash(key.accountId);
-    h ^= hash(key.categoryId) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    h ^= hash(key.month) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    return h;
+    std::uint64_t h = key.month ^ (static_cast<std::uint64_t>(key.pair) * 0x9e3779b97f4a7c15ULL);
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
   }
 };
 
@@ -103,8 +120,15 @@ AppData reconcileBudgetLines(const AppData& document, const ChangeContext& conte
     SpendingKey key;
   };
   std::vector<Line> lines;
-  std::unordered_map<SpendingKey, Cents, SpendingKeyHash> spending;
   std::vector<std::string_view> budgetedCategories;
+  std::vector<std::string_view> lineAccounts;
+  struct Pending {
+    std::size_t index;
+    const Budget* budget;
+    std::size_t category;
+    std::size_t account;
+  };
+  std::vector<Pending> pending;
   const RecordList<Operation>& operations = document.operations;
   for (std::size_t i = 0; i < operations.size(); ++i) {
     const Operation& operation = *operations[i];
@@ -112,34 +136,52 @@ AppData reconcileBudgetLines(const AppData& document, const ChangeContext& conte
     const auto found = budgets.find(*operation.budgetId);
     if (found == budgets.end()) continue;
     const Budget* budget = found->second;
-    const SpendingKey key{operation.accountId, budget->categoryId, monthKey(operation.date)};
-    lines.push_back({i, budget, key});
-    spending.emplace(key, 0);
-    if (std::find(budgetedCategories.begin(), budgetedCategories.end(), budget->categoryId) ==
-        budgetedCategories.end()) {
+    std::ptrdiff_t category = positionIn(budgetedCategories, budget->categoryId);
+    if (category < 0) {
+      category = static_cast<std::ptrdiff_t>(budgetedCategories.size());
       budgetedCategories.push_back(budget->categoryId);
     }
+    std::ptrdiff_t account = positionIn(lineAccounts, operation.accountId);
+    if (account < 0) {
+      account = static_cast<std::ptrdiff_t>(lineAccounts.size());
+      lineAccounts.push_back(operation.accountId);
+    }
+    pending.push_back(
+        {i, budget, static_cast<std::size_t>(category), static_cast<std::size_t>(account)});
   }
-  if (lines.empty()) return document;
+  if (pending.empty()) return document;
+
+  // Account and category pairs are numbered in one table, read by position.
+  const std::size_t accountCount = lineAccounts.size();
+  std::unordered_map<SpendingKey, Cents, SpendingKeyHash> spending;
+  for (const Pending& p : pending) {
+    const SpendingKey key{static_cast<std::uint32_t>(p.category * accountCount + p.account),
+                          packedMonth(operations[p.index]->date)};
+    lines.push_back({p.index, p.budget, key});
+    spending.emplace(key, 0);
+  }
 
   std::bitset<kLengthSlots> budgetedLengths;
   for (std::string_view category : budgetedCategories) {
     budgetedLengths.set(std::min<std::size_t>(category.size(), kLengthSlots - 1));
   }
-  // Only expenses of a budgeted category can count, and there are few such
-  // categories: the cheap test of the category comes before the hash.
+  // Only expenses of a budgeted category on an account with lines can count.
+  // The lengths live in the records themselves; the texts do not, and reading
+  // them is what a scan of a large document pays for, so the cheap tests
+  // come first.
   for (const auto& pointer : operations) {
     const Operation& operation = *pointer;
     if (!countsAsSpending(operation)) continue;
     const std::string_view category = *operation.categoryId;
-    // The length lives in the record itself; the text does not, and reading
-    // it is what a scan of a large document pays for.
-    if (!budgetedLengths.test(std::min<std::size_t>(category.size(), kLengthSlots - 1)) ||
-        std::find(budgetedCategories.begin(), budgetedCategories.end(), category) ==
-            budgetedCategories.end()) {
-      continue;
-    }
-    const auto found = spending.find({operation.accountId, category, monthKey(operation.date)});
+    if (!budgetedLengths.test(std::min<std::size_t>(category.size(), kLengthSlots - 1))) continue;
+    const std::ptrdiff_t c = positionIn(budgetedCategories, category);
+    if (c < 0) continue;
+    const std::ptrdiff_t a = positionIn(lineAccounts, operation.accountId);
+    if (a < 0) continue;
+    const SpendingKey key{static_cast<std::uint32_t>(static_cast<std::size_t>(c) * accountCount +
+                                                     static_cast<std::size_t>(a)),
+                          packedMonth(operation.date)};
+    const auto found = spending.find(key);
     if (found != spending.end()) found->second = addSaturating(found->second, operation.amount);
   }
 

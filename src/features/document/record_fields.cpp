@@ -3,6 +3,14 @@
 #include <cmath>
 
 namespace calepa {
+namespace {
+
+// Whole numbers beyond 2^53 - 1 are not held exactly by the stored doubles, so
+// they cannot be amounts or counts; refusing them also keeps sums from
+// overflowing.
+constexpr double kMaxSafe = 9007199254740991.0;
+
+}  // namespace
 
 std::string_view textField(const Json* value) {
   if (value == nullptr || !value->isString()) return {};
@@ -17,9 +25,7 @@ std::optional<std::string_view> optionalTextField(const Json* value) {
 std::optional<std::int64_t> wholeNumberField(const Json* value) {
   if (value == nullptr || !value->isNumber()) return std::nullopt;
   const double number = value->asNumber();
-  // 2^63 is the first double outside the range of int64.
-  if (!std::isfinite(number) || std::trunc(number) != number || number >= 9223372036854775808.0 ||
-      number < -9223372036854775808.0) {
+  if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > kMaxSafe) {
     return std::nullopt;
   }
   return static_cast<std::int64_t>(number);

@@ -19,11 +19,11 @@ namespace calepa {
 std::string_view textField(const Json* value);
 // The text of a member when it is a text, else nothing.
 std::optional<std::string_view> optionalTextField(const Json* value);
-// A finite whole number that fits in 64 bits, else nothing (text "12", 12.5,
-// 1e400 and missing members give nothing).
+// A whole number of at most 2^53 - 1 in magnitude, else nothing (text "12",
+// 12.5, 1e400, 2^70 and missing members give nothing).
 std::optional<std::int64_t> wholeNumberField(const Json* value);
-// An amount in cents as the balances read it: a finite number rounded to the
-// nearest cent, 0 for anything else.
+// An amount in cents as the balances read it: a number rounded to the nearest
+// cent, 0 for anything else (texts, infinities, beyond 2^53 - 1).
 Cents centsField(const Json* value);
 // The text without the leading and trailing white space and line terminators
 // that JavaScript's String.prototype.trim removes (U+00A0 and U+FEFF included).

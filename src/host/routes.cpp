@@ -3,6 +3,7 @@
 #include "features/document/document.h"
 #include "features/settings/settings.h"
 #include "host/router.h"
+#include "host/routes_accounts.h"
 #include "storage/app_store.h"
 #include "storage/local_store.h"
 
@@ -81,6 +82,7 @@ RouteTable hostRoutes() {
   table.commands.emplace("saveFile", saveFile);
   table.commands.emplace("saveFileAs", saveFileAs);
   table.commands.emplace("keepInBrowser", keepInBrowser);
+  addAccountRoutes(table);
   return table;
 }
 

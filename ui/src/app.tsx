@@ -3,7 +3,8 @@ import type { Platform } from "./api/endpoints";
 import { AppShell } from "./components/AppShell";
 import { FileDialogHost } from "./components/FileDialogHost";
 import { navigate, resolveRoute, useLocation } from "./router";
-import { AccountScreen, AccountsScreen, CreditCalendarScreen, SituationScreen } from "./screens/placeholders";
+import { AccountsScreen } from "./screens/accounts/AccountsScreen";
+import { AccountScreen, CreditCalendarScreen, SituationScreen } from "./screens/placeholders";
 import { SettingsScreen } from "./screens/settings/SettingsScreen";
 import { useFirstViewLoaded } from "./useView";
 

@@ -24,8 +24,17 @@ namespace {
 constexpr std::array<AccountType, 4> kTypeOrder = {AccountType::Checking, AccountType::Savings,
                                                    AccountType::Investment, AccountType::Credit};
 
+// True when the text, in lower case, contains the lower-case query. ASCII
+// texts (most labels) are lowered into one reused buffer, without allocating.
 bool contains(std::string_view text, std::string_view lowerQuery) {
-  return lowerText(text).find(lowerQuery) != std::string::npos;
+  thread_local std::string lowered;
+  lowered.assign(text);
+  for (char& c : lowered) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return lowerText(text).find(lowerQuery) != std::string::npos;
+    if (byte >= 'A' && byte <= 'Z') c = static_cast<char>(byte - 'A' + 'a');
+  }
+  return lowered.find(lowerQuery) != std::string::npos;
 }
 
 // The savings contract number, or else the credit contract number.

@@ -1,0 +1,224 @@
+import type { APIRequestContext, Page } from "@playwright/test";
+import { expect, test, type Calepa } from "./fixtures";
+
+// Amounts are written with no-break spaces.
+const nb = (text: string) => text.replace(/ /g, "\u00a0");
+
+function localDate(offsetDays: number): string {
+  const day = new Date();
+  day.setDate(day.getDate() + offsetDays);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
+async function command(request: APIRequestContext, calepa: Calepa, name: string, body: object) {
+  const response = await request.post(`${calepa.origin}/api/commands/${name}`, {
+    data: body,
+    headers: { "X-Calepa-Token": calepa.token },
+  });
+  expect(response.status(), `${name}: ${await response.text()}`).toBe(200);
+  const answer = await response.json();
+  expect(answer.ok, JSON.stringify(answer)).toBe(true);
+  return answer as { ok: true; revision: number; id?: string };
+}
+
+async function addAccount(request: APIRequestContext, calepa: Calepa, fields: Record<string, string>) {
+  const answer = await command(request, calepa, "saveAccount", { initialBalance: "0", accountType: "checking", ...fields });
+  return answer.id!;
+}
+
+const form = (page: Page, name: string) => page.getByRole("form", { name });
+const card = (page: Page, name: string) => page.getByRole("listitem").filter({ has: page.getByRole("link", { name }) });
+
+test("adding an account checks the form, then shows its card", async ({ app: page }) => {
+  await expect(page.getByRole("heading", { name: "Aucun compte" })).toBeVisible();
+  await page.getByRole("button", { name: "Ajouter un compte" }).click();
+  const dialog = form(page, "Ajouter un compte");
+  await expect(dialog).toBeVisible();
+  await expect(dialog.getByLabel("Nom du compte")).toBeFocused();
+  // While adding, the empty state gives way to the dialog.
+  await expect(page.getByRole("heading", { name: "Aucun compte" })).toBeHidden();
+
+  const banks = await dialog.getByLabel("Banque").locator("option").allTextContents();
+  expect(banks[0]).toBe("Choisir une banque");
+  expect(banks.at(-1)).toBe("Autre");
+  expect(banks.indexOf("bunq")).toBe(banks.indexOf("BoursoBank") + 1);
+  expect(banks.indexOf("Caisse d'Épargne")).toBe(banks.indexOf("bunq") + 1);
+  await expect(dialog.getByLabel("Type de compte").locator("option")).toHaveText([
+    "Compte courant",
+    "Épargne",
+    "Placement financier",
+    "Crédit",
+  ]);
+
+  await dialog.getByLabel("Nom du compte").fill("   ");
+  await dialog.getByLabel("Banque").selectOption({ label: "Crédit Agricole" });
+  await dialog.getByRole("button", { name: "Enregistrer" }).click();
+  await expect(dialog.getByRole("alert")).toHaveText("Le nom est obligatoire.");
+
+  await dialog.getByLabel("Nom du compte").fill("  Compte joint ");
+  const balance = dialog.getByLabel("Solde de début");
+  await expect(balance).toHaveValue("0,00");
+  await balance.fill("12,345");
+  await dialog.getByRole("button", { name: "Enregistrer" }).click();
+  await expect(dialog.getByRole("alert")).toHaveText("Le montant n’est pas valide.");
+
+  // The field selects everything when it takes the focus, and is rewritten when it loses it.
+  await balance.click();
+  await page.keyboard.type("-150,5");
+  await dialog.getByLabel("IBAN / RIB").click();
+  await expect(balance).toHaveValue("-150,50");
+  await page.keyboard.type("fr76 3000 6000 0112 3456 7890 189");
+  await dialog.getByRole("button", { name: "Enregistrer" }).click();
+  await expect(dialog).toBeHidden();
+
+  await expect(page.getByRole("heading", { name: "Comptes courants (1)" })).toBeVisible();
+  const joint = card(page, "Compte joint");
+  await expect(joint.getByRole("link")).toContainText("n° •••• 0189");
+  await expect(joint.getByRole("link")).toContainText("CRÉDIT AGRICOLE");
+  await expect(joint.getByRole("link")).toContainText(nb("−150,50 €"));
+  await expect(joint.getByRole("link")).toHaveAttribute("href", /^\/accounts\/[0-9a-f-]{36}$/);
+  await expect(joint.getByRole("button", { name: "Modifier le compte" })).toHaveAttribute("title", "Modifier le compte");
+  await expect(joint.getByRole("button", { name: "Supprimer" })).toHaveAttribute("title", "Supprimer");
+
+  // A press on the shaded area closes the dialog without saving.
+  await page.getByRole("button", { name: "Ajouter un compte" }).click();
+  await form(page, "Ajouter un compte").getByLabel("Nom du compte").fill("Jamais");
+  await page.mouse.click(5, 5);
+  await expect(form(page, "Ajouter un compte")).toBeHidden();
+  await expect(page.getByRole("link", { name: /Jamais/ })).toHaveCount(0);
+
+  await joint.getByRole("link").click();
+  await expect(page).toHaveURL(/\/accounts\/[0-9a-f-]{36}$/);
+});
+
+test("changing an account's type keeps or drops its fields", async ({ app: page, calepa, request }) => {
+  await addAccount(request, calepa, {
+    name: "Courant",
+    bankId: "lcl",
+    iban: "FR7630006000011234567890189",
+    initialBalance: "250",
+  });
+  await page.reload();
+  await card(page, "Courant").getByRole("button", { name: "Modifier le compte" }).click();
+  const dialog = form(page, "Modifier le compte");
+  await expect(dialog.getByLabel("Nom du compte")).toHaveValue("Courant");
+  await expect(dialog.getByLabel("IBAN / RIB")).toHaveValue("FR7630006000011234567890189");
+  await expect(dialog.getByLabel("Solde de début")).toHaveValue("250,00");
+
+  // The IBAN field shows for a current account only, the opening balance for every type but credit.
+  await dialog.getByLabel("Type de compte").selectOption("savings");
+  await expect(dialog.getByLabel("IBAN / RIB")).toBeHidden();
+  await dialog.getByLabel("Type de compte").selectOption("credit");
+  await expect(dialog.getByLabel("Solde de début")).toBeHidden();
+  await dialog.getByLabel("Type de compte").selectOption("savings");
+  await dialog.getByRole("button", { name: "Enregistrer" }).click();
+  await expect(dialog).toBeHidden();
+  await expect(page.getByRole("heading", { name: "Épargne (1)" })).toBeVisible();
+  // A savings book keeps the IBAN it had.
+  await expect(card(page, "Courant").getByRole("link")).toContainText("n° •••• 0189");
+  await expect(card(page, "Courant").getByRole("link")).toContainText(nb("250,00 €"));
+
+  await card(page, "Courant").getByRole("button", { name: "Modifier le compte" }).click();
+  await form(page, "Modifier le compte").getByLabel("Type de compte").selectOption("credit");
+  await form(page, "Modifier le compte").getByRole("button", { name: "Enregistrer" }).click();
+  await expect(page.getByRole("heading", { name: "Crédit (1)" })).toBeVisible();
+  await expect(card(page, "Courant").getByRole("link")).not.toContainText("n°");
+  await expect(card(page, "Courant").getByRole("link")).toContainText(nb("0,00 €"));
+});
+
+test("cards show the balance of today and the upcoming operations", async ({ app: page, calepa, request }) => {
+  const courant = await addAccount(request, calepa, { name: "Courant", bankId: "lcl", initialBalance: "1000" });
+  const livret = await addAccount(request, calepa, { name: "Livret", bankId: "lcl", accountType: "savings" });
+  const loans = [
+    await addAccount(request, calepa, { name: "Prêt maison", bankId: "lcl", accountType: "credit" }),
+    await addAccount(request, calepa, { name: "Prêt auto", bankId: "lcl", accountType: "credit" }),
+  ];
+  expect(loans).toHaveLength(2);
+  const operation = (accountId: string, date: string, type: string, amount: number, label = "Achat") =>
+    command(request, calepa, "addOperation", { accountId, date, label, type, amount });
+  await operation(courant, localDate(-1), "expense", 4000);
+  await operation(courant, localDate(5), "income", 150000, "Salaire");
+  // Upcoming operations of the savings book sum to 0: no line.
+  await operation(livret, localDate(3), "income", 2000);
+  await operation(livret, localDate(4), "expense", 2000);
+  await page.reload();
+
+  await expect(page.getByRole("heading", { level: 2 })).toHaveText(["Comptes courants (1)", "Épargne (1)", "Crédits (2)"]);
+  const courantCard = card(page, "Courant").getByRole("link");
+  await expect(courantCard).toContainText(nb("960,00 €"));
+  await expect(courantCard).toContainText(nb("+1 500,00 € d’opérations prévues prochainement."));
+  await expect(card(page, "Livret").getByRole("link")).not.toContainText("prochainement");
+
+  // A transfer of today moves both balances at once.
+  await command(request, calepa, "addInternalTransfer", {
+    accountId: courant,
+    destinationAccountId: livret,
+    date: localDate(0),
+    label: "Épargne",
+    type: "expense",
+    amount: 10000,
+  });
+  await page.reload();
+  await expect(courantCard).toContainText(nb("860,00 €"));
+  await expect(card(page, "Livret").getByRole("link")).toContainText(nb("100,00 €"));
+  await command(request, calepa, "setInitialBalance", { id: courant, amount: -100000 });
+  await page.reload();
+  await expect(courantCard.locator(".amount-balance-negative")).toHaveText(nb("−1 140,00 €"));
+});
+
+test("the search keeps the accounts whose fields or operations contain it", async ({ app: page, calepa, request }) => {
+  const joint = await addAccount(request, calepa, { name: "Compte joint", bankId: "boursorama" });
+  await addAccount(request, calepa, { name: "Perso", bankId: "boursorama" });
+  await addAccount(request, calepa, { name: "Livret A", bankId: "lcl", accountType: "savings" });
+  await command(request, calepa, "addOperation", {
+    accountId: joint,
+    date: localDate(0),
+    label: "Boulangerie du Marché",
+    type: "expense",
+    amount: 320,
+  });
+  await page.reload();
+  const search = page.getByRole("searchbox", { name: "Rechercher des opérations" });
+  await expect(search).toHaveAttribute("placeholder", "Rechercher des opérations");
+  const cardNames = page.locator(".account-name");
+  await expect(cardNames).toHaveText(["Compte joint", "Perso", "Livret A"]);
+
+  const cases: [string, string[], string[]][] = [
+    ["boursobank", ["Compte joint", "Perso"], ["Comptes courants (2)"]],
+    ["  MARCHÉ ", ["Compte joint"], ["Comptes courants (1)"]],
+    ["épargne", ["Livret A"], ["Épargne (1)"]],
+  ];
+  for (const [query, names, headings] of cases) {
+    await search.fill(query);
+    await expect(cardNames).toHaveText(names);
+    await expect(page.getByRole("heading", { level: 2 })).toHaveText(headings);
+  }
+  await search.fill("introuvable");
+  await expect(page.getByText("Aucun compte ne correspond à cette recherche.")).toBeVisible();
+  await expect(cardNames).toHaveCount(0);
+  await search.fill("");
+  await expect(cardNames).toHaveCount(3);
+});
+
+test("deleting an account asks for confirmation first", async ({ app: page, calepa, request }) => {
+  await addAccount(request, calepa, { name: "Courant", bankId: "lcl" });
+  await addAccount(request, calepa, { name: "Ancien", bankId: "lcl" });
+  await page.reload();
+
+  await card(page, "Ancien").getByRole("button", { name: "Supprimer" }).click();
+  const confirm = page.getByRole("dialog", { name: "Supprimer" });
+  await expect(confirm).toContainText("Supprimer ce compte, ses opérations, ses opérations récurrentes et ses budgets ?");
+  await confirm.getByRole("button", { name: "Annuler" }).click();
+  await expect(confirm).toBeHidden();
+  await expect(page.locator(".account-name")).toHaveText(["Courant", "Ancien"]);
+
+  await card(page, "Ancien").getByRole("button", { name: "Supprimer" }).click();
+  await page.getByRole("dialog", { name: "Supprimer" }).getByRole("button", { name: "Confirmer" }).click();
+  await expect(page.locator(".account-name")).toHaveText(["Courant"]);
+
+  await card(page, "Courant").getByRole("button", { name: "Supprimer" }).click();
+  await page.getByRole("dialog", { name: "Supprimer" }).getByRole("button", { name: "Confirmer" }).click();
+  await expect(page.getByRole("heading", { name: "Aucun compte" })).toBeVisible();
+  await expect(page.getByRole("searchbox")).toHaveCount(0);
+});

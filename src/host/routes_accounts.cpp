@@ -1,0 +1,297 @@
+// Views: accounts, accountDialog, formatAmountField. Commands: saveAccount,
+// deleteAccount, setInitialBalance, addOperation, upsertOperation,
+// deleteOperations, pointOperations, moveOperations, addInternalTransfer.
+
+#include "host/routes_accounts.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/dates.h"
+#include "core/ids.h"
+#include "core/money.h"
+#include "core/texts.h"
+#include "features/accounts/account.h"
+#include "features/accounts/account_form.h"
+#include "features/accounts/accounts_ops.h"
+#include "features/accounts/accounts_view.h"
+#include "features/accounts/operation.h"
+#include "features/accounts/operations_ops.h"
+#include "features/categories/catalogue.h"
+#include "features/document/change.h"
+#include "features/document/document.h"
+#include "host/http.h"
+#include "storage/app_store.h"
+
+namespace calepa {
+namespace {
+
+Json revisionOf(std::uint64_t revision) { return Json(static_cast<std::int64_t>(revision)); }
+
+// The commands' changes happen now, with identifiers from the system's source.
+struct Change {
+  explicit Change(const RouteContext& context) : context{nowTimestamp(context.clock), ids} {}
+  SystemIdSource ids;
+  ChangeContext context;
+};
+
+const Account* findAccount(const AppData& document, std::string_view id) {
+  for (const auto& account : document.accounts) {
+    if (account->isRecord() && account->id == id) return account.get();
+  }
+  return nullptr;
+}
+
+const Operation* findOperation(const AppData& document, std::string_view id) {
+  for (const auto& operation : document.operations) {
+    if (operation->isRecord() && operation->id == id) return operation.get();
+  }
+  return nullptr;
+}
+
+// A whole number of cents; anything else is a bad request.
+Cents centsArgument(const Json& body, std::string_view name) {
+  const Json* value = body.find(name);
+  if (value == nullptr || !value->isNumber()) {
+    throw BadRequest(std::string(name) + " must be a whole number of cents");
+  }
+  const double number = value->asNumber();
+  // Whole numbers up to 2^53 are exact in the file format's numbers.
+  if (!std::isfinite(number) || std::trunc(number) != number ||
+      std::fabs(number) > 9007199254740992.0) {
+    throw BadRequest(std::string(name) + " must be a whole number of cents");
+  }
+  return static_cast<Cents>(number);
+}
+
+Cents positiveCentsArgument(const Json& body, std::string_view name) {
+  const Cents amount = centsArgument(body, name);
+  if (amount <= 0) throw BadRequest(std::string(name) + " must be above 0");
+  return amount;
+}
+
+std::string dateArgument(const Json& body, std::string_view name) {
+  std::string date = stringArgument(body, name);
+  if (!parseIsoDate(date)) throw BadRequest(std::string(name) + " must be a date YYYY-MM-DD");
+  return date;
+}
+
+OperationType typeArgument(const Json& body) {
+  const std::string type = stringArgument(body, "type", "expense");
+  if (type == "expense") return OperationType::Expense;
+  if (type == "income") return OperationType::Income;
+  throw BadRequest("type must be \"expense\" or \"income\"");
+}
+
+std::vector<std::string> idsArgument(const Json& body) {
+  const Json* value = body.find("ids");
+  if (value == nullptr || !value->isArray()) throw BadRequest("ids must be a list of texts");
+  std::vector<std::string> ids;
+  for (const Json& id : value->asArray()) {
+    if (!id.isString()) throw BadRequest("ids must be a list of texts");
+    ids.push_back(id.asString());
+  }
+  return ids;
+}
+
+// An optional text that may also be null ("no category").
+std::optional<std::string> nullableTextArgument(const Json& body, std::string_view name) {
+  const Json* value = body.find(name);
+  if (value == nullptr || value->isNull()) return std::nullopt;
+  if (!value->isString()) throw BadRequest(std::string(name) + " must be a string or null");
+  return value->asString();
+}
+
+Json failure(std::string_view code, std::string_view key) {
+  return Json(
+      JsonObject{{"ok", Json(false)}, {"code", Json(code)}, {"error", Json(translate(key))}});
+}
+
+Json done(std::uint64_t revision, JsonObject extra = {}) {
+  JsonObject reply{{"ok", Json(true)}, {"revision", revisionOf(revision)}};
+  for (auto& member : extra) reply.push_back(std::move(member));
+  return Json(std::move(reply));
+}
+
+// ---- Views ----
+
+Json accountsScreen(std::string_view query, RouteContext& context) {
+  const AppSnapshot snapshot = context.store.snapshot();
+  return accountsView(*snapshot.data, todayDate(context.clock), queryParameter(query, "q"))
+      .with("revision", revisionOf(snapshot.revision));
+}
+
+Json accountDialog(std::string_view query, RouteContext& context) {
+  const AppSnapshot snapshot = context.store.snapshot();
+  Json view = accountDialogView(*snapshot.data, queryParameter(query, "id"));
+  if (view.isNull()) throw BadRequest("no account has this id");
+  return view.with("revision", revisionOf(snapshot.revision));
+}
+
+// The form of an amount field once it loses the focus: formatAmountField of
+// what parseAmount reads, or null when the text does not parse.
+Json amountField(std::string_view query, RouteContext&) {
+  const std::optional<Cents> amount = parseAmount(queryParameter(query, "text"));
+  return Json(JsonObject{{"text", amount ? Json(formatAmountField(*amount)) : Json()}});
+}
+
+// ---- Account commands ----
+
+Json saveAccountCommand(const Json& body, RouteContext& context) {
+  const std::string id = stringArgument(body, "id");
+  const AccountFormFields fields{stringArgument(body, "name"), stringArgument(body, "bankId"),
+                                 stringArgument(body, "accountType", "checking"),
+                                 stringArgument(body, "iban"),
+                                 stringArgument(body, "initialBalance")};
+  const AccountFormResult checked = checkAccountForm(fields);
+  if (!checked.ok()) {
+    const std::string_view key = checked.errorKey;
+    return failure(key.substr(key.find('.') + 1), key);
+  }
+  Change change(context);
+  std::string savedId = id;
+  const std::uint64_t revision = context.store.update([&](const AppData& document) {
+    if (id.empty()) {
+      const Account account = createAccount(*checked.values, change.context);
+      savedId = std::string(account.id);
+      return saveAccount(document, account, change.context);
+    }
+    const Account* stored = findAccount(document, id);
+    // Throwing inside the change leaves the document and its revision as they are.
+    if (stored == nullptr) throw BadRequest("no account has this id");
+    return saveAccount(document, applyAccountEdit(*stored, *checked.values, change.context),
+                       change.context);
+  });
+  return done(revision, {{"id", Json(savedId)}});
+}
+
+Json deleteAccountCommand(const Json& body, RouteContext& context) {
+  const std::string id = stringArgument(body, "id");
+  if (id.empty()) throw BadRequest("id must name an account");
+  Change change(context);
+  return done(context.store.update(
+      [&](const AppData& document) { return deleteAccount(document, id, change.context); }));
+}
+
+Json setInitialBalanceCommand(const Json& body, RouteContext& context) {
+  const std::string id = stringArgument(body, "id");
+  Cents amount = 0;
+  if (body.find("text") != nullptr) {
+    // Typed text: an amount that does not parse is dropped, as inline edits drop it.
+    const std::optional<Cents> typed = parseAmount(stringArgument(body, "text"));
+    if (!typed) return done(context.store.revision(), {{"changed", Json(false)}});
+    amount = *typed;
+  } else {
+    amount = centsArgument(body, "amount");
+  }
+  Change change(context);
+  return done(context.store.update([&](const AppData& document) {
+    return setInitialBalance(document, id, amount, change.context);
+  }));
+}
+
+// ---- Operation commands ----
+
+Json addOperationCommand(const Json& body, RouteContext& context) {
+  NewOperation values;
+  values.accountId = stringArgument(body, "accountId");
+  values.date = dateArgument(body, "date");
+  values.label = stringArgument(body, "label");
+  values.categoryId = nullableTextArgument(body, "categoryId");
+  values.type = typeArgument(body);
+  values.amount = positiveCentsArgument(body, "amount");
+  values.checked = boolArgument(body, "checked");
+  Change change(context);
+  const Operation operation = newOperation(values, change.context);
+  const std::uint64_t revision = context.store.update([&](const AppData& document) {
+    const Account* account = findAccount(document, values.accountId);
+    if (account == nullptr) throw BadRequest("no account has this id");
+    if (!acceptsOperations(*account)) throw BadRequest("a credit account takes no operations");
+    return upsertOperation(document, operation, change.context);
+  });
+  return done(revision, {{"id", Json(operation.id)}});
+}
+
+// An inline edit of one operation: the members present are changed.
+Json upsertOperationCommand(const Json& body, RouteContext& context) {
+  const std::string id = stringArgument(body, "id");
+  OperationPatch patch;
+  if (body.find("date") != nullptr) patch.date = dateArgument(body, "date");
+  if (body.find("label") != nullptr) patch.label = stringArgument(body, "label");
+  if (body.find("categoryId") != nullptr)
+    patch.categoryId = nullableTextArgument(body, "categoryId");
+  if (body.find("amount") != nullptr) patch.amount = positiveCentsArgument(body, "amount");
+  if (body.find("checked") != nullptr) patch.checked = boolArgument(body, "checked");
+  Change change(context);
+  const std::uint64_t revision = context.store.update([&](const AppData& document) {
+    const Operation* stored = findOperation(document, id);
+    if (stored == nullptr) throw BadRequest("no operation has this id");
+    return upsertOperation(document, patchOperation(*stored, patch, change.context),
+                           change.context);
+  });
+  return done(revision);
+}
+
+Json deleteOperationsCommand(const Json& body, RouteContext& context) {
+  const std::vector<std::string> ids = idsArgument(body);
+  Change change(context);
+  return done(context.store.update(
+      [&](const AppData& document) { return deleteOperations(document, ids, change.context); }));
+}
+
+Json pointOperationsCommand(const Json& body, RouteContext& context) {
+  const std::vector<std::string> ids = idsArgument(body);
+  Change change(context);
+  return done(context.store.update(
+      [&](const AppData& document) { return pointOperations(document, ids, change.context); }));
+}
+
+Json moveOperationsCommand(const Json& body, RouteContext& context) {
+  const std::vector<std::string> ids = idsArgument(body);
+  const std::string target = stringArgument(body, "targetAccountId");
+  Change change(context);
+  return done(context.store.update([&](const AppData& document) {
+    return moveOperations(document, ids, target, change.context);
+  }));
+}
+
+Json addInternalTransferCommand(const Json& body, RouteContext& context) {
+  TransferRequest request;
+  request.accountId = stringArgument(body, "accountId");
+  request.destinationAccountId = stringArgument(body, "destinationAccountId");
+  request.date = dateArgument(body, "date");
+  request.label = stringArgument(body, "label");
+  request.categoryId = stringArgument(body, "categoryId", std::string(kInternalTransferCategoryId));
+  request.type = typeArgument(body);
+  request.amount = positiveCentsArgument(body, "amount");
+  Change change(context);
+  const std::uint64_t revision = context.store.update([&](const AppData& document) {
+    if (!buildInternalTransfer(document, request, change.context)) {
+      throw BadRequest("the transfer needs two distinct accounts that take operations");
+    }
+    return addInternalTransfer(document, request, change.context);
+  });
+  return done(revision);
+}
+
+}  // namespace
+
+void addAccountRoutes(RouteTable& table) {
+  table.views.emplace("accounts", accountsScreen);
+  table.views.emplace("accountDialog", accountDialog);
+  table.views.emplace("formatAmountField", amountField);
+  table.commands.emplace("saveAccount", saveAccountCommand);
+  table.commands.emplace("deleteAccount", deleteAccountCommand);
+  table.commands.emplace("setInitialBalance", setInitialBalanceCommand);
+  table.commands.emplace("addOperation", addOperationCommand);
+  table.commands.emplace("upsertOperation", upsertOperationCommand);
+  table.commands.emplace("deleteOperations", deleteOperationsCommand);
+  table.commands.emplace("pointOperations", pointOperationsCommand);
+  table.commands.emplace("moveOperations", moveOperationsCommand);
+  table.commands.emplace("addInternalTransfer", addInternalTransferCommand);
+}
+
+}  // namespace calepa

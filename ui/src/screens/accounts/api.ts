@@ -1,0 +1,91 @@
+// The accounts screen's views and commands, added to the page's endpoint map
+// (the host's side is src/host/routes_accounts.cpp).
+
+export type AccountTypeName = "checking" | "savings" | "investment" | "credit";
+
+export interface AmountFigure {
+  kind: "balance" | "plain";
+  text: string;
+  negative: boolean;
+}
+
+export interface AccountCardView {
+  id: string;
+  name: string;
+  /** "n° •••• 1234", "n° LA-778": the masked IBAN and the contract number. */
+  numbers: string[];
+  /** The bank's name in upper case. */
+  bank: string;
+  figure: AmountFigure;
+  upcoming: { text: string; negative: boolean } | null;
+  /** The credit or savings-ceiling bar, when one applies. */
+  progress: null;
+}
+
+export interface AccountSectionView {
+  type: AccountTypeName;
+  heading: string;
+  count: number;
+  creditCalendar: boolean;
+  cards: AccountCardView[];
+}
+
+export interface AccountsView {
+  revision: number;
+  hasAccounts: boolean;
+  noMatch: boolean;
+  sections: AccountSectionView[];
+}
+
+export interface AccountFormTexts {
+  id: string;
+  name: string;
+  accountType: AccountTypeName;
+  bankId: string;
+  iban: string;
+  initialBalance: string;
+}
+
+export interface AccountDialogView {
+  revision: number;
+  mode: "add" | "edit";
+  title: string;
+  types: { value: AccountTypeName; label: string }[];
+  banks: { id: string; name: string }[];
+  values: AccountFormTexts;
+}
+
+export interface OperationArgs {
+  accountId: string;
+  date: string;
+  label: string;
+  categoryId?: string | null;
+  type: "expense" | "income";
+  amount: number;
+  checked?: boolean;
+}
+
+declare module "../../api/endpoints" {
+  interface ViewMap {
+    accounts: { params: { q: string }; model: AccountsView };
+    accountDialog: { params: { id: string }; model: AccountDialogView };
+    formatAmountField: { params: { text: string }; model: { text: string | null } };
+  }
+  interface CommandMap {
+    saveAccount: { args: AccountFormTexts; answer: CommandSuccess & { id: string } };
+    deleteAccount: { args: { id: string }; answer: CommandSuccess };
+    setInitialBalance: { args: { id: string; amount: number } | { id: string; text: string }; answer: CommandSuccess };
+    addOperation: { args: OperationArgs; answer: CommandSuccess & { id: string } };
+    upsertOperation: {
+      args: { id: string; date?: string; label?: string; categoryId?: string | null; amount?: number; checked?: boolean };
+      answer: CommandSuccess;
+    };
+    deleteOperations: { args: { ids: string[] }; answer: CommandSuccess };
+    pointOperations: { args: { ids: string[] }; answer: CommandSuccess };
+    moveOperations: { args: { ids: string[]; targetAccountId: string }; answer: CommandSuccess };
+    addInternalTransfer: {
+      args: Omit<OperationArgs, "checked" | "categoryId"> & { destinationAccountId: string; categoryId?: string };
+      answer: CommandSuccess;
+    };
+  }
+}

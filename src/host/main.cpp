@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -109,8 +110,13 @@ int run(int argc, char** argv) {
   std::string error;
   std::optional<Options> options =
       parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (options && options->file && !std::filesystem::exists(*options->file)) {
+    // A word that names no file is more likely a mistyped verb than a document.
+    error = "no such file or command: " + *options->file;
+    options.reset();
+  }
   if (!options) {
-    std::cerr << "calepa: " << error << "\nTry 'calepa --help'.\n";
+    std::cerr << "calepa: " << error << "\n\n" << helpText();
     return 2;
   }
   switch (options->action) {

@@ -51,6 +51,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       return std::nullopt;
     }
   }
+  if (options.action != Options::Action::Run && arguments.size() > 1) {
+    error = "--version and --help take no other argument";
+    return std::nullopt;
+  }
   return options;
 }
 

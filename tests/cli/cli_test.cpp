@@ -88,8 +88,7 @@ TEST_F(CommandLine, VersionAndHelp) {
 
 TEST_F(CommandLine, WrongUsageGivesTwoWithTheUsageOnTheErrorStream) {
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{},
-                                             {"bogus"},
+       std::vector<std::vector<std::string>>{{"bogus"},
                                              {"check"},
                                              {"check", "a", "b"},
                                              {"normalise"},

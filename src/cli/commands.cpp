@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -204,12 +205,14 @@ int runCheck(const std::string& path, std::ostream& out, std::ostream& err) {
 int runNormalise(const std::string& path, const std::optional<std::string>& outPath,
                  std::ostream& out, std::ostream& err) {
   int status = 0;
-  std::string text;
-  {
-    const std::optional<AppData> document = loadDocument(path, err, status);
-    if (!document) return status;
-    text = serialiseDocument(*document);
-  }  // The document is freed before the text is written.
+  std::optional<AppData> document = loadDocument(path, err, status);
+  if (!document) return status;
+  const std::string text = serialiseDocument(*document);
+  // The process ends right after this verb: handing millions of records back
+  // to the allocator one by one would cost more than writing the file, so the
+  // document stays alive (reachable, not leaked) until the system reclaims it.
+  static const AppData* const kept = new AppData(std::move(*document));
+  (void)kept;
   if (!outPath) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
@@ -249,6 +252,20 @@ int runCommandLine(std::span<const std::string_view> args, std::ostream& out, st
   }
   err << "calepa: usage incorrect\n" << kUsage;
   return 2;
+}
+
+void restartWithLargePages(char** argv) {
+  static constexpr std::string_view kTunable = "glibc.malloc.hugetlb=1";
+  const char* current = std::getenv("GLIBC_TUNABLES");
+  if (current != nullptr &&
+      std::string_view(current).find("glibc.malloc.hugetlb") != std::string_view::npos) {
+    return;  // Already set, by us or by the user: never restart twice.
+  }
+  std::string tunables(kTunable);
+  if (current != nullptr && *current != '\0') tunables = std::string(current) + ":" + tunables;
+  if (::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
+  ::execv("/proc/self/exe", argv);
+  // The restart failed: go on as we are, with ordinary pages.
 }
 
 }  // namespace calepa

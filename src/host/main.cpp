@@ -128,6 +128,7 @@ int run(int argc, char** argv) {
       return 0;
     case Options::Action::Check:
     case Options::Action::Normalise: {
+      restartWithLargePages(argv);
       std::vector<std::string_view> words(argv + 1, argv + argc);
       return runCommandLine(words, std::cout, std::cerr);
     }

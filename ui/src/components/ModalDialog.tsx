@@ -1,5 +1,5 @@
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { takeDialogOpener } from "./dialogOpener";
 
 export interface ModalDialogProps {
@@ -37,7 +37,9 @@ export function ModalDialog({ title, titleId = "dialog-title", onClose, children
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
 
-  useEffect(() => {
+  // Attached before the dialog is painted, so that an Escape pressed as soon
+  // as the dialog shows is never lost.
+  useLayoutEffect(() => {
     const opener = takeDialogOpener();
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key === "Escape") {

@@ -143,27 +143,20 @@ FileCommandOutcome AppStore::openFile() {
 }
 
 FileCommandOutcome AppStore::saveFile(std::string_view name) {
-  std::lock_guard command(commandMutex_);
-  queue_.flush();
-  clearError(stateMutex_, fileError_);
-  try {
-    return store_.saveFile(*data(), name) ? FileCommandOutcome::Done
-                                          : FileCommandOutcome::Cancelled;
-  } catch (...) {
-    std::lock_guard lock(stateMutex_);
-    fileError_ = FileError::Failed;
-    ++revision_;
-  }
-  return FileCommandOutcome::Failed;
+  return saveWith(&DataStore::saveFile, name);
 }
 
 FileCommandOutcome AppStore::saveFileAs(std::string_view name) {
+  return saveWith(&DataStore::saveFileAs, name);
+}
+
+FileCommandOutcome AppStore::saveWith(bool (DataStore::*save)(const AppData&, std::string_view),
+                                      std::string_view name) {
   std::lock_guard command(commandMutex_);
   queue_.flush();
   clearError(stateMutex_, fileError_);
   try {
-    return store_.saveFileAs(*data(), name) ? FileCommandOutcome::Done
-                                            : FileCommandOutcome::Cancelled;
+    return (store_.*save)(*data(), name) ? FileCommandOutcome::Done : FileCommandOutcome::Cancelled;
   } catch (...) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::Failed;

@@ -73,6 +73,9 @@ class AppStore {
  private:
   void readLocation();
   void saveFailed(std::exception_ptr failure);
+  // saveFile and saveFileAs differ only in the data store's operation.
+  FileCommandOutcome saveWith(bool (DataStore::*save)(const AppData&, std::string_view),
+                              std::string_view name);
   DataStore& store_;
   std::mutex commandMutex_;        // one command at a time
   mutable std::mutex stateMutex_;  // guards the fields below

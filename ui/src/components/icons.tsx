@@ -1,7 +1,7 @@
 // Line icons on a 24-unit grid, stroked in the current text colour.
 import type { ComponentChildren } from "preact";
 
-function Icon({ size = 24, children }: { size?: number; children: ComponentChildren }) {
+export function Icon({ size = 24, children }: { size?: number; children: ComponentChildren }) {
   return (
     <svg
       class="icon"

@@ -1,24 +1,10 @@
 // The pictograms of the accounts screen: line icons on a 24-unit grid.
 import type { ComponentChildren } from "preact";
+import { Icon as LineIcon } from "../../components/icons";
 
-function Icon({ size = 18, children }: { size?: number; children: ComponentChildren }) {
-  return (
-    <svg
-      class="icon"
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      stroke-width="1.8"
-      stroke-linecap="round"
-      stroke-linejoin="round"
-      aria-hidden="true"
-      focusable="false"
-    >
-      {children}
-    </svg>
-  );
+// The accounts screen draws its pictograms smaller than the shell's.
+function Icon({ children }: { children: ComponentChildren }) {
+  return <LineIcon size={18}>{children}</LineIcon>;
 }
 
 export function MagnifierIcon() {

@@ -11,7 +11,7 @@ export interface CellEditorProps {
   children: ComponentChildren;
   /** Called with the input's text when the input is left with a changed text. */
   onCommit: (text: string) => void;
-  /** The accessible name of the cell (button and input). */
+  /** The accessible name of the input (at rest, the button is named by what it shows). */
   label: string;
   class?: string;
 }
@@ -48,7 +48,6 @@ export function CellEditor({ kind, value, children, onCommit, label, class: extr
         type="button"
         class={`cell-editor${align}${extra ? ` ${extra}` : ""}`}
         data-cell-editor=""
-        aria-label={label}
         onClick={() => {
           cancelled.current = false;
           setEditing({ start: value });

@@ -173,6 +173,12 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
   const saved = useRef<{ top: number; height: number; shown: number } | null>(null);
   // The scroll position the list set itself: its scroll event is not the user's.
   const ownScroll = useRef<number | null>(null);
+  const scrollArea = (area: HTMLElement, top: number) => {
+    const before = area.scrollTop;
+    area.scrollTop = top;
+    // Only a position that moved sends a scroll event.
+    if (area.scrollTop !== before) ownScroll.current = area.scrollTop;
+  };
   const keySeen = useRef(filterKey);
   if (keySeen.current !== filterKey) {
     keySeen.current = filterKey;
@@ -214,14 +220,23 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     const pending = saved.current;
     if (pending && view.shown > pending.shown) {
       saved.current = null;
-      area.scrollTop = pending.top + (area.scrollHeight - pending.height);
-      ownScroll.current = area.scrollTop;
+      scrollArea(area, pending.top + (area.scrollHeight - pending.height));
     } else if (sticky.current) {
-      area.scrollTop = area.scrollHeight;
-      ownScroll.current = area.scrollTop;
+      scrollArea(area, area.scrollHeight);
     }
     if (area.scrollHeight <= area.clientHeight + 1 && view.older && view.shown >= n) grow(view.total);
   }, [view]);
+
+  // A list that follows its bottom keeps following it when the window resizes.
+  useEffect(() => {
+    const area = scrollRef.current;
+    if (!area || typeof ResizeObserver === "undefined") return undefined;
+    const observer = new ResizeObserver(() => {
+      if (sticky.current) scrollArea(area, area.scrollHeight);
+    });
+    observer.observe(area);
+    return () => observer.disconnect();
+  }, []);
 
   const onScroll = () => {
     const area = scrollRef.current;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -399,6 +401,81 @@ TEST(OperationsList, BubbleColourHashesUtf16CodeUnits) {
       {"café\U0001F600", "#7d8796"},
   };
   for (const auto& [text, colour] : cases) EXPECT_EQ(bubbleColour(text), colour) << text;
+}
+
+// The sorted operations rebuilt from an earlier version equal those read afresh,
+// whatever the change between the two versions.
+TEST(AccountOperations, RebuiltFromAnEarlierVersionEqualsAFreshBuild) {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking", 5000),
+                    account("joint", "Joint", "checking")};
+  for (int i = 0; i < 200; ++i) {
+    const std::string day = (i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+    parts.operations.push_back(operation(
+        "op-" + std::to_string(1000 + i), i % 3 == 0 ? "joint" : "courant", "2025-11-" + day,
+        i % 4 == 0 ? "income" : "expense", 100 + i,
+        {{"checked", Json(i % 5 == 0)},
+         {"createdAt", Json("2025-11-01T10:00:" + std::to_string(10 + i % 50) + ".000Z")}}));
+  }
+  const AppData before = document(parts);
+  const auto fresh = [](std::string id) {
+    return std::make_shared<const Operation>(
+        Operation::fromJson(operation(id, "courant", "2025-11-15", "expense", 777)));
+  };
+
+  struct Case {
+    const char* name;
+    std::function<void(AppData&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](AppData&) {}},
+      {"one replaced in place", [&](AppData& d) { d.operations[10] = fresh("op-1010"); }},
+      {"one moved to the other account",
+       [](AppData& d) {
+         d.operations[11] = std::make_shared<const Operation>(
+             Operation::fromJson(d.operations[11]->json.with("accountId", Json("joint"))));
+       }},
+      {"one removed", [](AppData& d) { d.operations.erase(d.operations.begin() + 50); }},
+      {"a block of forty removed",
+       [](AppData& d) {
+         d.operations.erase(d.operations.begin() + 20, d.operations.begin() + 60);
+       }},
+      {"scattered removals",
+       [](AppData& d) {
+         for (int i : {150, 90, 89, 30, 2}) d.operations.erase(d.operations.begin() + i);
+       }},
+      {"two appended",
+       [&](AppData& d) {
+         d.operations.push_back(fresh("new-1"));
+         d.operations.push_back(fresh("new-2"));
+       }},
+      {"a block inserted first",
+       [&](AppData& d) {
+         for (int i = 0; i < 30; ++i)
+           d.operations.insert(d.operations.begin(), fresh("ins-" + std::to_string(i)));
+       }},
+      {"the opening balance changed",
+       [](AppData& d) {
+         d.accounts[0] = std::make_shared<const Account>(
+             Account::fromJson(d.accounts[0]->json.with("initialBalance", Json(-100))));
+       }},
+      {"every record read again", [&](AppData& d) { d = document(parts); }},
+  };
+  const AccountOperations earlier(before, before.accounts[0]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppData after = before;
+    c.change(after);
+    const AccountOperations rebuilt(after, after.accounts[0], before, earlier);
+    const AccountOperations expected(after, after.accounts[0]);
+    EXPECT_EQ(rebuilt.sorted(), expected.sorted());
+    EXPECT_EQ(rebuilt.balances(), expected.balances());
+    // A second step from the rebuilt version.
+    AppData next = after;
+    next.operations.erase(next.operations.begin() + 5);
+    EXPECT_EQ(AccountOperations(next, next.accounts[0], after, rebuilt).sorted(),
+              AccountOperations(next, next.accounts[0]).sorted());
+  }
 }
 
 TEST(OperationsViewCache, ReusesTheRowsOfTheSameDocumentAndFilters) {

@@ -16,13 +16,6 @@ using namespace calepa::testing;
 
 constexpr std::string_view kToday = "2026-01-15";
 
-// Written amounts separate with no-break spaces.
-std::string nb(std::string_view text) {
-  std::string out;
-  for (char c : text) out += c == ' ' ? std::string("\u00A0") : std::string(1, c);
-  return out;
-}
-
 Json listView(const AppData& document, OperationsListQuery query) {
   if (query.accountId.empty()) query.accountId = "courant";
   if (query.month.empty()) query.month = "2026-01";
@@ -112,20 +105,25 @@ TEST(OperationsList, RowsInListOrderWithRunningBalancesOverTheRowsThatPass) {
        {},
        "",
        {"first", "salary", "pointed", "early", "late"},
-       {nb("60,00 €"), nb("3 060,00 €"), nb("3 055,00 €"), nb("3 035,00 €"), nb("3 025,00 €")}},
+       {noBreak("60,00 €"), noBreak("3 060,00 €"), noBreak("3 055,00 €"), noBreak("3 035,00 €"),
+        noBreak("3 025,00 €")}},
       {"expenses only add up the expenses",
        {.type = TypeFilter::Expense},
        "",
        {"first", "pointed", "early", "late"},
-       {nb("60,00 €"), nb("55,00 €"), nb("35,00 €"), nb("25,00 €")}},
-      {"pointed only", {.checked = CheckedFilter::Checked}, "", {"pointed"}, {nb("95,00 €")}},
+       {noBreak("60,00 €"), noBreak("55,00 €"), noBreak("35,00 €"), noBreak("25,00 €")}},
+      {"pointed only", {.checked = CheckedFilter::Checked}, "", {"pointed"}, {noBreak("95,00 €")}},
       {"unpointed only",
        {.checked = CheckedFilter::Unchecked},
        "",
        {"first", "salary", "early", "late"},
-       {nb("60,00 €"), nb("3 060,00 €"), nb("3 040,00 €"), nb("3 030,00 €")}},
-      {"one category", {.categoryId = "courses"}, "", {"first"}, {nb("60,00 €")}},
-      {"search in the label, any case", {.search = "  MARCH "}, "", {"first"}, {nb("60,00 €")}},
+       {noBreak("60,00 €"), noBreak("3 060,00 €"), noBreak("3 040,00 €"), noBreak("3 030,00 €")}},
+      {"one category", {.categoryId = "courses"}, "", {"first"}, {noBreak("60,00 €")}},
+      {"search in the label, any case",
+       {.search = "  MARCH "},
+       "",
+       {"first"},
+       {noBreak("60,00 €")}},
       {"another month", {}, "2025-12", {}, {}},
   };
   for (const Case& c : cases) {
@@ -166,8 +164,8 @@ TEST(OperationsList, RowCellsAndSharedCategoryChoices) {
   EXPECT_EQ(a.find("labelShown")->asString(), "CARREFOUR CITY");
   EXPECT_EQ(a.find("label")->asString(), "carrefour city");
   EXPECT_EQ(a.find("amountEdit")->asString(), "1234,56");
-  EXPECT_EQ(a.find("amountText")->asString(), nb("−1 234,56 €"));
-  EXPECT_EQ(a.find("balance")->find("text")->asString(), nb("−1 234,56 €"));
+  EXPECT_EQ(a.find("amountText")->asString(), noBreak("−1 234,56 €"));
+  EXPECT_EQ(a.find("balance")->find("text")->asString(), noBreak("−1 234,56 €"));
   EXPECT_TRUE(a.find("balance")->find("negative")->asBool());
   EXPECT_EQ(a.find("choices")->asString(), "expense");
   EXPECT_TRUE(a.find("destinationName")->isNull());
@@ -175,7 +173,7 @@ TEST(OperationsList, RowCellsAndSharedCategoryChoices) {
 
   const Json& c = *rowOf(view, "c");
   EXPECT_EQ(c.find("labelShown")->asString(), "—");
-  EXPECT_EQ(c.find("amountText")->asString(), nb("25,00 €"));
+  EXPECT_EQ(c.find("amountText")->asString(), noBreak("25,00 €"));
   EXPECT_EQ(c.find("categoryId")->asString(), "");
   EXPECT_EQ(c.find("choices")->asString(), "income");
   EXPECT_EQ(c.find("bubble")->asString(), std::string(bubbleColour("income")));
@@ -293,11 +291,11 @@ TEST(OperationsList, PagingOpeningLineAndEmptyList) {
   const Json page = listView(data, {});
   EXPECT_EQ(page.find("total")->asNumber(), 120);
   // The latest rows are sent, still oldest first.
-  EXPECT_EQ(rows(page).front()->find("balance")->find("text")->asString(), nb("−96,50 €"));
-  EXPECT_EQ(rows(page).back()->find("balance")->find("text")->asString(), nb("−145,50 €"));
+  EXPECT_EQ(rows(page).front()->find("balance")->find("text")->asString(), noBreak("−96,50 €"));
+  EXPECT_EQ(rows(page).back()->find("balance")->find("text")->asString(), noBreak("−145,50 €"));
   const Json opening = *listView(data, {.count = 120}).find("opening");
   EXPECT_EQ(opening.find("editText")->asString(), "-25,50");
-  EXPECT_EQ(opening.find("balance")->find("text")->asString(), nb("−25,50 €"));
+  EXPECT_EQ(opening.find("balance")->find("text")->asString(), noBreak("−25,50 €"));
 }
 
 // A budget of 300 € on groceries whose line is in January.
@@ -340,11 +338,12 @@ TEST(OperationsList, BudgetLines) {
     Json overrun;
   };
   const std::vector<Case> cases = {
-      {30000, "Budget · Courses · " + nb("300 €"), 107, "107 %",
-       Json("Dépassement " + nb("20,00 €"))},
-      {123456, "Budget · Courses · " + nb("1 235 €"), 26, "26 %", Json()},
-      {32000, "Budget · Courses · " + nb("320 €"), 100, "100 %", Json()},
-      {0, "Budget · Courses · " + nb("0 €"), 0, "0 %", Json("Dépassement " + nb("320,00 €"))},
+      {30000, "Budget · Courses · " + noBreak("300 €"), 107, "107 %",
+       Json("Dépassement " + noBreak("20,00 €"))},
+      {123456, "Budget · Courses · " + noBreak("1 235 €"), 26, "26 %", Json()},
+      {32000, "Budget · Courses · " + noBreak("320 €"), 100, "100 %", Json()},
+      {0, "Budget · Courses · " + noBreak("0 €"), 0, "0 %",
+       Json("Dépassement " + noBreak("320,00 €"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budgetAmount);
@@ -378,7 +377,7 @@ TEST(OperationsList, SearchFindsABudgetLineByItsPhrase) {
       // Typed with ordinary spaces where the phrase has no-break ones.
       {"1 235 €", {"line"}},
       {"Budget · courses · 1 235", {"line"}},
-      {nb("1 235"), {"line"}},
+      {noBreak("1 235"), {"line"}},
       // A line whose budget is gone is found by its label only.
       {"budget", {"line", "orphan"}},
       {"loisirs", {}},

@@ -1,0 +1,72 @@
+import { FilterIcon } from "../../components/icons";
+import { t } from "../../i18n";
+import { MagnifierIcon } from "../accounts/icons";
+
+export type OperationsViewMode = "list" | "calendar";
+
+export interface OperationsToolbarProps {
+  search: string;
+  onSearch: (text: string) => void;
+  panelOpen: boolean;
+  /** The id of the filter panel that the "Filtrer" button opens. */
+  panelId: string;
+  onTogglePanel: () => void;
+  mode: OperationsViewMode;
+  onMode: (mode: OperationsViewMode) => void;
+}
+
+const modes: { id: OperationsViewMode; key: string }[] = [
+  { id: "list", key: "operations.viewList" },
+  { id: "calendar", key: "operations.viewCalendar" },
+];
+
+/** Search, the filter panel's button and the list/calendar switch, in one row. */
+export function OperationsToolbar({
+  search,
+  onSearch,
+  panelOpen,
+  panelId,
+  onTogglePanel,
+  mode,
+  onMode,
+}: OperationsToolbarProps) {
+  return (
+    <div class="operations-toolbar">
+      <label class="operations-search">
+        <MagnifierIcon />
+        <input
+          class="input"
+          type="search"
+          placeholder={t("operations.search")}
+          aria-label={t("operations.search")}
+          value={search}
+          onInput={(event) => onSearch(event.currentTarget.value)}
+        />
+      </label>
+      <button
+        type="button"
+        class={`btn btn-secondary filter-toggle${panelOpen ? " is-open" : ""}`}
+        aria-expanded={panelOpen}
+        aria-controls={panelId}
+        onClick={onTogglePanel}
+      >
+        {t("operations.filter")}
+        <FilterIcon />
+      </button>
+      <div class="view-switch" role="tablist" aria-label={t("operations.view")}>
+        {modes.map(({ id, key }) => (
+          <button
+            key={id}
+            type="button"
+            role="tab"
+            class={`view-switch-tab${mode === id ? " is-selected" : ""}`}
+            aria-selected={mode === id}
+            onClick={() => onMode(id)}
+          >
+            {t(key)}
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}

@@ -79,7 +79,7 @@ export function FilterPanel({
   onChecked,
 }: FilterPanelProps) {
   return (
-    <div id={id} class="filter-panel">
+    <div id={id} class="filter-panel" role="group" aria-label={t("operations.filter")}>
       {listView && (
         <>
           <label class="filter-limit">

@@ -19,6 +19,8 @@ async function followRoute(page: Page, accountId: string): Promise<void> {
 const kinds: {
   title: string;
   fields: Record<string, string>;
+  /** The type it is then changed to: a savings account gets its IBAN only as a former checking account. */
+  retype?: string;
   subtitle: string;
   tabs: string[];
   /** The Détails tab's labels and values, when it has one. */
@@ -38,7 +40,8 @@ const kinds: {
   },
   {
     title: "savings with an IBAN",
-    fields: { accountType: "savings", bankId: "credit-agricole", iban },
+    fields: { accountType: "checking", bankId: "credit-agricole", iban },
+    retype: "savings",
     subtitle: "•••• 0189 — CRÉDIT AGRICOLE",
     tabs: ["Opérations", "Détails"],
     details: [
@@ -75,7 +78,9 @@ const kinds: {
 
 for (const kind of kinds) {
   test(`header and tabs of a ${kind.title} account`, async ({ app: page, calepa, request }) => {
-    const id = await addAccount(request, calepa, { name: "Mon compte", ...kind.fields });
+    const fields = { name: "Mon compte", ...kind.fields };
+    const id = await addAccount(request, calepa, fields);
+    if (kind.retype) await addAccount(request, calepa, { ...fields, id, accountType: kind.retype });
     await visit(page, calepa, `/accounts/${id}`);
     await expect(page.getByRole("heading", { level: 1 })).toHaveText("Mon compte");
     await expect(page.locator(".account-subtitle")).toHaveText(kind.subtitle);

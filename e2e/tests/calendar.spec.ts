@@ -219,7 +219,7 @@ test("the panel sits under its day inside the window, above it when the window's
   await expect
     .poll(async () => {
       const now = await measure();
-      return Math.round(now.panel.bottom - (now.cell.top - 6));
+      return Math.abs(Math.round(now.panel.bottom - (now.cell.top - 6)));
     })
     .toBe(0);
   at = await measure();
@@ -230,7 +230,7 @@ test("the panel sits under its day inside the window, above it when the window's
   await expect
     .poll(async () => {
       const now = await measure();
-      return Math.round(now.panel.top - (now.cell.bottom + 6));
+      return Math.abs(Math.round(now.panel.top - (now.cell.bottom + 6)));
     })
     .toBe(0);
 });
@@ -259,9 +259,9 @@ test("the grid scrolls today's cell to the middle, and other months to the far l
   const centred = async () => {
     const at = await scroll();
     expect(at.max).toBeGreaterThan(0);
-    // Centred, unless the scroll stops at one end.
+    // Centred, unless the scroll stops at one end (today early or late in its week).
     if (at.left > 0 && at.left < at.max) expect(Math.abs(at.offCentre!)).toBeLessThan(1.5);
-    else expect(at.left === 0 ? at.offCentre! >= 0 : at.offCentre! <= 0).toBe(true);
+    else expect(at.left === 0 ? at.offCentre! <= 0 : at.offCentre! >= 0).toBe(true);
   };
   await centred();
 

@@ -133,6 +133,8 @@ export function OperationsCalendar({ filters, moves }: OperationsCalendarProps) 
   }, [view]);
 
   if (!view) return null;
+  // The navigator's title leaves out the current year; the grid's name always has it.
+  const navigatorTitle = (view as { navigatorTitle?: string }).navigatorTitle ?? view.title;
 
   const pill = (cell: CalendarDay, item: CalendarPill) => (
     <button
@@ -155,7 +157,7 @@ export function OperationsCalendar({ filters, moves }: OperationsCalendarProps) 
   return (
     <section class="operations-calendar" ref={rootRef}>
       <MonthNavigator
-        title={view.title}
+        title={navigatorTitle}
         isCurrentMonth={view.isCurrentMonth}
         onToday={moves.onToday}
         onPrevious={moves.onPrevious}

@@ -13,7 +13,7 @@ import { OperationsList } from "./list/OperationsList";
 import { OperationsToolbar, type OperationsViewMode } from "./OperationsToolbar";
 
 /** The month key `delta` whole months away from `month` (YYYY-MM). */
-export function shiftMonth(month: string, delta: number): string {
+function shiftMonth(month: string, delta: number): string {
   const [year, number] = month.split("-").map(Number);
   const index = (year ?? 0) * 12 + (number ?? 1) - 1 + delta;
   const shiftedYear = Math.floor(index / 12);

@@ -242,7 +242,10 @@ test("the calendar opens on the list's month with its search and filters", async
   await expect(day.getByRole("button")).toHaveCount(1);
   await expect(day.getByRole("button", { name: nb("Alpha −12,00 €") })).toBeVisible();
 
-  await viewSwitch(page).getByRole("tab", { name: "Liste" }).click();
+  // Back to the list from the keyboard.
+  await page.keyboard.press("ArrowLeft");
+  await expect(viewSwitch(page).getByRole("tab", { name: "Liste" })).toHaveAttribute("aria-selected", "true");
+  await expect(viewSwitch(page).getByRole("tab", { name: "Liste" })).toBeFocused();
   await expect(panel.locator(".month-title")).toHaveText(listTitle ?? "");
   await expect(panel.getByRole("combobox", { name: "Type" })).toHaveValue("expense");
 });

@@ -10,7 +10,7 @@ import type { AccountScreenView, AccountTab, CheckedFilter, OperationFilters, Ty
 import { OperationsCalendar } from "./calendar/OperationsCalendar";
 import { FilterPanel, type MonthMoves } from "./FilterPanel";
 import { OperationsList } from "./list/OperationsList";
-import { OperationsToolbar, type OperationsViewMode } from "./OperationsToolbar";
+import { moveTabSelection, OperationsToolbar, type OperationsViewMode } from "./OperationsToolbar";
 
 /** The month key `delta` whole months away from `month` (YYYY-MM). */
 function shiftMonth(month: string, delta: number): string {
@@ -147,7 +147,18 @@ export function AccountScreen({ accountId }: { accountId: string }) {
   return (
     <div class="page account-screen">
       <AccountHeader account={account} balances={view.balances} />
-      <div class="account-tabs" role="tablist">
+      <div
+        class="account-tabs"
+        role="tablist"
+        onKeyDown={(event) =>
+          moveTabSelection(
+            event,
+            view.tabs.map((offered) => offered.id),
+            shown,
+            setTab,
+          )
+        }
+      >
         {view.tabs.map((offered) => (
           <button
             key={offered.id}
@@ -156,6 +167,7 @@ export function AccountScreen({ accountId }: { accountId: string }) {
             role="tab"
             class={`account-tab${offered.id === shown ? " is-selected" : ""}`}
             aria-selected={offered.id === shown}
+            tabIndex={offered.id === shown ? 0 : -1}
             aria-controls="account-tab-panel"
             onClick={() => setTab(offered.id)}
           >

@@ -15,6 +15,30 @@ export interface OperationsToolbarProps {
   onMode: (mode: OperationsViewMode) => void;
 }
 
+/**
+ * Arrow keys, Home and End move the selection along a row of tabs and give the
+ * newly selected tab the focus; only the selected tab is in the Tab order.
+ */
+export function moveTabSelection<T>(event: KeyboardEvent, ids: readonly T[], current: T, select: (id: T) => void): void {
+  const index = ids.indexOf(current);
+  const target =
+    event.key === "ArrowRight"
+      ? (index + 1) % ids.length
+      : event.key === "ArrowLeft"
+        ? (index - 1 + ids.length) % ids.length
+        : event.key === "Home"
+          ? 0
+          : event.key === "End"
+            ? ids.length - 1
+            : -1;
+  const id = ids[target];
+  if (target < 0 || id === undefined) return;
+  event.preventDefault();
+  select(id);
+  const tabs = (event.currentTarget as HTMLElement).querySelectorAll<HTMLElement>('[role="tab"]');
+  tabs[target]?.focus();
+}
+
 const modes: { id: OperationsViewMode; key: string }[] = [
   { id: "list", key: "operations.viewList" },
   { id: "calendar", key: "operations.viewCalendar" },
@@ -53,7 +77,19 @@ export function OperationsToolbar({
         {t("operations.filter")}
         <FilterIcon />
       </button>
-      <div class="view-switch" role="tablist" aria-label={t("operations.view")}>
+      <div
+        class="view-switch"
+        role="tablist"
+        aria-label={t("operations.view")}
+        onKeyDown={(event) =>
+          moveTabSelection(
+            event,
+            modes.map((choice) => choice.id),
+            mode,
+            onMode,
+          )
+        }
+      >
         {modes.map(({ id, key }) => (
           <button
             key={id}
@@ -61,6 +97,7 @@ export function OperationsToolbar({
             role="tab"
             class={`view-switch-tab${mode === id ? " is-selected" : ""}`}
             aria-selected={mode === id}
+            tabIndex={mode === id ? 0 : -1}
             onClick={() => onMode(id)}
           >
             {t(key)}

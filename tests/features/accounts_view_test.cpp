@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/money.h"
+#include "features/accounts/balances.h"
 #include "operations_fixture.h"
 
 namespace calepa {
@@ -145,6 +147,47 @@ TEST(AccountsView, CardsShowNumbersBankAndFigures) {
     EXPECT_EQ(card.find("figure")->find("text")->asString(), c.figure);
     EXPECT_EQ(card.find("figure")->find("negative")->asBool(), c.negative);
     EXPECT_EQ(*card.find("upcoming"), c.upcoming);
+  }
+}
+
+// The cards' one pass over the operations gives the figures of the balance
+// functions: ids that share their length and their first and last eight
+// characters, a short id, a repeated id, and dates that are not ten
+// characters long (compared as text).
+TEST(AccountsView, CardFiguresAreThoseOfTheBalanceFunctions) {
+  DocumentParts parts;
+  const std::string_view ids[] = {"compte-00000000-a-fin-commune", "compte-00000000-b-fin-commune",
+                                  "c1"};
+  parts.accounts = {account(ids[0], "A", "checking", 1000), account(ids[1], "B", "savings", 2000),
+                    account(ids[2], "C", "checking", 3000), account(ids[2], "D", "savings", 4000)};
+  const std::string_view dates[] = {"2025-03-05",       "2025-03-06", "2025-03-1",
+                                    "2025-03-05T23:00", "",           "2025-02-28"};
+  std::int64_t amount = 1;
+  for (std::string_view id :
+       {ids[0], ids[1], ids[2], std::string_view("compte-00000000-c-fin-commune")}) {
+    for (std::string_view date : dates) {
+      amount *= 3;
+      parts.operations.push_back(operation("o" + std::to_string(amount), id, date,
+                                           amount % 2 == 0 ? "income" : "expense", amount % 997));
+    }
+  }
+  const AppData data = document(parts);
+  const Json view = accountsView(data, kToday, "");
+  ASSERT_EQ(cardIds(view).size(), 4U);
+  for (const auto& account : data.accounts) {
+    SCOPED_TRACE(account->name);
+    const Cents balance = balanceAt(*account, data.operations, kToday);
+    const Cents upcoming = upcomingTotal(data.operations, account->id, kToday);
+    ASSERT_NE(upcoming, 0);
+    std::string figure;
+    for (const Json& section : view.find("sections")->asArray()) {
+      for (const Json& card : section.find("cards")->asArray()) {
+        if (card.find("name")->asString() != account->name) continue;
+        EXPECT_EQ(card.find("figure")->find("text")->asString(),
+                  balance < 0 ? formatSignedAmount(balance) : formatAmount(balance));
+        EXPECT_EQ(card.find("upcoming")->find("text")->asString(), formatSignedAmount(upcoming));
+      }
+    }
   }
 }
 

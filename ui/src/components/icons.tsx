@@ -75,6 +75,68 @@ export function ChevronRightIcon() {
   );
 }
 
+// The operations list's pictograms.
+
+/** Income: an arrow going down into a tray. */
+export function IncomeIcon({ size = 18 }: { size?: number }) {
+  return (
+    <Icon size={size}>
+      <path d="M12 3v11M7.5 9.5 12 14l4.5-4.5" />
+      <path d="M4 14v4.5A1.5 1.5 0 0 0 5.5 20h13a1.5 1.5 0 0 0 1.5-1.5V14" />
+    </Icon>
+  );
+}
+
+/** Expense: a euro sign in a circle. */
+export function ExpenseIcon({ size = 18 }: { size?: number }) {
+  return (
+    <Icon size={size}>
+      <circle cx="12" cy="12" r="9" />
+      <path d="M15.5 8.3a4.2 4.2 0 1 0 0 7.4" />
+      <path d="M7.5 10.8h5.5M7.5 13.2h5.5" />
+    </Icon>
+  );
+}
+
+/** A target: the opening balance's mark. */
+export function TargetIcon({ size = 18 }: { size?: number }) {
+  return (
+    <Icon size={size}>
+      <circle cx="12" cy="12" r="8.5" />
+      <circle cx="12" cy="12" r="4.5" />
+      <circle cx="12" cy="12" r="0.8" />
+    </Icon>
+  );
+}
+
+export function CheckIcon({ size = 18 }: { size?: number }) {
+  return (
+    <Icon size={size}>
+      <path d="M5 12.5 10 17.5 19 7" />
+    </Icon>
+  );
+}
+
+/** Two opposed arrows: moving operations to another account. */
+export function TransferIcon({ size = 18 }: { size?: number }) {
+  return (
+    <Icon size={size}>
+      <path d="M4 8h14M14.5 4.5 18 8l-3.5 3.5" />
+      <path d="M20 16H6M9.5 12.5 6 16l3.5 3.5" />
+    </Icon>
+  );
+}
+
+export function TrashIcon({ size = 18 }: { size?: number }) {
+  return (
+    <Icon size={size}>
+      <path d="M4.5 7h15M9.5 7V4.5h5V7" />
+      <path d="M6.5 7l1 12.5h9l1-12.5" />
+      <path d="M10.5 10.5v6M13.5 10.5v6" />
+    </Icon>
+  );
+}
+
 /** Three lines of decreasing length: the filter pictogram. */
 export function FilterIcon() {
   return (

@@ -1,4 +1,19 @@
-import type { AccountScreenView, OperationFilters } from "../api";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { api } from "../../../api/client";
+import { AmountDisplay } from "../../../components/AmountDisplay";
+import { ConfirmDialog } from "../../../components/ConfirmDialog";
+import { TargetIcon } from "../../../components/icons";
+import { t } from "../../../i18n";
+import { useView } from "../../../useView";
+import type { AccountScreenView, OperationFilters, OperationRowView, OperationsListView } from "../api";
+import { CellEditor } from "./CellEditor";
+import { ComposeLine } from "./ComposeLine";
+import { MoveDialog } from "./MoveDialog";
+import { OperationRow, type OperationEdit } from "./OperationRow";
+import { SelectionBar } from "./SelectionBar";
+import { typedAmountCents } from "./typedAmount";
+import { focusCell, useGridNavigation } from "./useGridNavigation";
+import "./list.css";
 
 export interface OperationsListProps {
   /** The account screen's view; its account accepts operations. */
@@ -9,7 +24,400 @@ export interface OperationsListProps {
   monthFilter: string;
 }
 
+const pageSize = 50;
+/** Under this distance from the bottom, the list follows its newest rows. */
+const stickDistance = 48;
+/** Within this distance from the top, older rows are asked for. */
+const olderDistance = 80;
+const wideQuery = "(min-width: 768px)";
+
+function matchesWide(): boolean {
+  try {
+    return window.matchMedia(wideQuery).matches;
+  } catch {
+    // A window whose width cannot be asked counts as wide.
+    return true;
+  }
+}
+
+/** Whether the window is wide enough for selecting rows, followed as it changes. */
+function useWideWindow(): boolean {
+  const [wide, setWide] = useState(matchesWide);
+  useEffect(() => {
+    let query: MediaQueryList;
+    try {
+      query = window.matchMedia(wideQuery);
+    } catch {
+      return undefined;
+    }
+    const listener = () => setWide(query.matches);
+    query.addEventListener("change", listener);
+    return () => query.removeEventListener("change", listener);
+  }, []);
+  return wide;
+}
+
+interface Selection {
+  ids: ReadonlySet<string>;
+  anchor: string | null;
+}
+
+const noSelection: Selection = { ids: new Set(), anchor: null };
+
+/** The rows from `from` to `to`, both included, in the rows' order. */
+function rangeOf(rows: readonly OperationRowView[], from: string, to: string): string[] {
+  const a = rows.findIndex((row) => row.id === from);
+  const b = rows.findIndex((row) => row.id === to);
+  if (a < 0 || b < 0) return [];
+  const [low, high] = a <= b ? [a, b] : [b, a];
+  return rows.slice(low, high + 1).map((row) => row.id);
+}
+
+/** A range from the anchor to the target; without a usable anchor, the target alone becomes the anchor. */
+function selectRange(selection: Selection, rows: readonly OperationRowView[], target: string, add: boolean): Selection {
+  const range = selection.anchor === null ? [] : rangeOf(rows, selection.anchor, target);
+  if (range.length === 0) return { ids: new Set([target]), anchor: target };
+  const ids = add ? new Set(selection.ids) : new Set<string>();
+  for (const id of range) ids.add(id);
+  return { ids, anchor: selection.anchor };
+}
+
+function toggle(selection: Selection, target: string): Selection {
+  const ids = new Set(selection.ids);
+  if (ids.has(target)) ids.delete(target);
+  else ids.add(target);
+  return { ids, anchor: target };
+}
+
+/** Inputs in which clicks and keys belong to the text, not to the selection. */
+function isTextLike(element: EventTarget | null): boolean {
+  if (!(element instanceof HTMLElement)) return false;
+  if (element instanceof HTMLTextAreaElement) return true;
+  if (!(element instanceof HTMLInputElement)) return false;
+  const kind = element.getAttribute("type");
+  return kind === null || kind === "" || kind === "text" || kind === "search" || kind === "number";
+}
+
+function rowIdOf(element: EventTarget | null): string | null {
+  if (!(element instanceof Element)) return null;
+  return element.closest<HTMLElement>("[data-operation-id]")?.dataset["operationId"] ?? null;
+}
+
+function OpeningLine({ opening, accountId }: { opening: NonNullable<OperationsListView["opening"]>; accountId: string }) {
+  return (
+    <div class="operation-row opening-line">
+      <div class="operation-cell operation-date" />
+      <div class="operation-cell operation-mark">
+        <span class="operation-bubble opening-bubble">
+          <TargetIcon />
+        </span>
+      </div>
+      <div class="operation-cell operation-label opening-label">{t("accounts.initialBalance")}</div>
+      <div class="operation-cell operation-category" />
+      <div class="operation-cell operation-amount-value" />
+      <div class="operation-cell operation-pointing" />
+      <div class="operation-cell operation-balance" data-grid-cell="">
+        <CellEditor
+          kind="amount"
+          value={opening.editText}
+          label={t("accounts.initialBalance")}
+          onCommit={(text) => {
+            const typed = typedAmountCents(text);
+            if (typed === null || typed === typedAmountCents(opening.editText)) return;
+            void api.command("setInitialBalance", { id: accountId, text });
+          }}
+        >
+          <AmountDisplay text={opening.balance.text} kind="balance" negative={opening.balance.negative} />
+        </CellEditor>
+      </div>
+      {/* Keeps the last column aligned with the rows' delete buttons. */}
+      <div class="operation-cell operation-delete" aria-hidden="true">
+        <span class="icon-button operation-delete-button opening-placeholder" />
+      </div>
+    </div>
+  );
+}
+
 /** The list view of the Opérations tab: rows, compose line and selection. */
-export function OperationsList(_props: OperationsListProps) {
-  return <div class="operations-list" />;
+export function OperationsList({ screen, filters, monthFilter }: OperationsListProps) {
+  const accountId = filters.id;
+  const filterKey = JSON.stringify([filters.id, filters.month, monthFilter, filters.q, filters.category, filters.type, filters.checked]);
+
+  // N, the number of rows asked for, belongs to one filter key.
+  const [paging, setPaging] = useState({ key: filterKey, n: pageSize });
+  const n = paging.key === filterKey ? paging.n : pageSize;
+  const grow = useCallback(
+    (total: number) =>
+      setPaging((current) => {
+        const base = current.key === filterKey ? current.n : pageSize;
+        return { key: filterKey, n: Math.min(base + pageSize, Math.max(total, base)) };
+      }),
+    [filterKey],
+  );
+
+  const view = useView("operationsList", {
+    id: filters.id,
+    month: filters.month,
+    monthFilter,
+    q: filters.q,
+    category: filters.category,
+    type: filters.type,
+    checked: filters.checked,
+    n,
+  });
+
+  const rootRef = useRef<HTMLDivElement>(null);
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const sticky = useRef(true);
+  // The position and height saved while older rows are being added.
+  const saved = useRef<{ top: number; height: number; shown: number } | null>(null);
+  // The scroll position the list set itself: its scroll event is not the user's.
+  const ownScroll = useRef<number | null>(null);
+  const scrollArea = (area: HTMLElement, top: number) => {
+    const before = area.scrollTop;
+    area.scrollTop = top;
+    // Only a position that moved sends a scroll event.
+    if (area.scrollTop !== before) ownScroll.current = area.scrollTop;
+  };
+  const keySeen = useRef(filterKey);
+  if (keySeen.current !== filterKey) {
+    keySeen.current = filterKey;
+    sticky.current = true;
+    saved.current = null;
+  }
+
+  useGridNavigation(rootRef);
+
+  const wide = useWideWindow();
+  const [selection, setSelection] = useState<Selection>(noSelection);
+  const [pendingDelete, setPendingDelete] = useState<string[] | null>(null);
+  const [moving, setMoving] = useState(false);
+
+  const rows = useMemo(
+    () =>
+      (view?.items ?? []).flatMap((item) => (item.kind === "row" ? [item.row] : [])) as OperationRowView[],
+    [view],
+  );
+  const rowsRef = useRef(rows);
+  rowsRef.current = rows;
+
+  // The selection keeps only rows still shown, and nothing on a narrow window.
+  useEffect(() => {
+    setSelection((current) => {
+      if (!wide) return current.ids.size === 0 && current.anchor === null ? current : noSelection;
+      const present = new Set(rows.map((row) => row.id));
+      const kept = [...current.ids].filter((id) => present.has(id));
+      if (kept.length === current.ids.size) return current;
+      return { ids: new Set(kept), anchor: current.anchor };
+    });
+  }, [rows, wide]);
+
+  // After each display: keep the rows in place when older ones were added,
+  // else follow the bottom; then fill an area that the rows do not fill.
+  useLayoutEffect(() => {
+    const area = scrollRef.current;
+    if (!area || !view) return;
+    const pending = saved.current;
+    if (pending && view.shown > pending.shown) {
+      saved.current = null;
+      scrollArea(area, pending.top + (area.scrollHeight - pending.height));
+    } else if (sticky.current) {
+      scrollArea(area, area.scrollHeight);
+    }
+    if (area.scrollHeight <= area.clientHeight + 1 && view.older && view.shown >= n) grow(view.total);
+  }, [view]);
+
+  // A list that follows its bottom keeps following it when the window resizes.
+  useEffect(() => {
+    const area = scrollRef.current;
+    if (!area || typeof ResizeObserver === "undefined") return undefined;
+    const observer = new ResizeObserver(() => {
+      if (sticky.current) scrollArea(area, area.scrollHeight);
+    });
+    observer.observe(area);
+    return () => observer.disconnect();
+  }, []);
+
+  const onScroll = () => {
+    const area = scrollRef.current;
+    if (!area || !view) return;
+    if (ownScroll.current !== null && Math.abs(area.scrollTop - ownScroll.current) < 1) {
+      ownScroll.current = null;
+      return;
+    }
+    ownScroll.current = null;
+    sticky.current = area.scrollHeight - area.scrollTop - area.clientHeight < stickDistance;
+    const overflows = area.scrollHeight > area.clientHeight + 1;
+    if (area.scrollTop <= olderDistance && view.older && overflows && saved.current === null && view.shown >= n) {
+      saved.current = { top: area.scrollTop, height: area.scrollHeight, shown: view.shown };
+      grow(view.total);
+    }
+  };
+
+  const onEdit = useCallback((id: string, edit: OperationEdit) => {
+    void api.command("upsertOperation", { id, ...edit });
+  }, []);
+  const onDeleteRow = useCallback((id: string) => setPendingDelete([id]), []);
+
+  // ---- Selection by pointer and keyboard ----
+
+  const onMouseDown = (event: MouseEvent) => {
+    if (!wide || event.button !== 0 || isTextLike(event.target)) return;
+    const command = event.ctrlKey || event.metaKey;
+    if (!command && !event.shiftKey) return;
+    const id = rowIdOf(event.target);
+    if (id === null) return;
+    event.preventDefault();
+    setSelection((current) => {
+      if (event.shiftKey) return selectRange(current, rowsRef.current, id, command);
+      return toggle(current, id);
+    });
+  };
+
+  const onClickCapture = (event: MouseEvent) => {
+    if (!wide || isTextLike(event.target)) return;
+    if (!(event.shiftKey || event.ctrlKey || event.metaKey)) return;
+    if (rowIdOf(event.target) === null) return;
+    event.preventDefault();
+    event.stopPropagation();
+  };
+
+  const onContextMenu = (event: MouseEvent) => {
+    if (wide && event.ctrlKey && rowIdOf(event.target) !== null) event.preventDefault();
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (!wide || event.altKey || isTextLike(event.target)) return;
+    const id = rowIdOf(event.target);
+    if (id === null) return;
+    const command = event.ctrlKey || event.metaKey;
+    if (command && !event.shiftKey && (event.key === " " || event.code === "Space")) {
+      event.preventDefault();
+      setSelection((current) => toggle(current, id));
+      return;
+    }
+    if (!event.shiftKey || command || (event.key !== "ArrowDown" && event.key !== "ArrowUp")) return;
+    const list = rowsRef.current;
+    const here = list.findIndex((row) => row.id === id);
+    const target = list[here + (event.key === "ArrowDown" ? 1 : -1)];
+    if (!target) return;
+    event.preventDefault();
+    setSelection((current) =>
+      selectRange(current.anchor === null ? { ids: current.ids, anchor: id } : current, list, target.id, false),
+    );
+    // The focus goes to the same column of the target row.
+    const column = (event.target as Element).closest<HTMLElement>("[data-col]")?.dataset["col"];
+    const targetRow = scrollRef.current?.querySelector(`[data-operation-id="${CSS.escape(target.id)}"]`);
+    const cell = column ? targetRow?.querySelector(`[data-col="${column}"]`) : null;
+    if (cell && cell.querySelector("[data-cell-editor], input, select, button")) {
+      const control = cell.querySelector<HTMLElement>("[data-cell-editor], input, select, button");
+      if (cell.hasAttribute("data-grid-cell")) focusCell(cell);
+      else control?.focus();
+    } else {
+      targetRow?.querySelector<HTMLElement>(".pointing-input")?.focus();
+    }
+  };
+
+  // ---- Actions on the selection ----
+
+  const selectedIds = [...selection.ids];
+  const showBar = wide && selectedIds.length > 0;
+
+  const confirmDelete = () => {
+    const ids = pendingDelete ?? [];
+    setPendingDelete(null);
+    if (ids.length === 0) return;
+    void api.command("deleteOperations", { ids });
+    setSelection((current) => {
+      const kept = [...current.ids].filter((id) => !ids.includes(id));
+      return { ids: new Set(kept), anchor: current.anchor };
+    });
+  };
+
+  const deleting = pendingDelete ?? [];
+  const deletingPointed = deleting.some((id) => rows.find((row) => row.id === id)?.checked);
+  const many = deleting.length > 1;
+
+  return (
+    <div class="operations-list" ref={rootRef}>
+      {showBar && (
+        <SelectionBar
+          count={selectedIds.length}
+          canMove={screen.moveTargets.length > 0}
+          onPoint={() => void api.command("pointOperations", { ids: selectedIds })}
+          onMove={() => setMoving(true)}
+          onDelete={() => setPendingDelete(selectedIds)}
+        />
+      )}
+      <div class="operations-scroll" ref={scrollRef} onScroll={onScroll}>
+        {view && (
+          <div
+            class="operations-content"
+            onMouseDown={onMouseDown}
+            onClickCapture={onClickCapture}
+            onContextMenu={onContextMenu}
+            onKeyDown={onKeyDown}
+          >
+            {view.older && <p class="operations-older">{t("operations.older")}</p>}
+            {view.opening && <OpeningLine opening={view.opening} accountId={accountId} />}
+            {view.empty && <p class="operations-empty">{t("operations.emptyTitle")}</p>}
+            {view.items.map((item, index) => {
+              switch (item.kind) {
+                case "upcoming":
+                  return (
+                    <h3 key={`upcoming-${index}`} class="operations-upcoming">
+                      {item.text}
+                    </h3>
+                  );
+                case "heading":
+                  return (
+                    <h3 key={`heading-${index}-${item.text}`} class="operations-heading">
+                      {item.text}
+                    </h3>
+                  );
+                case "row":
+                  return (
+                    <OperationRow
+                      key={item.row.id}
+                      row={item.row}
+                      choices={view.categoryChoices[item.row.choices] ?? []}
+                      selected={selection.ids.has(item.row.id)}
+                      onEdit={onEdit}
+                      onDelete={onDeleteRow}
+                    />
+                  );
+              }
+            })}
+          </div>
+        )}
+      </div>
+      <ComposeLine screen={screen} accountId={accountId} onCreated={() => (sticky.current = true)} />
+      {pendingDelete && (
+        <ConfirmDialog
+          title={t("common.delete")}
+          message={many ? t("operations.confirmDeleteMany") : t("operations.confirmDelete")}
+          detail={
+            deletingPointed
+              ? many
+                ? t("operations.confirmDeletePointedMany")
+                : t("operations.confirmDeletePointed")
+              : undefined
+          }
+          onConfirm={confirmDelete}
+          onCancel={() => setPendingDelete(null)}
+        />
+      )}
+      {moving && (
+        <MoveDialog
+          targets={screen.moveTargets}
+          onClose={() => setMoving(false)}
+          onMove={(targetAccountId) => {
+            setMoving(false);
+            void api.command("moveOperations", { ids: selectedIds, targetAccountId });
+            setSelection(noSelection);
+          }}
+        />
+      )}
+    </div>
+  );
 }

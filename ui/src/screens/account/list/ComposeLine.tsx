@@ -1,0 +1,418 @@
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { api } from "../../../api/client";
+import type { CategoryOptionGroup } from "../../../components/categories";
+import { CheckIcon } from "../../../components/icons";
+import { t } from "../../../i18n";
+import type { AccountScreenView } from "../api";
+import { internalTransferCategoryId } from "./OperationRow";
+import { SuggestionList } from "./SuggestionList";
+import { typedAmountCents } from "./typedAmount";
+
+type OperationType = "expense" | "income";
+
+interface Entry {
+  date: string;
+  label: string;
+  categoryId: string;
+  destinationAccountId: string;
+  type: OperationType;
+  /** The amount as typed. */
+  amount: string;
+}
+
+/** Who chose the entry's category: nobody, the user, or the label's suggestion. */
+type CategorySource = "none" | "user" | "suggested";
+
+interface ComposeState {
+  entry: Entry;
+  source: CategorySource;
+  /** The suggestion list was closed (Escape, or a suggestion taken) since the last keystroke. */
+  dismissed: boolean;
+  /** The entry chosen with the arrow keys, or -1. */
+  active: number;
+}
+
+function initialState(today: string): ComposeState {
+  return {
+    entry: { date: today, label: "", categoryId: "", destinationAccountId: "", type: "expense", amount: "" },
+    source: "none",
+    dismissed: false,
+    active: -1,
+  };
+}
+
+/** Labels compared as the host folds them: no-break spaces, runs of spaces, outer spaces and case ignored. */
+function foldLabel(label: string): string {
+  return label.replace(/\u00a0/g, " ").trim().replace(/\s+/g, " ").toLocaleLowerCase("fr");
+}
+
+function hasOption(groups: readonly CategoryOptionGroup[], id: string): boolean {
+  return groups.some((group) => group.options.some((option) => option.value === id));
+}
+
+export interface ComposeLineProps {
+  screen: AccountScreenView;
+  accountId: string;
+  /** Called when an operation or a transfer is handed to the host. */
+  onCreated: () => void;
+}
+
+const listId = "compose-label-suggestions";
+
+/** The line under the list where new operations and internal transfers are typed. */
+export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) {
+  const [state, setState] = useState(() => initialState(screen.today));
+  const [suggestions, setSuggestions] = useState<string[]>([]);
+  const [labelFocused, setLabelFocused] = useState(false);
+  const dateRef = useRef<HTMLInputElement>(null);
+  const labelRef = useRef<HTMLInputElement>(null);
+  const categoryRef = useRef<HTMLSelectElement>(null);
+  // Set when a suggestion is taken with Enter: the blur that follows suggests nothing.
+  const takenByKeyboard = useRef(false);
+  const focusCategoryNext = useRef(false);
+  const { entry } = state;
+
+  const fits = (id: string, type: OperationType) => id !== "" && hasOption(screen.composeCategories[type], id);
+  const destinationIds = new Set(screen.destinationGroups.flatMap((group) => group.accounts.map((account) => account.id)));
+
+  // Ctrl+N (Cmd+N) anywhere in the window goes to the date field.
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === "n") {
+        event.preventDefault();
+        dateRef.current?.focus();
+      }
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, []);
+
+  // The suggestions of the typed label; a slower, older answer never replaces a newer one.
+  useEffect(() => {
+    if (foldLabel(entry.label) === "") {
+      setSuggestions([]);
+      return undefined;
+    }
+    let live = true;
+    api
+      .view("labelSuggestions", { q: entry.label })
+      .then((answer) => {
+        if (live) setSuggestions(answer.suggestions);
+      })
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [entry.label]);
+
+  useLayoutEffect(() => {
+    if (focusCategoryNext.current) {
+      focusCategoryNext.current = false;
+      categoryRef.current?.focus();
+    }
+  });
+
+  /** Asks for the label's category and applies it when the entry still asks for one. */
+  const suggest = (label: string, type: OperationType, applies: (state: ComposeState) => boolean) => {
+    if (foldLabel(label) === "") return;
+    api
+      .view("suggestCategory", { label, type })
+      .then(({ categoryId }) => {
+        if (!categoryId) return;
+        setState((current) =>
+          current.entry.label === label && current.entry.type === type && applies(current)
+            ? {
+                ...current,
+                entry: { ...current.entry, categoryId, destinationAccountId: "" },
+                source: "suggested",
+              }
+            : current,
+        );
+      })
+      .catch(() => undefined);
+  };
+
+  const shown = labelFocused && !state.dismissed && suggestions.length > 0;
+  const folded = foldLabel(entry.label);
+  const active = state.active >= 0 ? state.active : suggestions.findIndex((label) => foldLabel(label) === folded);
+
+  const take = (label: string, byKeyboard: boolean) => {
+    setState((current) => ({ ...current, entry: { ...current.entry, label }, dismissed: true, active: -1 }));
+    suggest(label, entry.type, () => true);
+    if (byKeyboard) {
+      takenByKeyboard.current = true;
+      focusCategoryNext.current = true;
+    }
+  };
+
+  const reset = () => {
+    setState(initialState(screen.today));
+    setSuggestions([]);
+  };
+
+  /** Hands a complete entry to the host; false when it is incomplete. */
+  const submit = (): boolean => {
+    if (entry.date === "") return false;
+    const amount = typedAmountCents(entry.amount);
+    if (amount === null || amount <= 0) return false;
+    const categoryId = fits(entry.categoryId, entry.type) ? entry.categoryId : "";
+    const common = { accountId, date: entry.date, label: entry.label, type: entry.type, amount };
+    if (categoryId === internalTransferCategoryId) {
+      if (!destinationIds.has(entry.destinationAccountId)) return false;
+      void api.command("addInternalTransfer", {
+        ...common,
+        categoryId,
+        destinationAccountId: entry.destinationAccountId,
+      });
+    } else {
+      void api.command("addOperation", { ...common, categoryId: categoryId === "" ? null : categoryId });
+    }
+    reset();
+    onCreated();
+    return true;
+  };
+
+  const setEntry = (changes: Partial<Entry>) =>
+    setState((current) => ({ ...current, entry: { ...current.entry, ...changes } }));
+
+  const onLabelKeyDown = (event: KeyboardEvent) => {
+    if (!shown || event.altKey || event.ctrlKey || event.metaKey || event.isComposing) return;
+    const last = suggestions.length - 1;
+    if (event.key === "ArrowDown") {
+      event.preventDefault();
+      setState((current) => ({ ...current, active: active < 0 ? 0 : Math.min(active + 1, last) }));
+    } else if (event.key === "ArrowUp") {
+      event.preventDefault();
+      setState((current) => ({ ...current, active: active < 0 ? last : Math.max(active - 1, 0) }));
+    } else if (event.key === "Enter" && active >= 0) {
+      event.preventDefault();
+      take(suggestions[active]!, true);
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      setState((current) => ({ ...current, dismissed: true, active: -1 }));
+    }
+  };
+
+  const onAmountKeyDown = (event: KeyboardEvent) => {
+    if (event.altKey || event.ctrlKey || event.metaKey || event.isComposing) return;
+    if (event.key === "Enter") {
+      event.preventDefault();
+      if (submit()) dateRef.current?.focus();
+    } else if (event.key === "Tab" && !event.shiftKey) {
+      // Tab submits a complete entry; otherwise it moves on as usual.
+      if (submit()) {
+        event.preventDefault();
+        dateRef.current?.focus();
+      }
+    }
+  };
+
+  const transfer = entry.categoryId === internalTransferCategoryId;
+  const categories = screen.composeCategories[entry.type];
+
+  return (
+    <div
+      class="compose-line"
+      role="group"
+      aria-labelledby="compose-line-title"
+      onKeyDown={(event) => {
+        if (event.key === "Escape" && !event.defaultPrevented) {
+          event.preventDefault();
+          reset();
+        }
+      }}
+    >
+      <h3 id="compose-line-title" class="compose-title">
+        {t("operations.add")}
+      </h3>
+      <div class="compose-fields">
+        <span class="compose-mark" aria-hidden="true">
+          +
+        </span>
+        <span class="compose-field compose-date" data-grid-cell="">
+          <input
+            ref={dateRef}
+            class="input"
+            type="date"
+            aria-label={t("operations.date")}
+            value={entry.date}
+            onInput={(event) => setEntry({ date: event.currentTarget.value })}
+          />
+        </span>
+        <span class="compose-field compose-label" data-grid-cell="">
+          <input
+            ref={labelRef}
+            class="input"
+            type="text"
+            role="combobox"
+            autoComplete="off"
+            aria-autocomplete="list"
+            aria-expanded={shown}
+            aria-controls={shown ? listId : undefined}
+            aria-activedescendant={shown && active >= 0 ? `${listId}-${active}` : undefined}
+            aria-label={t("operations.label")}
+            placeholder={t("operations.label")}
+            value={entry.label}
+            onFocus={() => setLabelFocused(true)}
+            onInput={(event) => {
+              const label = event.currentTarget.value;
+              setState((current) => {
+                const clear = current.source === "suggested";
+                return {
+                  entry: {
+                    ...current.entry,
+                    label,
+                    categoryId: clear ? "" : current.entry.categoryId,
+                    destinationAccountId: clear ? "" : current.entry.destinationAccountId,
+                  },
+                  source: clear ? "none" : current.source,
+                  dismissed: false,
+                  active: -1,
+                };
+              });
+            }}
+            onKeyDown={onLabelKeyDown}
+            onBlur={() => {
+              setLabelFocused(false);
+              if (takenByKeyboard.current) {
+                takenByKeyboard.current = false;
+                return;
+              }
+              if (state.source !== "user") suggest(entry.label, entry.type, (current) => current.source !== "user");
+            }}
+          />
+          {shown && (
+            <SuggestionList
+              id={listId}
+              suggestions={suggestions}
+              active={active}
+              anchor={labelRef}
+              onTake={(label) => take(label, false)}
+            />
+          )}
+        </span>
+        <span class="compose-field compose-category" data-grid-cell="">
+          <select
+            ref={categoryRef}
+            class={`input${entry.categoryId === "" ? " compose-placeholder" : ""}`}
+            aria-label={t("operations.category")}
+            value={entry.categoryId}
+            onChange={(event) => {
+              const categoryId = event.currentTarget.value;
+              setState((current) => ({
+                ...current,
+                entry: {
+                  ...current.entry,
+                  categoryId,
+                  destinationAccountId:
+                    categoryId === internalTransferCategoryId ? current.entry.destinationAccountId : "",
+                },
+                source: categoryId === "" ? "none" : "user",
+              }));
+            }}
+          >
+            <option value="" disabled selected={entry.categoryId === ""}>
+              {t("operations.category")}
+            </option>
+            {categories.map((group, groupIndex) => (
+              <optgroup key={`${groupIndex}:${group.label}`} label={group.label}>
+                {group.options.map((option) => (
+                  <option key={option.value} value={option.value} selected={option.value === entry.categoryId}>
+                    {option.text}
+                  </option>
+                ))}
+              </optgroup>
+            ))}
+          </select>
+        </span>
+        {transfer && (
+          <span class="compose-field compose-destination" data-grid-cell="">
+            <select
+              class="input"
+              aria-label={t("operations.destinationAccount")}
+              value={entry.destinationAccountId}
+              onChange={(event) => setEntry({ destinationAccountId: event.currentTarget.value })}
+            >
+              <option value="" selected={entry.destinationAccountId === ""}>
+                {t("operations.none")}
+              </option>
+              {screen.destinationGroups.map((group) => (
+                <optgroup key={group.heading} label={group.heading}>
+                  {group.accounts.map((account) => (
+                    <option key={account.id} value={account.id} selected={account.id === entry.destinationAccountId}>
+                      {account.name}
+                    </option>
+                  ))}
+                </optgroup>
+              ))}
+            </select>
+          </span>
+        )}
+        <span class="compose-field compose-type" data-grid-cell="">
+          <select
+            class="input"
+            aria-label={t("operations.type")}
+            value={entry.type}
+            onChange={(event) => {
+              const type = event.currentTarget.value as OperationType;
+              const keep = state.source === "user" && fits(entry.categoryId, type);
+              setState((current) => ({
+                ...current,
+                entry: keep
+                  ? { ...current.entry, type }
+                  : { ...current.entry, type, categoryId: "", destinationAccountId: "" },
+                source: keep ? current.source : "none",
+              }));
+              if (!keep) {
+                suggest(entry.label, type, (current) => current.source === "none" && current.entry.categoryId === "");
+              }
+            }}
+          >
+            <option value="expense">{t("operations.expense")}</option>
+            <option value="income">{t("operations.income")}</option>
+          </select>
+        </span>
+        <span class="compose-field compose-amount" data-grid-cell="">
+          <input
+            class="input"
+            type="text"
+            inputMode="decimal"
+            autoComplete="off"
+            aria-label={t("operations.amount")}
+            placeholder={t("operations.amount")}
+            value={entry.amount}
+            onFocus={(event) => event.currentTarget.select()}
+            onInput={(event) => setEntry({ amount: event.currentTarget.value })}
+            onKeyDown={onAmountKeyDown}
+            onBlur={(event) => {
+              // A content that reads as an amount is rewritten in its field form.
+              const text = event.currentTarget.value;
+              if (text.trim() === "") return;
+              api
+                .view("formatAmountField", { text })
+                .then((answer) => {
+                  const formatted = answer.text;
+                  if (formatted === null) return;
+                  setState((current) =>
+                    current.entry.amount === text
+                      ? { ...current, entry: { ...current.entry, amount: formatted } }
+                      : current,
+                  );
+                })
+                .catch(() => undefined);
+            }}
+          />
+        </span>
+        <button
+          type="button"
+          class="compose-save"
+          aria-label={t("operations.submit")}
+          title={t("operations.submit")}
+          onClick={() => submit()}
+        >
+          <CheckIcon size={18} />
+        </button>
+      </div>
+    </div>
+  );
+}

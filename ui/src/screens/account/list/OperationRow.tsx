@@ -1,0 +1,215 @@
+import { memo } from "preact/compat";
+import { AmountDisplay } from "../../../components/AmountDisplay";
+import { CategoryIcon, hasCategoryIcon, type CategoryOptionGroup } from "../../../components/categories";
+import { CheckIcon, ExpenseIcon, IncomeIcon, TrashIcon } from "../../../components/icons";
+import { t } from "../../../i18n";
+import type { BudgetLineView, OperationRowView } from "../api";
+import { BudgetProgress } from "./BudgetProgress";
+import { CellEditor } from "./CellEditor";
+import { typedAmountCents } from "./typedAmount";
+
+export const internalTransferCategoryId = "virement-interne";
+
+/** The members of one operation that an inline edit changes. */
+export interface OperationEdit {
+  date?: string;
+  label?: string;
+  categoryId?: string | null;
+  amount?: number;
+  checked?: boolean;
+}
+
+export interface OperationRowProps {
+  row: OperationRowView;
+  /** The category choices that fit the row's type. */
+  choices: readonly CategoryOptionGroup[];
+  selected: boolean;
+  onEdit: (id: string, edit: OperationEdit) => void;
+  onDelete: (id: string) => void;
+}
+
+/** The round mark of a row: its category's pictogram, or the direction's. */
+function Bubble({ row }: { row: OperationRowView }) {
+  let drawing;
+  if (hasCategoryIcon(row.categoryId)) drawing = <CategoryIcon id={row.categoryId} size={18} />;
+  else if (row.type === "income") drawing = <IncomeIcon />;
+  else drawing = <ExpenseIcon />;
+  return (
+    <span class="operation-bubble" style={{ backgroundColor: row.bubble }}>
+      {drawing}
+    </span>
+  );
+}
+
+/** A circle with one filled sector: the mark of a budget line. */
+function BudgetMark({ name }: { name: string }) {
+  return (
+    <span class="budget-mark" role="img" aria-label={name} title={name}>
+      <svg width="16" height="16" viewBox="0 0 16 16" aria-hidden="true" focusable="false">
+        <circle cx="8" cy="8" r="6.5" fill="none" stroke="currentColor" stroke-width="1.5" />
+        <path d="M8 8V1.5A6.5 6.5 0 0 1 14.5 8z" fill="currentColor" />
+      </svg>
+    </span>
+  );
+}
+
+/** The row's choices, the internal-transfer one followed by the destination's name. */
+function withDestination(groups: readonly CategoryOptionGroup[], destination: string | null): readonly CategoryOptionGroup[] {
+  if (!destination) return groups;
+  return groups.map((group) => ({
+    label: group.label,
+    options: group.options.map((option) =>
+      option.value === internalTransferCategoryId ? { value: option.value, text: `${option.text} ${destination}` } : option,
+    ),
+  }));
+}
+
+function CategoryChoice({ row, choices, onEdit }: Pick<OperationRowProps, "row" | "choices" | "onEdit">) {
+  const groups = withDestination(choices, row.destinationName);
+  return (
+    <select
+      class="input operation-category"
+      aria-label={t("operations.category")}
+      value={row.categoryId}
+      onChange={(event) => {
+        const value = event.currentTarget.value;
+        onEdit(row.id, { categoryId: value === "" ? null : value });
+      }}
+    >
+      <option value="" selected={row.categoryId === ""}>
+        {t("operations.none")}
+      </option>
+      {groups.map((group, groupIndex) => (
+        <optgroup key={`${groupIndex}:${group.label}`} label={group.label}>
+          {group.options.map((option) => (
+            <option key={option.value} value={option.value} selected={option.value === row.categoryId}>
+              {option.text}
+            </option>
+          ))}
+        </optgroup>
+      ))}
+    </select>
+  );
+}
+
+function BudgetCells({ row, budget }: { row: OperationRowView; budget: BudgetLineView }) {
+  return (
+    <>
+      <div class="operation-cell operation-label" data-col="label">
+        <span class="budget-line-label">
+          <BudgetMark name={budget.markName} />
+          <span class="budget-line-text">{budget.text}</span>
+        </span>
+      </div>
+      <div class="operation-cell operation-category" data-col="category">
+        {budget.percent === null ? (
+          <span class="budget-line-category">{budget.categoryName}</span>
+        ) : (
+          <BudgetProgress percent={budget.percent} text={budget.percentText} />
+        )}
+      </div>
+      <div class="operation-cell operation-amount-value" data-col="amount">
+        <span class="budget-line-amount">
+          <AmountDisplay text={row.amountText} kind="expense" />
+          {budget.overrun && <span class="budget-line-overrun">{budget.overrun}</span>}
+        </span>
+      </div>
+    </>
+  );
+}
+
+function OrdinaryCells({ row, choices, onEdit }: Pick<OperationRowProps, "row" | "choices" | "onEdit">) {
+  return (
+    <>
+      <div class="operation-cell operation-label" data-grid-cell="" data-col="label">
+        <CellEditor
+          kind="text"
+          value={row.label}
+          label={t("operations.label")}
+          onCommit={(text) => onEdit(row.id, { label: text })}
+        >
+          {row.labelShown}
+        </CellEditor>
+      </div>
+      <div class="operation-cell operation-category" data-grid-cell="" data-col="category">
+        <CategoryChoice row={row} choices={choices} onEdit={onEdit} />
+      </div>
+      <div class="operation-cell operation-amount-value" data-grid-cell="" data-col="amount">
+        <CellEditor
+          kind="amount"
+          value={row.amountEdit}
+          label={t("operations.amount")}
+          onCommit={(text) => {
+            const cents = typedAmountCents(text);
+            if (cents !== null && cents > 0) onEdit(row.id, { amount: cents });
+          }}
+        >
+          <AmountDisplay text={row.amountText} kind={row.type} />
+        </CellEditor>
+      </div>
+    </>
+  );
+}
+
+/** One operation: its cells, editable in place unless it is a budget line. */
+export const OperationRow = memo(function OperationRow({ row, choices, selected, onEdit, onDelete }: OperationRowProps) {
+  const budget = row.budget;
+  const classes = ["operation-row"];
+  if (row.upcoming) classes.push("operation-row-upcoming");
+  if (budget) classes.push("operation-row-budget");
+  if (selected) classes.push("operation-row-selected");
+  return (
+    <div class={classes.join(" ")} data-operation-id={row.id} data-selected={selected ? "true" : undefined}>
+      {budget ? (
+        <div class="operation-cell operation-date" data-col="date">
+          <span class="operation-date-text">{row.dateLabel}</span>
+        </div>
+      ) : (
+        <div class="operation-cell operation-date" data-grid-cell="" data-col="date">
+          <CellEditor
+            kind="date"
+            value={row.date}
+            label={t("operations.date")}
+            onCommit={(text) => {
+              if (text !== "") onEdit(row.id, { date: text });
+            }}
+          >
+            {row.dateLabel}
+          </CellEditor>
+        </div>
+      )}
+      <div class="operation-cell operation-mark">
+        <Bubble row={row} />
+      </div>
+      {budget ? <BudgetCells row={row} budget={budget} /> : <OrdinaryCells row={row} choices={choices} onEdit={onEdit} />}
+      <div class="operation-cell operation-pointing" data-col="checked">
+        <label class="pointing-toggle">
+          <input
+            type="checkbox"
+            class="pointing-input"
+            aria-label={t("operations.checked")}
+            checked={row.checked}
+            onChange={(event) => onEdit(row.id, { checked: event.currentTarget.checked })}
+          />
+          <span class="pointing-mark" aria-hidden="true">
+            <CheckIcon size={12} />
+          </span>
+        </label>
+      </div>
+      <div class="operation-cell operation-balance">
+        <AmountDisplay text={row.balance.text} kind="balance" negative={row.balance.negative} />
+      </div>
+      <div class="operation-cell operation-delete" data-col="delete">
+        <button
+          type="button"
+          class="icon-button operation-delete-button"
+          aria-label={t("common.delete")}
+          title={t("common.delete")}
+          onClick={() => onDelete(row.id)}
+        >
+          <TrashIcon size={16} />
+        </button>
+      </div>
+    </div>
+  );
+});

@@ -21,10 +21,10 @@ async function nextMonth(page: Page): Promise<void> {
 /** Waits well past the panel's close delay. */
 const pastCloseDelay = (page: Page) => page.waitForTimeout(400);
 
-/** Moves the mouse onto the page title, outside the calendar, without pressing. */
+/** Moves the mouse straight onto the page title, outside the calendar, without pressing. */
 async function pointAway(page: Page): Promise<void> {
   const box = (await page.getByRole("heading", { level: 1 }).boundingBox())!;
-  await page.mouse.move(box.x + 4, box.y + 4, { steps: 4 });
+  await page.mouse.move(box.x + 4, box.y + 4);
 }
 
 test("days are tinted by their balance, today is marked and later days carry forecasts", async ({
@@ -110,9 +110,10 @@ test.describe("the day panel", () => {
     loyer = page.getByRole("button", { name: nb("Loyer −800,00 €") });
   });
 
-  test("hovering shows the day, leaving closes it after the delay unless the panel is entered", async ({
+  test("hovering shows the day; leaving closes it after the delay unless the panel is entered", async ({
     app: page,
   }) => {
+    await page.clock.install();
     await courses.hover();
     const panel = popover(page);
     await expect(panel).toHaveAccessibleName(`Opérations du ${shortDate(date)}`);
@@ -126,18 +127,33 @@ test.describe("the day panel", () => {
     await expect(panel.locator("[aria-current]")).toContainText("SALAIRE");
     await expect(panel.locator("[aria-current]")).toContainText("Recette");
 
-    // Into the panel: it stays past the delay; out of it: it closes.
-    const box = (await panel.boundingBox())!;
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 3 });
-    await pastCloseDelay(page);
-    await expect(panel).toBeVisible();
+    // Out of the day, the panel stays 160 ms.
     await pointAway(page);
+    await page.clock.runFor(150);
+    await expect(panel).toBeVisible();
+    await page.clock.runFor(20);
     await expect(panel).toBeHidden();
 
+    // Entering the panel within the delay keeps it; leaving the panel starts the delay again.
+    await courses.hover();
+    const box = (await panel.boundingBox())!;
+    await pointAway(page);
+    await page.clock.runFor(100);
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.clock.runFor(1000);
+    await expect(panel).toBeVisible();
+    await pointAway(page);
+    await page.clock.runFor(170);
+    await expect(panel).toBeHidden();
+
+    // Pointing at another pill within the delay cancels it too.
+    await courses.hover();
+    await pointAway(page);
+    await page.clock.runFor(100);
     await loyer.hover();
     await expect(panel).toHaveAccessibleName(`Opérations du ${shortDate(monthDate(1, 12))}`);
-    await pointAway(page);
-    await expect(panel).toBeHidden();
+    await page.clock.runFor(1000);
+    await expect(panel).toBeVisible();
 
     // The keyboard focus shows it too.
     await courses.focus();

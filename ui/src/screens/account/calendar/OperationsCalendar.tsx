@@ -133,8 +133,6 @@ export function OperationsCalendar({ filters, moves }: OperationsCalendarProps) 
   }, [view]);
 
   if (!view) return null;
-  // The navigator's title leaves out the current year; the grid's name always has it.
-  const navigatorTitle = (view as { navigatorTitle?: string }).navigatorTitle ?? view.title;
 
   const pill = (cell: CalendarDay, item: CalendarPill) => (
     <button
@@ -157,7 +155,7 @@ export function OperationsCalendar({ filters, moves }: OperationsCalendarProps) 
   return (
     <section class="operations-calendar" ref={rootRef}>
       <MonthNavigator
-        title={navigatorTitle}
+        title={view.navigatorTitle}
         isCurrentMonth={view.isCurrentMonth}
         onToday={moves.onToday}
         onPrevious={moves.onPrevious}

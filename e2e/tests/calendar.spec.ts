@@ -209,7 +209,7 @@ test("the panel sits under its day inside the window, above it when the window's
   const sunday = monthDate(1, 1 + ((7 - first.getDay()) % 7));
   const id = await addAccount(request, calepa, { name: "Courant" });
   await addOperation(request, calepa, id, { date: sunday, label: "Marché", type: "expense", amount: 1500 });
-  await page.setViewportSize({ width: 1280, height: 900 });
+  await page.setViewportSize({ width: 1280, height: 700 });
   await openCalendar(page, calepa, id);
   await nextMonth(page);
   await page.getByRole("button", { name: nb("Marché −15,00 €") }).click();
@@ -227,6 +227,14 @@ test("the panel sits under its day inside the window, above it when the window's
   expect(at.cell.left + at.panel.width).toBeGreaterThan(at.width - 8);
   expect(at.panel.right).toBeCloseTo(at.width - 8, 0);
   expect(at.panel.width).toBeLessThanOrEqual(320);
+
+  // It follows its day when the page scrolls.
+  const before = at.cell.top;
+  await page.locator("#main-area").evaluate((main) => main.scrollBy(0, 60));
+  await expect.poll(async () => (await measure()).cell.top).toBeLessThan(before - 30);
+  at = await measure();
+  expect(at.panel.top).toBeCloseTo(at.cell.bottom + 6, 0);
+  await page.locator("#main-area").evaluate((main) => main.scrollTo(0, 0));
 
   // A narrow window keeps 88 pixels for the navigation bar: without room below, the panel goes above.
   await page.setViewportSize({ width: 800, height: 900 });

@@ -15,30 +15,19 @@ using namespace calepa::testing;
 
 constexpr std::string_view kToday = "2026-01-15";
 
-std::string nb(std::string_view text) {
-  std::string out;
-  for (char c : text) out += c == ' ' ? std::string("\u00A0") : std::string(1, c);
-  return out;
-}
-
-Json with(Json record, JsonObject members) {
-  for (auto& [name, value] : members) record = record.with(name, value);
-  return record;
-}
-
 AppData household() {
   DocumentParts parts;
   parts.accounts = {
-      with(account("courant", "Courant", "checking", 10000),
-           {{"bankId", Json("credit-agricole")},
-            {"iban", Json("FR76 3000 6000 0112 3456 7890 189")}}),
+      withMembers(account("courant", "Courant", "checking", 10000),
+                  {{"bankId", Json("credit-agricole")},
+                   {"iban", Json("FR76 3000 6000 0112 3456 7890 189")}}),
       account("sans-iban", "Sans IBAN", "checking"),
-      with(account("livret", "Livret A", "savings", 50000),
-           {{"savings", Json(JsonObject{{"contractNumber", Json("LA-1")},
-                                        {"contractType", Json("livretA")},
-                                        {"annualRate", Json(2400)}})}}),
+      withMembers(account("livret", "Livret A", "savings", 50000),
+                  {{"savings", Json(JsonObject{{"contractNumber", Json("LA-1")},
+                                               {"contractType", Json("livretA")},
+                                               {"annualRate", Json(2400)}})}}),
       account("pea", "PEA", "investment"),
-      with(account("pret", "Prêt", "credit"), {{"iban", Json("FR7612345")}}),
+      withMembers(account("pret", "Prêt", "credit"), {{"iban", Json("FR7612345")}}),
   };
   parts.categories = {
       category("courses", "Courses", "expense"), category("ancienne", "Ancienne", "expense", false),
@@ -92,20 +81,20 @@ TEST(AccountScreen, HeaderTabsAndDetailsByKindOfAccount) {
 
   const Json livret = accountScreenView(data, "livret", kToday);
   EXPECT_EQ(members(*livret.find("details"), "value"),
-            (std::vector<std::string>{"Épargne", "LCL", "—", "LA-1", "Livret A", nb("22 950,00 €"),
-                                      nb("510,00 €")}));
+            (std::vector<std::string>{"Épargne", "LCL", "—", "LA-1", "Livret A",
+                                      noBreak("22 950,00 €"), noBreak("510,00 €")}));
   // The current balance counts the operations to come, unlike the header's first figure.
-  EXPECT_EQ(livret.find("balances")->find("today")->find("text")->asString(), nb("500,00 €"));
+  EXPECT_EQ(livret.find("balances")->find("today")->find("text")->asString(), noBreak("500,00 €"));
   EXPECT_EQ(livret.find("details")->asArray().back().find("balance")->find("text")->asString(),
-            nb("510,00 €"));
+            noBreak("510,00 €"));
 }
 
 TEST(AccountScreen, BalancesAndChoices) {
   const Json view = accountScreenView(household(), "courant", kToday);
   const Json& balances = *view.find("balances");
-  EXPECT_EQ(balances.find("today")->find("text")->asString(), nb("75,00 €"));
+  EXPECT_EQ(balances.find("today")->find("text")->asString(), noBreak("75,00 €"));
   EXPECT_EQ(balances.find("caption")->asString(), "Solde au 15 janv. 2026");
-  EXPECT_EQ(balances.find("afterUpcoming")->find("text")->asString(), nb("1 075,00 €"));
+  EXPECT_EQ(balances.find("afterUpcoming")->find("text")->asString(), noBreak("1 075,00 €"));
   EXPECT_EQ(view.find("currentMonth")->asString(), "2026-01");
 
   const auto optionValues = [](const Json& groups) {

@@ -15,12 +15,6 @@ using namespace calepa::testing;
 
 constexpr std::string_view kToday = "2026-02-10";
 
-std::string nb(std::string_view text) {
-  std::string out;
-  for (char c : text) out += c == ' ' ? std::string("\u00A0") : std::string(1, c);
-  return out;
-}
-
 // February 2026 begins on a Sunday. The account opens at 10,00 € and spends
 // 30,00 € on the 3rd (pointed) and 5,00 € on the 12th; a budget line closes
 // the month. Operations of January and of another account frame it.
@@ -88,11 +82,11 @@ TEST(OperationsCalendar, WeeksOfTheMonthWithDayBalances) {
     std::string tooltip;
   };
   const std::vector<Case> cases = {
-      {1, nb("15,00 €"), false, false, false, "Solde"},
-      {3, nb("0,00 €"), false, false, false, "Solde"},
-      {10, nb("0,00 €"), false, true, false, "Solde"},
-      {12, nb("−5,00 €"), true, false, true, "Solde prévisionnel"},
-      {28, nb("−25,00 €"), true, false, true, "Solde prévisionnel"},
+      {1, noBreak("15,00 €"), false, false, false, "Solde"},
+      {3, noBreak("0,00 €"), false, false, false, "Solde"},
+      {10, noBreak("0,00 €"), false, true, false, "Solde"},
+      {12, noBreak("−5,00 €"), true, false, true, "Solde prévisionnel"},
+      {28, noBreak("−25,00 €"), true, false, true, "Solde prévisionnel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.day);
@@ -113,15 +107,15 @@ TEST(OperationsCalendar, PillsPassTheFiltersButTheDayBalancesDoNot) {
   EXPECT_EQ(pillIds(day(all, 3)), (std::vector<std::string>{"prime", "loyer"}));
 
   const Json& loyer = day(all, 3).find("pills")->asArray()[1];
-  EXPECT_EQ(loyer.find("text")->asString(), nb("−30,00 €"));
-  EXPECT_EQ(loyer.find("name")->asString(), "Loyer " + nb("−30,00 €"));
+  EXPECT_EQ(loyer.find("text")->asString(), noBreak("−30,00 €"));
+  EXPECT_EQ(loyer.find("name")->asString(), "Loyer " + noBreak("−30,00 €"));
   EXPECT_EQ(loyer.find("label")->asString(), "LOYER");
   EXPECT_TRUE(loyer.find("categoryId")->isNull());
   EXPECT_EQ(loyer.find("categoryName")->asString(), "—");
   EXPECT_EQ(loyer.find("typeWord")->asString(), "Dépense");
   EXPECT_FALSE(loyer.find("income")->asBool());
   const Json& prime = day(all, 3).find("pills")->asArray()[0];
-  EXPECT_EQ(prime.find("text")->asString(), nb("15,00 €"));
+  EXPECT_EQ(prime.find("text")->asString(), noBreak("15,00 €"));
   EXPECT_EQ(prime.find("categoryId")->asString(), "inconnue");
   EXPECT_EQ(prime.find("categoryName")->asString(), "—");
   EXPECT_EQ(prime.find("typeWord")->asString(), "Recette");
@@ -157,7 +151,7 @@ TEST(OperationsCalendar, AnotherMonthIsNotTheCurrentOne) {
   const Json view = calendar(february(), {}, "2025-12");
   EXPECT_EQ(view.find("navigatorTitle")->asString(), "Décembre 2025");
   EXPECT_FALSE(view.find("isCurrentMonth")->asBool());
-  EXPECT_EQ(day(view, 31).find("balance")->find("text")->asString(), nb("10,00 €"));
+  EXPECT_EQ(day(view, 31).find("balance")->find("text")->asString(), noBreak("10,00 €"));
   EXPECT_EQ(day(view, 31).find("tooltip")->asString(), "Solde");
 }
 

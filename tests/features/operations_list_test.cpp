@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,13 +15,6 @@ namespace {
 using namespace calepa::testing;
 
 constexpr std::string_view kToday = "2026-01-15";
-
-// Written amounts separate with no-break spaces.
-std::string nb(std::string_view text) {
-  std::string out;
-  for (char c : text) out += c == ' ' ? std::string("\u00A0") : std::string(1, c);
-  return out;
-}
 
 Json listView(const AppData& document, OperationsListQuery query) {
   if (query.accountId.empty()) query.accountId = "courant";
@@ -110,20 +105,25 @@ TEST(OperationsList, RowsInListOrderWithRunningBalancesOverTheRowsThatPass) {
        {},
        "",
        {"first", "salary", "pointed", "early", "late"},
-       {nb("60,00 €"), nb("3 060,00 €"), nb("3 055,00 €"), nb("3 035,00 €"), nb("3 025,00 €")}},
+       {noBreak("60,00 €"), noBreak("3 060,00 €"), noBreak("3 055,00 €"), noBreak("3 035,00 €"),
+        noBreak("3 025,00 €")}},
       {"expenses only add up the expenses",
        {.type = TypeFilter::Expense},
        "",
        {"first", "pointed", "early", "late"},
-       {nb("60,00 €"), nb("55,00 €"), nb("35,00 €"), nb("25,00 €")}},
-      {"pointed only", {.checked = CheckedFilter::Checked}, "", {"pointed"}, {nb("95,00 €")}},
+       {noBreak("60,00 €"), noBreak("55,00 €"), noBreak("35,00 €"), noBreak("25,00 €")}},
+      {"pointed only", {.checked = CheckedFilter::Checked}, "", {"pointed"}, {noBreak("95,00 €")}},
       {"unpointed only",
        {.checked = CheckedFilter::Unchecked},
        "",
        {"first", "salary", "early", "late"},
-       {nb("60,00 €"), nb("3 060,00 €"), nb("3 040,00 €"), nb("3 030,00 €")}},
-      {"one category", {.categoryId = "courses"}, "", {"first"}, {nb("60,00 €")}},
-      {"search in the label, any case", {.search = "  MARCH "}, "", {"first"}, {nb("60,00 €")}},
+       {noBreak("60,00 €"), noBreak("3 060,00 €"), noBreak("3 040,00 €"), noBreak("3 030,00 €")}},
+      {"one category", {.categoryId = "courses"}, "", {"first"}, {noBreak("60,00 €")}},
+      {"search in the label, any case",
+       {.search = "  MARCH "},
+       "",
+       {"first"},
+       {noBreak("60,00 €")}},
       {"another month", {}, "2025-12", {}, {}},
   };
   for (const Case& c : cases) {
@@ -164,8 +164,8 @@ TEST(OperationsList, RowCellsAndSharedCategoryChoices) {
   EXPECT_EQ(a.find("labelShown")->asString(), "CARREFOUR CITY");
   EXPECT_EQ(a.find("label")->asString(), "carrefour city");
   EXPECT_EQ(a.find("amountEdit")->asString(), "1234,56");
-  EXPECT_EQ(a.find("amountText")->asString(), nb("−1 234,56 €"));
-  EXPECT_EQ(a.find("balance")->find("text")->asString(), nb("−1 234,56 €"));
+  EXPECT_EQ(a.find("amountText")->asString(), noBreak("−1 234,56 €"));
+  EXPECT_EQ(a.find("balance")->find("text")->asString(), noBreak("−1 234,56 €"));
   EXPECT_TRUE(a.find("balance")->find("negative")->asBool());
   EXPECT_EQ(a.find("choices")->asString(), "expense");
   EXPECT_TRUE(a.find("destinationName")->isNull());
@@ -173,7 +173,7 @@ TEST(OperationsList, RowCellsAndSharedCategoryChoices) {
 
   const Json& c = *rowOf(view, "c");
   EXPECT_EQ(c.find("labelShown")->asString(), "—");
-  EXPECT_EQ(c.find("amountText")->asString(), nb("25,00 €"));
+  EXPECT_EQ(c.find("amountText")->asString(), noBreak("25,00 €"));
   EXPECT_EQ(c.find("categoryId")->asString(), "");
   EXPECT_EQ(c.find("choices")->asString(), "income");
   EXPECT_EQ(c.find("bubble")->asString(), std::string(bubbleColour("income")));
@@ -291,11 +291,11 @@ TEST(OperationsList, PagingOpeningLineAndEmptyList) {
   const Json page = listView(data, {});
   EXPECT_EQ(page.find("total")->asNumber(), 120);
   // The latest rows are sent, still oldest first.
-  EXPECT_EQ(rows(page).front()->find("balance")->find("text")->asString(), nb("−96,50 €"));
-  EXPECT_EQ(rows(page).back()->find("balance")->find("text")->asString(), nb("−145,50 €"));
+  EXPECT_EQ(rows(page).front()->find("balance")->find("text")->asString(), noBreak("−96,50 €"));
+  EXPECT_EQ(rows(page).back()->find("balance")->find("text")->asString(), noBreak("−145,50 €"));
   const Json opening = *listView(data, {.count = 120}).find("opening");
   EXPECT_EQ(opening.find("editText")->asString(), "-25,50");
-  EXPECT_EQ(opening.find("balance")->find("text")->asString(), nb("−25,50 €"));
+  EXPECT_EQ(opening.find("balance")->find("text")->asString(), noBreak("−25,50 €"));
 }
 
 // A budget of 300 € on groceries whose line is in January.
@@ -338,11 +338,12 @@ TEST(OperationsList, BudgetLines) {
     Json overrun;
   };
   const std::vector<Case> cases = {
-      {30000, "Budget · Courses · " + nb("300 €"), 107, "107 %",
-       Json("Dépassement " + nb("20,00 €"))},
-      {123456, "Budget · Courses · " + nb("1 235 €"), 26, "26 %", Json()},
-      {32000, "Budget · Courses · " + nb("320 €"), 100, "100 %", Json()},
-      {0, "Budget · Courses · " + nb("0 €"), 0, "0 %", Json("Dépassement " + nb("320,00 €"))},
+      {30000, "Budget · Courses · " + noBreak("300 €"), 107, "107 %",
+       Json("Dépassement " + noBreak("20,00 €"))},
+      {123456, "Budget · Courses · " + noBreak("1 235 €"), 26, "26 %", Json()},
+      {32000, "Budget · Courses · " + noBreak("320 €"), 100, "100 %", Json()},
+      {0, "Budget · Courses · " + noBreak("0 €"), 0, "0 %",
+       Json("Dépassement " + noBreak("320,00 €"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budgetAmount);
@@ -376,7 +377,7 @@ TEST(OperationsList, SearchFindsABudgetLineByItsPhrase) {
       // Typed with ordinary spaces where the phrase has no-break ones.
       {"1 235 €", {"line"}},
       {"Budget · courses · 1 235", {"line"}},
-      {nb("1 235"), {"line"}},
+      {noBreak("1 235"), {"line"}},
       // A line whose budget is gone is found by its label only.
       {"budget", {"line", "orphan"}},
       {"loisirs", {}},
@@ -399,6 +400,81 @@ TEST(OperationsList, BubbleColourHashesUtf16CodeUnits) {
       {"café\U0001F600", "#7d8796"},
   };
   for (const auto& [text, colour] : cases) EXPECT_EQ(bubbleColour(text), colour) << text;
+}
+
+// The sorted operations rebuilt from an earlier version equal those read afresh,
+// whatever the change between the two versions.
+TEST(AccountOperations, RebuiltFromAnEarlierVersionEqualsAFreshBuild) {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking", 5000),
+                    account("joint", "Joint", "checking")};
+  for (int i = 0; i < 200; ++i) {
+    const std::string day = (i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+    parts.operations.push_back(operation(
+        "op-" + std::to_string(1000 + i), i % 3 == 0 ? "joint" : "courant", "2025-11-" + day,
+        i % 4 == 0 ? "income" : "expense", 100 + i,
+        {{"checked", Json(i % 5 == 0)},
+         {"createdAt", Json("2025-11-01T10:00:" + std::to_string(10 + i % 50) + ".000Z")}}));
+  }
+  const AppData before = document(parts);
+  const auto fresh = [](std::string id) {
+    return std::make_shared<const Operation>(
+        Operation::fromJson(operation(id, "courant", "2025-11-15", "expense", 777)));
+  };
+
+  struct Case {
+    const char* name;
+    std::function<void(AppData&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](AppData&) {}},
+      {"one replaced in place", [&](AppData& d) { d.operations[10] = fresh("op-1010"); }},
+      {"one moved to the other account",
+       [](AppData& d) {
+         d.operations[11] = std::make_shared<const Operation>(
+             Operation::fromJson(d.operations[11]->json.with("accountId", Json("joint"))));
+       }},
+      {"one removed", [](AppData& d) { d.operations.erase(d.operations.begin() + 50); }},
+      {"a block of forty removed",
+       [](AppData& d) {
+         d.operations.erase(d.operations.begin() + 20, d.operations.begin() + 60);
+       }},
+      {"scattered removals",
+       [](AppData& d) {
+         for (int i : {150, 90, 89, 30, 2}) d.operations.erase(d.operations.begin() + i);
+       }},
+      {"two appended",
+       [&](AppData& d) {
+         d.operations.push_back(fresh("new-1"));
+         d.operations.push_back(fresh("new-2"));
+       }},
+      {"a block inserted first",
+       [&](AppData& d) {
+         for (int i = 0; i < 30; ++i)
+           d.operations.insert(d.operations.begin(), fresh("ins-" + std::to_string(i)));
+       }},
+      {"the opening balance changed",
+       [](AppData& d) {
+         d.accounts[0] = std::make_shared<const Account>(
+             Account::fromJson(d.accounts[0]->json.with("initialBalance", Json(-100))));
+       }},
+      {"every record read again", [&](AppData& d) { d = document(parts); }},
+  };
+  const AccountOperations earlier(before, before.accounts[0]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppData after = before;
+    c.change(after);
+    const AccountOperations rebuilt(after, after.accounts[0], before, earlier);
+    const AccountOperations expected(after, after.accounts[0]);
+    EXPECT_EQ(rebuilt.sorted(), expected.sorted());
+    EXPECT_EQ(rebuilt.balances(), expected.balances());
+    // A second step from the rebuilt version.
+    AppData next = after;
+    next.operations.erase(next.operations.begin() + 5);
+    EXPECT_EQ(AccountOperations(next, next.accounts[0], after, rebuilt).sorted(),
+              AccountOperations(next, next.accounts[0]).sorted());
+  }
 }
 
 TEST(OperationsViewCache, ReusesTheRowsOfTheSameDocumentAndFilters) {

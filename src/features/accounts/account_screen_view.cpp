@@ -87,6 +87,20 @@ Json detailLines(const AppData& document, const Account& account, Cents finalAmo
   return Json(std::move(lines));
 }
 
+// The rest of a screen that shows no operations (an unknown or a credit
+// account): no figures, tabs or choices.
+Json withoutOperations(JsonObject view) {
+  view.emplace_back("balances", Json());
+  view.emplace_back("tabs", Json(JsonArray{}));
+  view.emplace_back("details", Json());
+  view.emplace_back("composeCategories", Json(JsonObject{{"expense", Json(JsonArray{})},
+                                                         {"income", Json(JsonArray{})}}));
+  view.emplace_back("filterCategories", Json(JsonArray{}));
+  view.emplace_back("destinationGroups", Json(JsonArray{}));
+  view.emplace_back("moveTargets", Json(JsonArray{}));
+  return Json(std::move(view));
+}
+
 Json tab(std::string_view id, std::string_view labelKey) {
   return Json(JsonObject{{"id", Json(id)}, {"label", Json(translate(labelKey))}});
 }
@@ -106,15 +120,8 @@ Json accountScreenView(const AppData& document, std::string_view accountId,
                   {"today", Json(today)},
                   {"currentMonth", Json(monthOf(today))}};
   if (found == nullptr) {
-    for (std::string_view name : {"account", "balances", "details"})
-      view.emplace_back(name, Json());
-    view.emplace_back("tabs", Json(JsonArray{}));
-    view.emplace_back("composeCategories", Json(JsonObject{{"expense", Json(JsonArray{})},
-                                                           {"income", Json(JsonArray{})}}));
-    view.emplace_back("filterCategories", Json(JsonArray{}));
-    view.emplace_back("destinationGroups", Json(JsonArray{}));
-    view.emplace_back("moveTargets", Json(JsonArray{}));
-    return Json(std::move(view));
+    view.emplace_back("account", Json());
+    return withoutOperations(std::move(view));
   }
 
   const Account& account = *found;
@@ -125,17 +132,7 @@ Json accountScreenView(const AppData& document, std::string_view accountId,
                                                {"accountType", Json(accountTypeName(type))},
                                                {"subtitle", Json(subtitle(account))},
                                                {"acceptsOperations", Json(entersOperations)}}));
-  if (!entersOperations) {
-    view.emplace_back("balances", Json());
-    view.emplace_back("tabs", Json(JsonArray{}));
-    view.emplace_back("details", Json());
-    view.emplace_back("composeCategories", Json(JsonObject{{"expense", Json(JsonArray{})},
-                                                           {"income", Json(JsonArray{})}}));
-    view.emplace_back("filterCategories", Json(JsonArray{}));
-    view.emplace_back("destinationGroups", Json(JsonArray{}));
-    view.emplace_back("moveTargets", Json(JsonArray{}));
-    return Json(std::move(view));
-  }
+  if (!entersOperations) return withoutOperations(std::move(view));
 
   const Cents finalAmount = finalBalance(account, document.operations);
   view.emplace_back(

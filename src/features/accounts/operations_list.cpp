@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -35,42 +36,88 @@ std::uint64_t packedBytes(std::string_view text, std::size_t at, std::size_t cou
   return packed;
 }
 
-// An operation with numbers that order it as compareOperations does: the
-// first ten bytes of its date, then (only for dates of at most ten bytes) its
-// type, pointing, budget mark and the first thirteen bytes of createdAt. Equal
-// numbers fall back to compareOperations itself.
-struct SortKey {
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
-  std::uint64_t third = 0;
-  const std::shared_ptr<const Operation>* operation = nullptr;
-};
+using Entry = AccountOperations::Entry;
 
-SortKey sortKey(const std::shared_ptr<const Operation>& pointer) {
-  const Operation& operation = *pointer;
-  SortKey key;
-  key.operation = &pointer;
-  key.first = packedBytes(operation.date, 0, 8);
-  key.second = packedBytes(operation.date, 8, 2) << 48;
+// The numbers of an entry: the first ten bytes of the date, then (only for
+// dates of at most ten bytes) the type, pointing, budget mark and the first 21
+// bytes of createdAt (to the second). Equal numbers fall back to
+// compareOperations itself.
+Entry entryOf(const Operation& operation, std::size_t position) {
+  Entry entry;
+  entry.operation = &operation;
+  entry.position = static_cast<std::uint32_t>(position);
+  // Stored amounts are within 2^53 in magnitude, so the negation is exact.
+  entry.movement = operation.type == OperationType::Income ? operation.amount : -operation.amount;
+  entry.words[0] = packedBytes(operation.date, 0, 8);
+  entry.words[1] = packedBytes(operation.date, 8, 2) << 48;
   if (operation.date.size() > 10) {
     // Longer dates come after their ten-byte prefix; among themselves the
     // fallback decides.
-    key.second |= std::uint64_t{1} << 47;
-    return key;
+    entry.words[1] |= std::uint64_t{1} << 47;
+    return entry;
   }
   const std::uint64_t flags = (operation.type == OperationType::Income ? 0u : 4u) |
                               (operation.checked ? 0u : 2u) | (operation.isBudgetLine() ? 1u : 0u);
-  key.second |= flags << 40;
-  key.second |= packedBytes(operation.createdAt, 0, 5);
-  key.third = packedBytes(operation.createdAt, 5, 8);
-  return key;
+  entry.words[1] |= flags << 40;
+  entry.words[1] |= packedBytes(operation.createdAt, 0, 5);
+  entry.words[2] = packedBytes(operation.createdAt, 5, 8);
+  entry.words[3] = packedBytes(operation.createdAt, 13, 8);
+  return entry;
 }
 
-bool keyBefore(const SortKey& a, const SortKey& b) {
-  if (a.first != b.first) return a.first < b.first;
-  if (a.second != b.second) return a.second < b.second;
-  if (a.third != b.third) return a.third < b.third;
-  return compareOperations(**a.operation, **b.operation);
+bool entryBefore(const Entry& a, const Entry& b) {
+  for (int i = 0; i < 4; ++i) {
+    if (a.words[i] != b.words[i]) return a.words[i] < b.words[i];
+  }
+  return compareOperations(*a.operation, *b.operation);
+}
+
+bool belongsTo(const Operation& operation, std::string_view accountId) {
+  return operation.accountId == accountId && operation.isRecord();
+}
+
+// Pairs the positions of two versions of the operation list that hold the
+// same record: the lists of two versions differ by a few records replaced in
+// place, removed or added. Gives, for each old position, the new one or -1,
+// and marks the new positions that were paired.
+void pairPositions(const RecordList<Operation>& before, const RecordList<Operation>& now,
+                   std::vector<std::int64_t>& newPositionOf, std::vector<bool>& paired) {
+  constexpr std::size_t kLookAhead = 16;
+  newPositionOf.assign(before.size(), -1);
+  paired.assign(now.size(), false);
+  std::unordered_map<const Operation*, std::size_t> oldPositions;  // made when first needed
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < now.size() && j < before.size()) {
+    if (now[i] == before[j]) {
+      newPositionOf[j++] = static_cast<std::int64_t>(i);
+      paired[i++] = true;
+      continue;
+    }
+    std::size_t d = 1;
+    while (d <= kLookAhead && j + d < before.size() && before[j + d] != now[i]) ++d;
+    if (d <= kLookAhead && j + d < before.size()) {  // records removed
+      j += d;
+      continue;
+    }
+    d = 1;
+    while (d <= kLookAhead && i + d < now.size() && now[i + d] != before[j]) ++d;
+    if (d <= kLookAhead && i + d < now.size()) {  // records added
+      i += d;
+      continue;
+    }
+    // Further away: find the record among the old positions still ahead.
+    if (oldPositions.empty()) {
+      oldPositions.reserve(before.size() - j);
+      for (std::size_t k = j; k < before.size(); ++k) oldPositions.emplace(before[k].get(), k);
+    }
+    const auto found = oldPositions.find(now[i].get());
+    if (found != oldPositions.end() && found->second > j) {
+      j = found->second;
+    } else {
+      ++i;  // a record the old list does not hold (or held earlier)
+    }
+  }
 }
 
 // True when the text, folded for the search, contains the folded query. ASCII
@@ -181,8 +228,12 @@ Json budgetLineJson(const AppData& document, const AccountOperations& operations
   // The month's operations of the line's account are all the spending can count.
   const std::string month = monthOf(line.date);
   const auto [first, last] = operations.monthRange(month);
-  const RecordList<Operation> monthOperations(operations.sorted().begin() + first,
-                                              operations.sorted().begin() + last);
+  // Borrowed pointers: the document owns the operations.
+  RecordList<Operation> monthOperations;
+  monthOperations.reserve(last - first);
+  for (std::size_t i = first; i < last; ++i) {
+    monthOperations.emplace_back(std::shared_ptr<const Operation>(), operations.sorted()[i]);
+  }
   const Cents spent = spentInMonth(monthOperations, line.accountId, budget->categoryId, month);
   const std::int64_t percent = consumedPercent(spent, budget->amount);
   const Cents overrun = budgetRemainder(budget->amount, spent).overrun;
@@ -321,27 +372,63 @@ std::string shownLabel(const Operation& operation) {
 AccountOperations::AccountOperations(const AppData& document,
                                      std::shared_ptr<const Account> account)
     : account_(std::move(account)) {
-  std::vector<SortKey> keys;
-  for (const auto& operation : document.operations) {
-    if (operation->accountId == account_->id && operation->isRecord()) {
-      keys.push_back(sortKey(operation));
-    }
+  const std::string_view id = account_->id;
+  for (std::size_t i = 0; i < document.operations.size(); ++i) {
+    const Operation& operation = *document.operations[i];
+    if (belongsTo(operation, id)) entries_.push_back(entryOf(operation, i));
   }
-  std::sort(keys.begin(), keys.end(), keyBefore);
-  sorted_.reserve(keys.size());
-  after_.reserve(keys.size());
+  std::sort(entries_.begin(), entries_.end(), entryBefore);
+  finish();
+}
+
+AccountOperations::AccountOperations(const AppData& document,
+                                     std::shared_ptr<const Account> account,
+                                     const AppData& previousDocument,
+                                     const AccountOperations& previous)
+    : account_(std::move(account)) {
+  std::vector<std::int64_t> newPositionOf;
+  std::vector<bool> paired;
+  pairPositions(previousDocument.operations, document.operations, newPositionOf, paired);
+
+  // The records both versions hold keep their order.
+  std::vector<Entry> kept;
+  kept.reserve(previous.entries_.size());
+  for (const Entry& entry : previous.entries_) {
+    const std::int64_t position = newPositionOf[entry.position];
+    if (position < 0) continue;
+    kept.push_back(entry);
+    kept.back().position = static_cast<std::uint32_t>(position);
+  }
+  std::vector<Entry> added;
+  const std::string_view id = account_->id;
+  for (std::size_t i = 0; i < document.operations.size(); ++i) {
+    if (paired[i]) continue;
+    const Operation& operation = *document.operations[i];
+    if (belongsTo(operation, id)) added.push_back(entryOf(operation, i));
+  }
+  std::sort(added.begin(), added.end(), entryBefore);
+  entries_.resize(kept.size() + added.size());
+  std::merge(kept.begin(), kept.end(), added.begin(), added.end(), entries_.begin(), entryBefore);
+  finish();
+}
+
+void AccountOperations::finish() {
+  sorted_.reserve(entries_.size());
+  after_.reserve(entries_.size());
+  // As applyOperation: exact sums that saturate at the limits of Cents.
   Cents running = account_->initialBalance;
-  for (const SortKey& key : keys) {
-    sorted_.push_back(*key.operation);
-    running = applyOperation(running, **key.operation);
+  for (const Entry& entry : entries_) {
+    sorted_.push_back(entry.operation);
+    if (__builtin_add_overflow(running, entry.movement, &running)) {
+      running = entry.movement > 0 ? std::numeric_limits<Cents>::max()
+                                   : std::numeric_limits<Cents>::min();
+    }
     after_.push_back(running);
   }
 }
 
 std::pair<std::size_t, std::size_t> AccountOperations::monthRange(std::string_view month) const {
-  const auto key = [](const std::shared_ptr<const Operation>& operation) {
-    return operation->date.substr(0, 7);
-  };
+  const auto key = [](const Operation* operation) { return operation->date.substr(0, 7); };
   const auto first = std::partition_point(sorted_.begin(), sorted_.end(),
                                           [&](const auto& op) { return key(op) < month; });
   const auto last =
@@ -377,14 +464,22 @@ ListRows filterListRows(const AppData& document, const AccountOperations& operat
     return !found->second.empty() && found->second.find(search) != std::string::npos;
   };
 
+  ListRows result;
+  if (query.monthFilter.empty() && search.empty() && query.filters.categoryId.empty() &&
+      query.filters.type == TypeFilter::All && query.filters.checked == CheckedFilter::All) {
+    // Every operation passes: the account's own running balances are the rows'.
+    result.rows = operations.sorted();
+    result.balances = operations.balances();
+    return result;
+  }
+
   std::size_t first = 0;
   std::size_t last = operations.sorted().size();
   if (!query.monthFilter.empty()) std::tie(first, last) = operations.monthRange(query.monthFilter);
 
-  ListRows result;
   Cents running = operations.account().initialBalance;
   for (std::size_t i = first; i < last; ++i) {
-    const std::shared_ptr<const Operation>& operation = operations.sorted()[i];
+    const Operation* operation = operations.sorted()[i];
     if (!passesFieldFilters(*operation, query.filters)) continue;
     if (!search.empty() && !foldedContains(operation->label, search) &&
         !(operation->budgetId && phraseMatches(*operation->budgetId))) {
@@ -506,28 +601,28 @@ std::optional<Json> operationsListView(const AppData& document, const Operations
   return std::nullopt;
 }
 
-void OperationsViewCache::forgetOtherDocuments(const std::shared_ptr<const AppData>& document) {
-  if (document_ == document) return;
-  document_ = document;
-  accounts_.clear();
-  rows_.reset();
-}
-
 std::shared_ptr<const AccountOperations> OperationsViewCache::accountOperations(
     const std::shared_ptr<const AppData>& document, std::string_view accountId) {
-  std::lock_guard lock(mutex_);
-  forgetOtherDocuments(document);
-  for (const auto& operations : accounts_) {
-    if (operations->account().id == accountId) return operations;
-  }
-  for (const auto& account : document->accounts) {
-    if (account->isRecord() && account->id == accountId) {
-      auto operations = std::make_shared<const AccountOperations>(*document, account);
-      accounts_.push_back(operations);
-      return operations;
+  std::shared_ptr<const Account> account;
+  for (const auto& candidate : document->accounts) {
+    if (candidate->isRecord() && candidate->id == accountId) {
+      account = candidate;
+      break;
     }
   }
-  return nullptr;
+  if (account == nullptr) return nullptr;
+  std::lock_guard lock(mutex_);
+  for (Built& built : accounts_) {
+    if (built.operations->account().id != accountId) continue;
+    if (built.document != document) {
+      built.operations = std::make_shared<const AccountOperations>(
+          *document, account, *built.document, *built.operations);
+      built.document = document;
+    }
+    return built.operations;
+  }
+  accounts_.push_back({document, std::make_shared<const AccountOperations>(*document, account)});
+  return accounts_.back().operations;
 }
 
 std::optional<Json> OperationsViewCache::list(const std::shared_ptr<const AppData>& document,
@@ -542,12 +637,12 @@ std::optional<Json> OperationsViewCache::list(const std::shared_ptr<const AppDat
   std::shared_ptr<const ListRows> rows;
   {
     std::lock_guard lock(mutex_);
-    if (document_ == document && rows_ && rows_->query == filterOnly) rows = rows_->rows;
+    if (rows_ && rows_->document == document && rows_->query == filterOnly) rows = rows_->rows;
   }
   if (rows == nullptr) {
     rows = std::make_shared<const ListRows>(filterListRows(*document, *operations, query));
     std::lock_guard lock(mutex_);
-    if (document_ == document) rows_ = Rows{filterOnly, rows};
+    rows_ = Rows{document, filterOnly, rows};
   }
   return operationsListView(*document, *operations, *rows, query, today);
 }

@@ -84,29 +84,51 @@ std::string operationAmountText(const Operation& operation);
 std::string shownLabel(const Operation& operation);
 
 // The operations of one account (the first account with the id) in list
-// order, with the balance after each from the account's opening balance.
+// order, with the balance after each from the account's opening balance. It
+// points into the document, which must outlive it.
 class AccountOperations {
  public:
+  // Reads every operation of the document and sorts the account's.
   AccountOperations(const AppData& document, std::shared_ptr<const Account> account);
+  // The same result, built from `previous`, made for the same account id on
+  // an earlier version of the document (`previousDocument`, still alive): the
+  // operations that both versions share, pointer for pointer, keep their
+  // place, and only the others are read and sorted.
+  AccountOperations(const AppData& document, std::shared_ptr<const Account> account,
+                    const AppData& previousDocument, const AccountOperations& previous);
 
   const Account& account() const { return *account_; }
-  const RecordList<Operation>& sorted() const { return sorted_; }
+  const std::vector<const Operation*>& sorted() const { return sorted_; }
+  // The balance after each sorted operation.
+  const std::vector<Cents>& balances() const { return after_; }
   // The positions [first, last) of the operations dated in the month (whose
   // first seven characters are the month key).
   std::pair<std::size_t, std::size_t> monthRange(std::string_view month) const;
   // balanceAt: the opening balance and the operations dated on or before the date.
   Cents balanceAt(std::string_view date) const;
 
+  // An operation with numbers that order it as compareOperations does, and
+  // what it adds to the balance; built once per operation.
+  struct Entry {
+    std::uint64_t words[4] = {};
+    Cents movement = 0;
+    const Operation* operation = nullptr;
+    std::uint32_t position = 0;  // in the document's list of operations
+  };
+
  private:
+  void finish();
+
   std::shared_ptr<const Account> account_;
-  RecordList<Operation> sorted_;
+  std::vector<Entry> entries_;  // in list order
+  std::vector<const Operation*> sorted_;
   std::vector<Cents> after_;  // the balance after each sorted operation
 };
 
 // The operations that pass the list's filters, in list order, with the
 // running balance after each, accumulated over these rows only.
 struct ListRows {
-  RecordList<Operation> rows;
+  std::vector<const Operation*> rows;
   std::vector<Cents> balances;
 };
 ListRows filterListRows(const AppData& document, const AccountOperations& operations,
@@ -125,8 +147,10 @@ std::optional<Json> operationsListView(const AppData& document, const Operations
                                        std::string_view today);
 
 // The sorted operations of the accounts asked about, and the rows of the last
-// query, for one document at a time; a new document drops them. Safe to call
-// from several threads.
+// query. The rows are kept for one document; the sorted operations of an
+// account are rebuilt from those of the last document they were asked on, so
+// that a change of one record costs little more than reading the list of
+// records. Safe to call from several threads.
 class OperationsViewCache {
  public:
   // The account's sorted operations on that document; nullptr when no account
@@ -138,15 +162,18 @@ class OperationsViewCache {
                            const OperationsListQuery& query, std::string_view today);
 
  private:
+  struct Built {
+    std::shared_ptr<const AppData> document;  // kept alive for the next build
+    std::shared_ptr<const AccountOperations> operations;
+  };
   struct Rows {
-    OperationsListQuery query;  // count aside
+    std::shared_ptr<const AppData> document;
+    OperationsListQuery query;  // without count and shown month
     std::shared_ptr<const ListRows> rows;
   };
-  void forgetOtherDocuments(const std::shared_ptr<const AppData>& document);
 
   std::mutex mutex_;
-  std::shared_ptr<const AppData> document_;
-  std::vector<std::shared_ptr<const AccountOperations>> accounts_;
+  std::vector<Built> accounts_;  // one per account id asked about
   std::optional<Rows> rows_;
 };
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/collation.h"
 #include "core/dates.h"
@@ -405,12 +406,12 @@ AccountOperations::AccountOperations(const AppData& document,
 
 AccountOperations::AccountOperations(const AppData& document,
                                      std::shared_ptr<const Account> account,
-                                     const AppData& previousDocument,
+                                     std::shared_ptr<const AppData> previousDocument,
                                      const AccountOperations& previous)
-    : account_(std::move(account)) {
+    : account_(std::move(account)), builtFrom_(std::move(previousDocument)) {
   std::vector<std::int64_t> newPositionOf;
   std::vector<bool> paired;
-  pairPositions(previousDocument.operations, document.operations, newPositionOf, paired);
+  pairPositions(builtFrom_->operations, document.operations, newPositionOf, paired);
 
   // The records both versions hold keep their order.
   std::vector<Entry> kept;
@@ -420,6 +421,7 @@ AccountOperations::AccountOperations(const AppData& document,
     if (position < 0) continue;
     kept.push_back(entry);
     kept.back().position = static_cast<std::uint32_t>(position);
+    kept.back().carried = true;
   }
   std::vector<Entry> added;
   const std::string_view id = account_->id;
@@ -466,8 +468,12 @@ Cents AccountOperations::balanceAt(std::string_view date) const {
   return after_[static_cast<std::size_t>(end - sorted_.begin()) - 1];
 }
 
-ListRows filterListRows(const AppData& document, const AccountOperations& operations,
-                        const OperationsListQuery& query) {
+namespace {
+
+// The rows; `passedBefore`, when given, answers for the carried operations.
+ListRows filterRows(const AppData& document, const AccountOperations& operations,
+                    const OperationsListQuery& query,
+                    const std::unordered_set<const Operation*>* passedBefore) {
   const std::string search = foldSearchText(trimText(query.filters.search));
   // The folded phrase of each budget, made when a line of it is met.
   std::unordered_map<std::string_view, const Budget*> budgets;
@@ -484,6 +490,11 @@ ListRows filterListRows(const AppData& document, const AccountOperations& operat
       found = phrases.emplace(budgetId, std::move(folded)).first;
     }
     return !found->second.empty() && found->second.find(search) != std::string::npos;
+  };
+  const auto passes = [&](const Operation& operation) {
+    if (!passesFieldFilters(operation, query.filters)) return false;
+    return search.empty() || foldedContains(operation.label, search) ||
+           (operation.budgetId && phraseMatches(*operation.budgetId));
   };
 
   ListRows result;
@@ -502,16 +513,35 @@ ListRows filterListRows(const AppData& document, const AccountOperations& operat
   Cents running = operations.account().initialBalance;
   for (std::size_t i = first; i < last; ++i) {
     const Operation* operation = operations.sorted()[i];
-    if (!passesFieldFilters(*operation, query.filters)) continue;
-    if (!search.empty() && !foldedContains(operation->label, search) &&
-        !(operation->budgetId && phraseMatches(*operation->budgetId))) {
-      continue;
-    }
+    const bool passed = passedBefore != nullptr && operations.carried(i)
+                            ? passedBefore->contains(operation)
+                            : passes(*operation);
+    if (!passed) continue;
     running = applyOperation(running, *operation);
     result.rows.push_back(operation);
     result.balances.push_back(running);
   }
   return result;
+}
+
+}  // namespace
+
+ListRows filterListRows(const AppData& document, const AccountOperations& operations,
+                        const OperationsListQuery& query) {
+  return filterRows(document, operations, query, nullptr);
+}
+
+ListRows filterListRows(const AppData& document, const AccountOperations& operations,
+                        const OperationsListQuery& query, const EarlierRows& previous) {
+  // The search reads the budgets and the category names of budget lines.
+  if (operations.builtFrom() != &previous.document ||
+      document.budgets != previous.document.budgets ||
+      document.categories != previous.document.categories) {
+    return filterRows(document, operations, query, nullptr);
+  }
+  const std::unordered_set<const Operation*> passed(previous.rows.rows.begin(),
+                                                    previous.rows.rows.end());
+  return filterRows(document, operations, query, &passed);
 }
 
 Json operationsListView(const AppData& document, const AccountOperations& operations,
@@ -638,7 +668,7 @@ std::shared_ptr<const AccountOperations> OperationsViewCache::accountOperations(
     if (built.operations->account().id != accountId) continue;
     if (built.document != document) {
       built.operations = std::make_shared<const AccountOperations>(
-          *document, account, *built.document, *built.operations);
+          *document, account, built.document, *built.operations);
       built.document = document;
     }
     return built.operations;
@@ -657,14 +687,24 @@ std::optional<Json> OperationsViewCache::list(const std::shared_ptr<const AppDat
   filterOnly.count = 0;
   filterOnly.month.clear();  // the shown month only titles the list
   std::shared_ptr<const ListRows> rows;
+  std::optional<Rows> earlier;
   {
     std::lock_guard lock(mutex_);
-    if (rows_ && rows_->document == document && rows_->query == filterOnly) rows = rows_->rows;
+    if (rows_ && rows_->query == filterOnly) {
+      if (rows_->document == document) {
+        rows = rows_->rows;
+      } else {
+        earlier = rows_;
+      }
+    }
   }
   if (rows == nullptr) {
-    rows = std::make_shared<const ListRows>(filterListRows(*document, *operations, query));
+    rows = std::make_shared<const ListRows>(
+        earlier ? filterListRows(*document, *operations, query,
+                                 EarlierRows{*earlier->document, *earlier->rows})
+                : filterListRows(*document, *operations, query));
     std::lock_guard lock(mutex_);
-    rows_ = Rows{document, filterOnly, rows};
+    rows_ = Rows{document, operations, filterOnly, rows};
   }
   return operationsListView(*document, *operations, *rows, query, today);
 }

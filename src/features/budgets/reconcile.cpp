@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -282,6 +283,13 @@ struct TextHash {
   }
 };
 
+constexpr std::size_t kAddressBuckets = 4096;
+
+std::size_t addressBucket(const void* address) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(address);
+  return ((bits >> 4) ^ (bits >> 16)) % kAddressBuckets;
+}
+
 template <typename T>
 bool sameRecords(const RecordList<T>& a, const RecordList<T>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -387,32 +395,45 @@ struct BudgetLineIndex::State {
       }
       return;
     }
-    // Records only taken away, or only added: the longer middle holds the
-    // shorter one in order, and the rest is what changed.
-    const bool removing = oldEnd - prefix > newEnd - prefix;
-    const RecordList<Operation>& longer = removing ? old : next;
-    const RecordList<Operation>& shorter = removing ? next : old;
-    const std::size_t longerEnd = removing ? oldEnd : newEnd;
-    const std::size_t shorterEnd = removing ? newEnd : oldEnd;
-    std::vector<std::size_t> changed;
-    std::size_t j = prefix;
-    for (std::size_t i = prefix; i < longerEnd; ++i) {
-      if (j < shorterEnd && longer[i].get() == shorter[j].get()) {
+    // A walk through both middles: a record found at its place is kept;
+    // otherwise records were taken away or added before the next one found
+    // a little further, or one record was replaced. Every step is right
+    // whatever it guesses; a bad guess only reads more records.
+    constexpr std::size_t kLookAhead = 8;
+    const auto findsAhead = [&](const RecordList<Operation>& list, std::size_t from,
+                                std::size_t end, const Operation* record) -> std::size_t {
+      for (std::size_t k = 1; k <= kLookAhead && from + k < end; ++k) {
+        if (list[from + k].get() == record) return k;
+      }
+      return 0;
+    };
+    RecordList<Operation> middle;
+    middle.reserve(newEnd - prefix);
+    std::size_t i = prefix, j = prefix;
+    while (i < oldEnd || j < newEnd) {
+      if (i < oldEnd && j < newEnd && old[i].get() == next[j].get()) {
+        middle.push_back(std::move(old[i]));
+        ++i;
         ++j;
-      } else {
-        changed.push_back(i);
+        continue;
+      }
+      std::size_t added = i == oldEnd ? newEnd - j : 0;
+      std::size_t removed = j == newEnd ? oldEnd - i : 0;
+      if (added == 0 && removed == 0) {
+        added = findsAhead(next, j, newEnd, old[i].get());
+        if (added == 0) removed = findsAhead(old, i, oldEnd, next[j].get());
+        if (added == 0 && removed == 0) added = removed = 1;  // replaced
+      }
+      for (; removed > 0; --removed, ++i) count(old[i], -1);
+      for (; added > 0; --added, ++j) {
+        count(next[j], 1);
+        middle.push_back(next[j]);
       }
     }
-    if (j != shorterEnd || 2 * changed.size() > m) {
-      rebuild(next);
-      return;
-    }
-    for (std::size_t i : changed) count(longer[i], removing ? -1 : 1);
     old.erase(old.begin() + static_cast<std::ptrdiff_t>(prefix),
               old.begin() + static_cast<std::ptrdiff_t>(oldEnd));
     old.insert(old.begin() + static_cast<std::ptrdiff_t>(prefix),
-               next.begin() + static_cast<std::ptrdiff_t>(prefix),
-               next.begin() + static_cast<std::ptrdiff_t>(newEnd));
+               std::make_move_iterator(middle.begin()), std::make_move_iterator(middle.end()));
   }
 
   Cents spent(const Line& line, std::string_view categoryId) const {
@@ -486,8 +507,14 @@ AppData BudgetLineIndex::reconcile(AppData document, const ChangeContext& contex
   state.markReconciled(document);
   if (rewritten.empty()) return document;
 
+  // Most places hold none of the rewritten lines: a bit per address bucket
+  // answers for them without a lookup.
+  std::bitset<kAddressBuckets> buckets;
+  for (const auto& entry : rewritten) buckets.set(addressBucket(entry.first));
   for (std::size_t i = 0; i < document.operations.size(); ++i) {
-    const auto found = rewritten.find(document.operations[i].get());
+    const Operation* record = document.operations[i].get();
+    if (!buckets.test(addressBucket(record))) continue;
+    const auto found = rewritten.find(record);
     if (found == rewritten.end()) continue;
     document.operations[i] = found->second;
     state.records[i] = found->second;

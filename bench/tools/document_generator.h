@@ -22,6 +22,11 @@ struct GeneratorOptions {
   int accounts = 8;
   int years = 10;
   int perMonth = 830;
+  // The share of the everyday spending of current accounts that goes to the
+  // first one on top of its even share, so that one account is much busier
+  // than the others (about 38 000 operations with the defaults). 0 gives the
+  // even spread of the earlier defaults, record for record.
+  double busiestShare = 0.25;
   std::uint64_t seed = 20240615;
 };
 
@@ -281,9 +286,13 @@ inline std::string generateDocumentText(const GeneratorOptions& options) {
       }
       // Everyday spending and a few receipts.
       for (; produced < options.perMonth; ++produced) {
-        const AccountInfo& account = *entering[static_cast<std::size_t>(
-            random.chance(0.85) ? random.between(0, static_cast<int>(checking.size()) - 1)
-                                : random.between(0, static_cast<int>(entering.size()) - 1))];
+        const bool toChecking = random.chance(0.85);
+        const AccountInfo& account =
+            toChecking && options.busiestShare > 0 && random.chance(options.busiestShare)
+                ? *checking.front()
+                : *entering[static_cast<std::size_t>(
+                      toChecking ? random.between(0, static_cast<int>(checking.size()) - 1)
+                                 : random.between(0, static_cast<int>(entering.size()) - 1))];
         const bool income = random.chance(0.08);
         addOperation(account.id, dateOf(random.between(1, days)), random.pick(kLabels),
                      income ? random.pick(incomeCategories) : random.pick(expenseCategories),

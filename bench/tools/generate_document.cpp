@@ -1,9 +1,12 @@
 // Writes the large document of the benchmarks.
 //
-//   generate_document [--accounts N] [--years Y] [--per-month P] [--seed S] [-o FILE]
+//   generate_document [--accounts N] [--years Y] [--per-month P] [--busiest-share F]
+//                     [--seed S] [-o FILE]
 //
 // The defaults (8 accounts, 10 years, 830 operations a month) give about
-// 100 000 operations.
+// 100 000 operations, of which about 38 000 on the first current account
+// ("Compte joint"): F of the everyday spending of current accounts (0.25 by
+// default, 0 for an even spread) goes to it on top of its even share.
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,13 +29,15 @@ int main(int argc, char** argv) {
       options.years = std::max(1, std::stoi(argv[++i]));
     } else if (arg == "--per-month" && hasValue) {
       options.perMonth = std::max(1, std::stoi(argv[++i]));
+    } else if (arg == "--busiest-share" && hasValue) {
+      options.busiestShare = std::clamp(std::stod(argv[++i]), 0.0, 1.0);
     } else if (arg == "--seed" && hasValue) {
       options.seed = std::stoull(argv[++i]);
     } else if (arg == "-o" && hasValue) {
       output = argv[++i];
     } else {
       std::cerr << "usage: generate_document [--accounts N] [--years Y] [--per-month P] "
-                   "[--seed S] [-o FILE]\n";
+                   "[--busiest-share F] [--seed S] [-o FILE]\n";
       std::exit(2);
     }
   }

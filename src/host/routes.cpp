@@ -2,15 +2,15 @@
 
 #include "features/document/document.h"
 #include "features/settings/settings.h"
+#include "host/route_helpers.h"
 #include "host/router.h"
 #include "host/routes_accounts.h"
+#include "host/routes_operations.h"
 #include "storage/app_store.h"
 #include "storage/local_store.h"
 
 namespace calepa {
 namespace {
-
-Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
 
 Json settingsView(std::string_view, RouteContext& context) {
   AppSnapshot snapshot = context.store.snapshot();
@@ -23,7 +23,7 @@ Json settingsView(std::string_view, RouteContext& context) {
        snapshot.fileError ? Json(std::string(fileErrorName(*snapshot.fileError))) : Json()},
       {"documentHasContent", snapshot.data && documentHasContent(*snapshot.data)},
       {"themeMode", storedThemeMode(context.local)},
-      {"revision", static_cast<std::int64_t>(snapshot.revision)},
+      {"revision", revisionOf(snapshot.revision)},
   });
 }
 
@@ -50,7 +50,7 @@ Json fileOutcome(FileCommandOutcome outcome, RouteContext& context) {
       {"linkedToFile", snapshot.linkedToFile},
       {"fileError",
        snapshot.fileError ? Json(std::string(fileErrorName(*snapshot.fileError))) : Json()},
-      {"revision", static_cast<std::int64_t>(snapshot.revision)},
+      {"revision", revisionOf(snapshot.revision)},
   });
 }
 
@@ -83,6 +83,7 @@ RouteTable hostRoutes() {
   table.commands.emplace("saveFileAs", saveFileAs);
   table.commands.emplace("keepInBrowser", keepInBrowser);
   addAccountRoutes(table);
+  addOperationRoutes(table);
   return table;
 }
 

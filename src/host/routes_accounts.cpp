@@ -24,96 +24,18 @@
 #include "features/document/change.h"
 #include "features/document/document.h"
 #include "host/http.h"
+#include "host/route_helpers.h"
 #include "storage/app_store.h"
 
 namespace calepa {
 namespace {
 
-Json revisionOf(std::uint64_t revision) { return Json(static_cast<std::int64_t>(revision)); }
-
-// The commands' changes happen now, with identifiers from the system's source.
-struct Change {
-  explicit Change(const RouteContext& context) : context{nowTimestamp(context.clock), ids} {}
-  SystemIdSource ids;
-  ChangeContext context;
-};
-
-const Account* findAccount(const AppData& document, std::string_view id) {
-  for (const auto& account : document.accounts) {
-    if (account->isRecord() && account->id == id) return account.get();
+// True when the catalogue holds the category and it fits the direction.
+bool categoryFits(const AppData& document, std::string_view categoryId, OperationType type) {
+  for (const auto& category : document.categories) {
+    if (category->id == categoryId) return categoryFitsType(*category, operationTypeName(type));
   }
-  return nullptr;
-}
-
-const Operation* findOperation(const AppData& document, std::string_view id) {
-  for (const auto& operation : document.operations) {
-    if (operation->isRecord() && operation->id == id) return operation.get();
-  }
-  return nullptr;
-}
-
-// A whole number of cents; anything else is a bad request.
-Cents centsArgument(const Json& body, std::string_view name) {
-  const Json* value = body.find(name);
-  if (value == nullptr || !value->isNumber()) {
-    throw BadRequest(std::string(name) + " must be a whole number of cents");
-  }
-  const double number = value->asNumber();
-  // Whole numbers up to 2^53 are exact in the file format's numbers.
-  if (!std::isfinite(number) || std::trunc(number) != number ||
-      std::fabs(number) > 9007199254740992.0) {
-    throw BadRequest(std::string(name) + " must be a whole number of cents");
-  }
-  return static_cast<Cents>(number);
-}
-
-Cents positiveCentsArgument(const Json& body, std::string_view name) {
-  const Cents amount = centsArgument(body, name);
-  if (amount <= 0) throw BadRequest(std::string(name) + " must be above 0");
-  return amount;
-}
-
-std::string dateArgument(const Json& body, std::string_view name) {
-  std::string date = stringArgument(body, name);
-  if (!parseIsoDate(date)) throw BadRequest(std::string(name) + " must be a date YYYY-MM-DD");
-  return date;
-}
-
-OperationType typeArgument(const Json& body) {
-  const std::string type = stringArgument(body, "type", "expense");
-  if (type == "expense") return OperationType::Expense;
-  if (type == "income") return OperationType::Income;
-  throw BadRequest("type must be \"expense\" or \"income\"");
-}
-
-std::vector<std::string> idsArgument(const Json& body) {
-  const Json* value = body.find("ids");
-  if (value == nullptr || !value->isArray()) throw BadRequest("ids must be a list of texts");
-  std::vector<std::string> ids;
-  for (const Json& id : value->asArray()) {
-    if (!id.isString()) throw BadRequest("ids must be a list of texts");
-    ids.push_back(id.asString());
-  }
-  return ids;
-}
-
-// An optional text that may also be null ("no category").
-std::optional<std::string> nullableTextArgument(const Json& body, std::string_view name) {
-  const Json* value = body.find(name);
-  if (value == nullptr || value->isNull()) return std::nullopt;
-  if (!value->isString()) throw BadRequest(std::string(name) + " must be a string or null");
-  return value->asString();
-}
-
-Json failure(std::string_view code, std::string_view key) {
-  return Json(
-      JsonObject{{"ok", Json(false)}, {"code", Json(code)}, {"error", Json(translate(key))}});
-}
-
-Json done(std::uint64_t revision, JsonObject extra = {}) {
-  JsonObject reply{{"ok", Json(true)}, {"revision", revisionOf(revision)}};
-  for (auto& member : extra) reply.push_back(std::move(member));
-  return Json(std::move(reply));
+  return false;
 }
 
 // ---- Views ----
@@ -205,14 +127,21 @@ Json addOperationCommand(const Json& body, RouteContext& context) {
   values.amount = positiveCentsArgument(body, "amount");
   values.checked = boolArgument(body, "checked");
   Change change(context);
-  const Operation operation = newOperation(values, change.context);
+  std::string id;
   const std::uint64_t revision = context.store.update([&](const AppData& document) {
     const Account* account = findAccount(document, values.accountId);
     if (account == nullptr) throw BadRequest("no account has this id");
     if (!acceptsOperations(*account)) throw BadRequest("a credit account takes no operations");
+    // As the compose line does, a category that does not fit the type is not kept.
+    NewOperation kept = values;
+    if (kept.categoryId && !categoryFits(document, *kept.categoryId, kept.type)) {
+      kept.categoryId.reset();
+    }
+    const Operation operation = newOperation(kept, change.context);
+    id = std::string(operation.id);
     return upsertOperation(document, operation, change.context);
   });
-  return done(revision, {{"id", Json(operation.id)}});
+  return done(revision, {{"id", Json(id)}});
 }
 
 // An inline edit of one operation: the members present are changed.

@@ -101,6 +101,19 @@ inline AppData document(const DocumentParts& parts) {
   return data;
 }
 
+// The text with every space a no-break space, as written amounts have them.
+inline std::string noBreak(std::string_view text) {
+  std::string out;
+  for (char c : text) out += c == ' ' ? std::string("\u00A0") : std::string(1, c);
+  return out;
+}
+
+// The record with these members set (replaced where they stand, else appended).
+inline Json withMembers(Json record, const JsonObject& members) {
+  for (const auto& [name, value] : members) record = record.with(name, value);
+  return record;
+}
+
 inline std::vector<std::string> memberNames(const Json& record) {
   std::vector<std::string> names;
   for (const auto& [name, value] : record.asObject()) names.push_back(name);

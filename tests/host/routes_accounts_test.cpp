@@ -1,67 +1,20 @@
 #include "host/routes_accounts.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "core/clock.h"
 #include "core/dates.h"
 #include "features/document/document.h"
-#include "host/page_dialogs.h"
-#include "storage/app_store.h"
-#include "storage/storage.h"
+#include "route_test_support.h"
 
 namespace calepa {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The host's route table in desktop mode over a real store in a fresh folder.
-class AccountRoutesTest : public ::testing::Test {
+class AccountRoutesTest : public testing::RouteTest {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("calepa-account-routes-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    auto opened = Storage::open(folder / "data", dialogs, clock);
-    ASSERT_TRUE(opened) << opened.error();
-    storage = std::move(opened.value());
-    router = std::make_unique<Router>(
-        hostRoutes(), RouteContext{storage->appStore(), storage->localStore(), clock}, nullptr,
-        std::span<const EmbeddedAsset>{}, RouterOptions{});
-  }
-  void TearDown() override {
-    router.reset();
-    storage.reset();
-    fs::remove_all(folder);
-  }
-
-  struct Answer {
-    int status;
-    Json body;
-  };
-  Answer send(std::string method, std::string target, const Json& body = Json()) {
-    HttpRequest request;
-    request.method = std::move(method);
-    const std::size_t question = target.find('?');
-    request.path = target.substr(0, question);
-    if (question != std::string::npos) request.query = target.substr(question + 1);
-    if (!body.isNull()) request.body = writeJson(body);
-    const HttpResponse response = router->handle(request);
-    return {response.status, parseJson(response.body)};
-  }
-  Answer command(std::string name, const Json& body) {
-    return send("POST", "/api/commands/" + name, body);
-  }
-  Json view(std::string target) { return send("GET", "/api/views/" + target).body; }
-  std::uint64_t revision() { return storage->appStore().revision(); }
-
   std::string addAccount(JsonObject fields) {
     Answer answer = command("saveAccount", Json(std::move(fields)));
     EXPECT_EQ(answer.status, 200);
@@ -72,12 +25,6 @@ class AccountRoutesTest : public ::testing::Test {
   const Json& firstCard(const Json& accounts) {
     return accounts.find("sections")->asArray().at(0).find("cards")->asArray().at(0);
   }
-
-  fs::path folder;
-  FixedClock clock{std::chrono::system_clock::time_point(std::chrono::seconds(1767268800))};
-  PageDialogs dialogs{[] { return std::string("dialog"); }, std::chrono::seconds(1)};
-  std::unique_ptr<Storage> storage;
-  std::unique_ptr<Router> router;
 };
 
 TEST_F(AccountRoutesTest, SaveAccountChecksTheFormThenAddsAndEdits) {

@@ -4,7 +4,8 @@ import { AppShell } from "./components/AppShell";
 import { FileDialogHost } from "./components/FileDialogHost";
 import { navigate, resolveRoute, useLocation } from "./router";
 import { AccountsScreen } from "./screens/accounts/AccountsScreen";
-import { AccountScreen, CreditCalendarScreen, SituationScreen } from "./screens/placeholders";
+import { AccountScreen } from "./screens/account/AccountScreen";
+import { CreditCalendarScreen, SituationScreen } from "./screens/placeholders";
 import { SettingsScreen } from "./screens/settings/SettingsScreen";
 import { useFirstViewLoaded } from "./useView";
 
@@ -26,7 +27,8 @@ export function App({ platform }: { platform: Platform }) {
       screen = <CreditCalendarScreen />;
       break;
     case "account":
-      screen = <AccountScreen key={route.accountId} accountId={route.accountId} />;
+      // Another account shown while the screen stays open keeps the screen's state.
+      screen = <AccountScreen accountId={route.accountId} />;
       break;
     case "situation":
       screen = <SituationScreen />;

@@ -136,3 +136,12 @@ export function TrashIcon({ size = 18 }: { size?: number }) {
     </Icon>
   );
 }
+
+/** Three lines of decreasing length: the filter pictogram. */
+export function FilterIcon() {
+  return (
+    <Icon size={18}>
+      <path d="M4 7h16M7 12h10M10 17h4" />
+    </Icon>
+  );
+}

@@ -4,7 +4,6 @@ import { useEffect } from "preact/hooks";
 import { EmptyState } from "../components/EmptyState";
 import { PageHeader } from "../components/PageHeader";
 import { t } from "../i18n";
-import { navigate } from "../router";
 import { markFirstViewLoaded } from "../useView";
 
 function useShown(): void {
@@ -26,30 +25,6 @@ export function CreditCalendarScreen() {
   return (
     <div class="page">
       <PageHeader title={t("accounts.credit.calendar")} />
-    </div>
-  );
-}
-
-export function AccountScreen(_props: { accountId: string }) {
-  useShown();
-  return (
-    <div class="page">
-      <EmptyState
-        title={t("accounts.emptyTitle")}
-        body={t("accounts.emptyBody")}
-        action={
-          <a
-            class="btn btn-primary"
-            href="/accounts"
-            onClick={(event) => {
-              event.preventDefault();
-              navigate("/accounts");
-            }}
-          >
-            {t("nav.accounts")}
-          </a>
-        }
-      />
     </div>
   );
 }

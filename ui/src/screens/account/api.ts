@@ -135,7 +135,8 @@ export type OperationItem =
 export interface OperationsListView {
   revision: number;
   today: string;
-  /** The shown month's title ("décembre 2026") and whether it holds today. */
+  /** The shown month's navigator title ("Décembre", with the year when it is not
+   *  the current year: "Décembre 2025") and whether it holds today. */
   monthTitle: string;
   isCurrentMonth: boolean;
   /** Rows that pass the filters, and how many of them are sent. */
@@ -189,8 +190,10 @@ export interface CalendarDay {
 export interface OperationsCalendarView {
   revision: number;
   today: string;
-  /** "décembre 2026": the grid's name and the navigator's title. */
+  /** "Décembre 2026": the grid's name. */
   title: string;
+  /** The navigator's title: the month's name, with the year when it is not the current year. */
+  navigatorTitle: string;
   isCurrentMonth: boolean;
   /** "Lun" … "Dim". */
   weekdays: string[];

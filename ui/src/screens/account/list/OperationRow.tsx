@@ -151,7 +151,36 @@ function OrdinaryCells({ row, choices, onEdit }: Pick<OperationRowProps, "row" |
   );
 }
 
-/** One operation: its cells, editable in place unless it is a budget line. */
+/** Whether two views of a row draw the same thing. */
+function sameRow(a: OperationRowView, b: OperationRowView): boolean {
+  for (const key of Object.keys(a) as (keyof OperationRowView)[]) {
+    const x = a[key];
+    const y = b[key];
+    if (x === y) continue;
+    if (x === null || y === null || typeof x !== "object" || typeof y !== "object") return false;
+    // The balance and the budget line: flat records of texts and numbers.
+    const left = x as unknown as Record<string, unknown>;
+    const right = y as unknown as Record<string, unknown>;
+    for (const member of Object.keys(left)) if (left[member] !== right[member]) return false;
+  }
+  return true;
+}
+
+function sameProps(a: OperationRowProps, b: OperationRowProps): boolean {
+  return (
+    a.choices === b.choices &&
+    a.selected === b.selected &&
+    a.onEdit === b.onEdit &&
+    a.onDelete === b.onDelete &&
+    sameRow(a.row, b.row)
+  );
+}
+
+/**
+ * One operation: its cells, editable in place unless it is a budget line.
+ * A row whose view did not change is not drawn again when the list is read
+ * anew (each row holds a full category selector).
+ */
 export const OperationRow = memo(function OperationRow({ row, choices, selected, onEdit, onDelete }: OperationRowProps) {
   const budget = row.budget;
   const classes = ["operation-row"];
@@ -212,4 +241,4 @@ export const OperationRow = memo(function OperationRow({ row, choices, selected,
       </div>
     </div>
   );
-});
+}, sameProps);

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { api } from "../../../api/client";
 import { AmountDisplay } from "../../../components/AmountDisplay";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
+import type { CategoryOptionGroup } from "../../../components/categories";
 import { TargetIcon } from "../../../components/icons";
 import { t } from "../../../i18n";
 import { useView } from "../../../useView";
@@ -62,6 +63,7 @@ interface Selection {
   anchor: string | null;
 }
 
+const noChoices: CategoryOptionGroup[] = [];
 const noSelection: Selection = { ids: new Set(), anchor: null };
 
 /** The rows from `from` to `to`, both included, in the rows' order. */
@@ -198,6 +200,22 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
       (view?.items ?? []).flatMap((item) => (item.kind === "row" ? [item.row] : [])) as OperationRowView[],
     [view],
   );
+  // The rows' category choices keep their identity while their content is the
+  // same, so that unchanged rows are not drawn again.
+  const choicesSeen = useRef(new Map<string, { text: string; groups: CategoryOptionGroup[] }>());
+  const choices = useMemo(() => {
+    const stable: Record<string, CategoryOptionGroup[]> = {};
+    for (const [key, groups] of Object.entries(view?.categoryChoices ?? {})) {
+      const text = JSON.stringify(groups);
+      const seen = choicesSeen.current.get(key);
+      if (seen && seen.text === text) stable[key] = seen.groups;
+      else {
+        choicesSeen.current.set(key, { text, groups });
+        stable[key] = groups;
+      }
+    }
+    return stable;
+  }, [view]);
   const rowsRef = useRef(rows);
   rowsRef.current = rows;
 
@@ -380,7 +398,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
                     <OperationRow
                       key={item.row.id}
                       row={item.row}
-                      choices={view.categoryChoices[item.row.choices] ?? []}
+                      choices={choices[item.row.choices] ?? noChoices}
                       selected={selection.ids.has(item.row.id)}
                       onEdit={onEdit}
                       onDelete={onDeleteRow}

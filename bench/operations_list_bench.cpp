@@ -1,0 +1,180 @@
+// The account screen's views on the large generated document (about 100 000
+// operations, 38 000 of them on "Compte joint", the busiest account): the
+// operations list after a change of the document, when nothing changed, when
+// only more rows are asked for, with a search, the month calendar, and the
+// label suggestions of one keystroke.
+//
+// A change is played by a series of versions of the document, each one command
+// after the other: each call meets a version the cache has not seen, as after
+// any command.
+
+#include <benchmark/benchmark.h>
+
+#if __has_include("tools/document_generator.h")
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ids.h"
+#include "features/accounts/account.h"
+#include "features/accounts/calendar_view.h"
+#include "features/accounts/operations_list.h"
+#include "features/accounts/operations_ops.h"
+#include "features/accounts/suggestions.h"
+#include "features/budgets/reconcile.h"
+#include "features/document/change.h"
+#include "features/document/document.h"
+#include "tools/document_generator.h"
+
+namespace calepa {
+namespace {
+
+constexpr std::string_view kNow = "2025-12-15T10:00:00.000Z";
+constexpr std::string_view kToday = "2025-12-15";
+constexpr std::string_view kMonth = "2025-12";
+
+// Versions of the large document with their budget lines reconciled, each
+// from the one before by one command: an operation of the busiest account
+// edited in place and one added to it, as upsertOperation leaves them.
+struct Documents {
+  std::vector<std::shared_ptr<const AppData>> versions;
+  std::string busiest;  // the id of the account with the most operations
+};
+
+const Documents& documents() {
+  static const Documents built = [] {
+    const AppData loaded = parseDocumentFile(bench::generateDocumentText({}), kNow);
+    SequentialIdSource ids;
+    const ChangeContext context{std::string(kNow), ids};
+    Documents documents;
+    documents.versions.push_back(
+        std::make_shared<const AppData>(reconcileBudgetLines(loaded, context)));
+    std::size_t most = 0;
+    for (const auto& account : loaded.accounts) {
+      std::size_t count = 0;
+      for (const auto& operation : loaded.operations) count += operation->accountId == account->id;
+      if (count > most) {
+        most = count;
+        documents.busiest = std::string(account->id);
+      }
+    }
+    for (int i = 0; i < 16; ++i) {
+      const AppData& last = *documents.versions.back();
+      const Operation* edited = nullptr;
+      for (std::size_t k = last.operations.size() / 2 + static_cast<std::size_t>(i) * 997;
+           edited == nullptr; ++k) {
+        if (last.operations[k]->accountId == documents.busiest) edited = last.operations[k].get();
+      }
+      OperationPatch patch;
+      patch.amount = edited->amount + 1;
+      AppData next = upsertOperation(last, patchOperation(*edited, patch, context), context);
+      NewOperation added;
+      added.accountId = documents.busiest;
+      added.date = "2025-12-1" + std::to_string(i % 10);
+      added.label = "Boulangerie Paul";
+      added.amount = 450;
+      next = upsertOperation(next, newOperation(added, context), context);
+      documents.versions.push_back(std::make_shared<const AppData>(std::move(next)));
+    }
+    return documents;
+  }();
+  return built;
+}
+
+OperationsListQuery listQuery(std::string search = {}) {
+  OperationsListQuery query;
+  query.accountId = documents().busiest;
+  query.month = std::string(kMonth);
+  query.filters.search = std::move(search);
+  return query;
+}
+
+// After each command, as the host asks: the account's sorted operations are
+// rebuilt from those of the version before.
+void BM_OperationsListAfterChange(benchmark::State& state) {
+  const Documents& docs = documents();
+  OperationsViewCache cache;
+  const OperationsListQuery query = listQuery(state.range(0) == 0 ? "" : "carrefour");
+  std::size_t version = 0;
+  for (auto _ : state) {
+    version = (version + 1) % docs.versions.size();
+    benchmark::DoNotOptimize(cache.list(docs.versions[version], query, kToday));
+  }
+}
+BENCHMARK(BM_OperationsListAfterChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A document never seen, with no earlier version to build on (the first
+// request after start-up or after a file is opened).
+void BM_OperationsListFirstTime(benchmark::State& state) {
+  const Documents& docs = documents();
+  const OperationsListQuery query = listQuery();
+  for (auto _ : state) {
+    OperationsViewCache cache;
+    benchmark::DoNotOptimize(cache.list(docs.versions.front(), query, kToday));
+  }
+}
+BENCHMARK(BM_OperationsListFirstTime)->Unit(benchmark::kMillisecond);
+
+void BM_OperationsListUnchanged(benchmark::State& state) {
+  const Documents& docs = documents();
+  OperationsViewCache cache;
+  const OperationsListQuery query = listQuery();
+  cache.list(docs.versions.front(), query, kToday);
+  for (auto _ : state) benchmark::DoNotOptimize(cache.list(docs.versions.front(), query, kToday));
+}
+BENCHMARK(BM_OperationsListUnchanged)->Unit(benchmark::kMicrosecond);
+
+// Scrolling back: 50 more rows each time, on the same document and filters.
+void BM_OperationsListMoreRows(benchmark::State& state) {
+  const Documents& docs = documents();
+  OperationsViewCache cache;
+  OperationsListQuery query = listQuery();
+  cache.list(docs.versions.front(), query, kToday);
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    query.count = flip ? 100 : 50;
+    benchmark::DoNotOptimize(cache.list(docs.versions.front(), query, kToday));
+  }
+}
+BENCHMARK(BM_OperationsListMoreRows)->Unit(benchmark::kMicrosecond);
+
+void BM_OperationsCalendarAfterChange(benchmark::State& state) {
+  const Documents& docs = documents();
+  OperationsViewCache cache;
+  const CalendarQuery query{docs.busiest, std::string(kMonth), {}};
+  std::size_t version = 0;
+  for (auto _ : state) {
+    version = (version + 1) % docs.versions.size();
+    const auto& document = docs.versions[version];
+    const auto operations = cache.accountOperations(document, query.accountId);
+    benchmark::DoNotOptimize(operationsCalendarView(*document, *operations, query, kToday));
+  }
+}
+BENCHMARK(BM_OperationsCalendarAfterChange)->Unit(benchmark::kMillisecond);
+
+// One keystroke: the index is built once per document version.
+void BM_LabelSuggestionsKeystroke(benchmark::State& state) {
+  const SuggestionIndex index(documents().versions.front()->operations);
+  const std::string typed[] = {"c", "ca", "car", "carr", "carrefour m"};
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(index.labels(typed[i++ % 5]));
+}
+BENCHMARK(BM_LabelSuggestionsKeystroke)->Unit(benchmark::kMicrosecond);
+
+// The first keystroke after a change also builds the index of the new version.
+void BM_LabelSuggestionsFirstKeystroke(benchmark::State& state) {
+  const Documents& docs = documents();
+  std::size_t version = 0;
+  for (auto _ : state) {
+    version = (version + 1) % docs.versions.size();
+    benchmark::DoNotOptimize(SuggestionIndex(docs.versions[version]->operations).labels("car"));
+  }
+}
+BENCHMARK(BM_LabelSuggestionsFirstKeystroke)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace calepa
+
+#endif

@@ -1,0 +1,470 @@
+import type { APIRequestContext, Locator, Page } from "@playwright/test";
+import { expect, test, visit, type Calepa } from "./fixtures";
+
+// Amounts are written with no-break spaces.
+const nb = (text: string) => text.replace(/ /g, "\u00a0");
+
+function localDate(offsetDays: number, from = new Date()): string {
+  const day = new Date(from);
+  day.setDate(day.getDate() + offsetDays);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
+async function command(request: APIRequestContext, calepa: Calepa, name: string, body: object) {
+  const response = await request.post(`${calepa.origin}/api/commands/${name}`, {
+    data: body,
+    headers: { "X-Calepa-Token": calepa.token },
+  });
+  expect(response.status(), `${name}: ${await response.text()}`).toBe(200);
+  const answer = await response.json();
+  expect(answer.ok, JSON.stringify(answer)).toBe(true);
+  return answer as { ok: true; revision: number; id?: string };
+}
+
+async function addAccount(request: APIRequestContext, calepa: Calepa, name: string, accountType = "checking") {
+  const answer = await command(request, calepa, "saveAccount", {
+    name,
+    bankId: "credit-agricole",
+    accountType,
+    iban: "",
+    initialBalance: "1000",
+  });
+  return answer.id!;
+}
+
+interface NewOperation {
+  date: string;
+  label: string;
+  amount: number;
+  type?: "expense" | "income";
+  categoryId?: string;
+  checked?: boolean;
+}
+
+async function addOperation(request: APIRequestContext, calepa: Calepa, accountId: string, operation: NewOperation) {
+  const answer = await command(request, calepa, "addOperation", { accountId, type: "expense", ...operation });
+  return answer.id!;
+}
+
+interface StoredRow {
+  id: string;
+  date: string;
+  label: string;
+  categoryId: string;
+  amount: number;
+  checked: boolean;
+}
+
+/** Every row of an account, as the host lists them. */
+async function storedRows(request: APIRequestContext, calepa: Calepa, accountId: string): Promise<StoredRow[]> {
+  const query = new URLSearchParams({
+    id: accountId,
+    month: localDate(0).slice(0, 7),
+    monthFilter: "",
+    q: "",
+    category: "",
+    type: "",
+    checked: "",
+    n: "10000",
+  });
+  const response = await request.get(`${calepa.origin}/api/views/operationsList?${query}`, {
+    headers: { "X-Calepa-Token": calepa.token },
+  });
+  expect(response.status()).toBe(200);
+  const view = (await response.json()) as { items: { kind: string; row?: StoredRow }[] };
+  return view.items.flatMap((item) => (item.row ? [item.row] : []));
+}
+
+const list = (page: Page) => page.locator(".operations-list");
+const rows = (page: Page) => list(page).locator("[data-operation-id]");
+/** The row holding the text as a whole word, letter case included ("UN" is not in "lun."). */
+const row = (page: Page, text: string) => {
+  const escaped = text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+  return rows(page).filter({ hasText: new RegExp(`(?<!\\p{L})${escaped}(?!\\p{L})`, "u") });
+};
+const compose = (page: Page) => page.getByRole("group", { name: "Ajouter une opération" });
+
+async function openAccount(page: Page, calepa: Calepa, accountId: string): Promise<void> {
+  await visit(page, calepa, `/accounts/${accountId}`);
+  await expect(compose(page)).toBeVisible();
+}
+
+/** The distance of a row from the top of the list's scrolling area. */
+async function offsetInArea(target: Locator): Promise<number> {
+  return target.evaluate((element) => {
+    const area = element.closest(".operations-scroll")!;
+    return element.getBoundingClientRect().top - area.getBoundingClientRect().top;
+  });
+}
+
+test.describe("rows and paging", () => {
+  test("the latest 50 rows show first; scrolling up adds 50 without moving the rows on screen", async ({
+    app: page,
+    calepa,
+    request,
+  }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    // One operation a day, the newest yesterday, each with its rank in the label.
+    for (let rank = 1; rank <= 120; rank++) {
+      await addOperation(request, calepa, accountId, {
+        date: localDate(rank - 121),
+        label: `Achat ${String(rank).padStart(3, "0")}`,
+        amount: 100,
+      });
+    }
+    await openAccount(page, calepa, accountId);
+
+    await expect(rows(page)).toHaveCount(50);
+    await expect(rows(page).first()).toContainText("ACHAT 071");
+    await expect(rows(page).last()).toContainText("ACHAT 120");
+    await expect(list(page).getByText("Opérations plus anciennes")).toBeVisible();
+    await expect(list(page).getByText("Solde de début")).toHaveCount(0);
+    // The list opens on its newest rows.
+    await expect(row(page, "ACHAT 120")).toBeInViewport();
+
+    const area = list(page).locator(".operations-scroll");
+    const scrollTo = (top: number) => area.evaluate((element, value) => element.scrollTo({ top: value }), top);
+
+    // Within 80 px of the top: 50 older rows come, the rows on screen stay where they are.
+    // The row's place is read in the same task as the scroll, before the list answers it.
+    const watched = row(page, "ACHAT 072");
+    const before = await watched.evaluate((element) => {
+      const area = element.closest(".operations-scroll")!;
+      area.scrollTop = 60;
+      return element.getBoundingClientRect().top - area.getBoundingClientRect().top;
+    });
+    await expect(rows(page)).toHaveCount(100);
+    await expect(rows(page).first()).toContainText("ACHAT 021");
+    expect(Math.abs((await offsetInArea(watched)) - before)).toBeLessThanOrEqual(1);
+
+    // A scroll further than 80 px from the top asks for nothing.
+    await scrollTo(200);
+    await page.waitForTimeout(200);
+    await expect(rows(page)).toHaveCount(100);
+
+    await scrollTo(0);
+    await expect(rows(page)).toHaveCount(120);
+    await expect(list(page).getByText("Opérations plus anciennes")).toHaveCount(0);
+    // The opening line shows once every row is shown, with the opening balance.
+    const opening = list(page).locator(".opening-line");
+    await expect(opening).toContainText("Solde de début");
+    await expect(opening).toContainText(nb("1 000,00 €"));
+  });
+
+  test("headings around today, with the upcoming rule before tomorrow", async ({ app: page, calepa, request }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    for (const [offset, label] of [
+      [-2, "Avant-veille"],
+      [-1, "Veille"],
+      [0, "Jour même"],
+      [1, "Lendemain"],
+      [7, "Semaine suivante"],
+    ] as const) {
+      await addOperation(request, calepa, accountId, { date: localDate(offset), label, amount: 500 });
+    }
+    await openAccount(page, calepa, accountId);
+
+    const weekAhead = new Date();
+    weekAhead.setDate(weekAhead.getDate() + 7);
+    let monthName = new Intl.DateTimeFormat("fr-FR", { month: "long" }).format(weekAhead);
+    monthName = monthName.charAt(0).toUpperCase() + monthName.slice(1);
+    if (weekAhead.getFullYear() !== new Date().getFullYear()) monthName += ` ${weekAhead.getFullYear()}`;
+
+    await expect(list(page).locator(".operations-scroll").getByRole("heading")).toHaveText([
+      "Avant-hier",
+      "Hier",
+      "Aujourd’hui",
+      "À venir",
+      "Demain",
+      monthName,
+    ]);
+    await expect(row(page, "LENDEMAIN")).toHaveClass(/operation-row-upcoming/);
+    await expect(row(page, "JOUR MÊME")).not.toHaveClass(/operation-row-upcoming/);
+  });
+});
+
+test.describe("compose line", () => {
+  test("a suggestion taken with the keyboard fills its category; Enter in the amount adds the row", async ({
+    app: page,
+    calepa,
+    request,
+  }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    await addOperation(request, calepa, accountId, {
+      date: localDate(-3),
+      label: "Boulangerie Martin",
+      amount: 450,
+      categoryId: "petit-commercant",
+    });
+    await openAccount(page, calepa, accountId);
+    const line = compose(page);
+    const label = line.getByRole("combobox", { name: "Libellé / Tiers" });
+    const amount = line.getByRole("textbox", { name: "Montant" });
+
+    await label.click();
+    await page.keyboard.type("boul");
+    const suggestions = page.getByRole("listbox", { name: "Libellés existants" });
+    await expect(suggestions.getByRole("option")).toHaveText(["Boulangerie Martin"]);
+    await page.keyboard.press("ArrowDown");
+    await expect(suggestions.getByRole("option", { name: "Boulangerie Martin" })).toHaveAttribute(
+      "aria-selected",
+      "true",
+    );
+    await page.keyboard.press("Enter");
+    await expect(label).toHaveValue("Boulangerie Martin");
+    await expect(suggestions).toBeHidden();
+    const category = line.getByRole("combobox", { name: "Catégorie" });
+    await expect(category).toBeFocused();
+    await expect(category).toHaveValue("petit-commercant");
+
+    // Enter with no amount does nothing and keeps the focus.
+    await amount.click();
+    await page.keyboard.press("Enter");
+    await expect(amount).toBeFocused();
+    await expect(rows(page)).toHaveCount(1);
+
+    await page.keyboard.type("12,5");
+    await page.keyboard.press("Enter");
+    await expect(rows(page)).toHaveCount(2);
+    await expect(rows(page).last()).toContainText("BOULANGERIE MARTIN");
+    await expect(rows(page).last()).toContainText(nb("−12,50 €"));
+    // The entry is back to its defaults, with the focus in the date field.
+    await expect(line.getByLabel("Date")).toBeFocused();
+    await expect(line.getByLabel("Date")).toHaveValue(localDate(0));
+    await expect(label).toHaveValue("");
+    await expect(category).toHaveValue("");
+    const stored = await storedRows(request, calepa, accountId);
+    expect(stored.find((each) => each.amount === 1250)).toMatchObject({
+      label: "Boulangerie Martin",
+      categoryId: "petit-commercant",
+      date: localDate(0),
+    });
+
+    // Typing a new label drops the suggested category; Escape resets the entry; Ctrl+N goes to the date.
+    await label.fill("Boulangerie Martin");
+    await amount.click();
+    await expect(category).toHaveValue("petit-commercant");
+    await label.click();
+    await label.press("End");
+    await page.keyboard.type(" et fils");
+    await expect(category).toHaveValue("");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Escape");
+    await expect(label).toHaveValue("");
+    await line.getByRole("heading", { name: "Ajouter une opération" }).click();
+    await page.keyboard.press("Control+n");
+    await expect(line.getByLabel("Date")).toBeFocused();
+  });
+
+  test("an internal transfer needs its destination before Enter creates the pair", async ({
+    app: page,
+    calepa,
+    request,
+  }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    const savingsId = await addAccount(request, calepa, "Livret", "savings");
+    await openAccount(page, calepa, accountId);
+    const line = compose(page);
+    await line.getByRole("combobox", { name: "Libellé / Tiers" }).fill("Épargne du mois");
+    await line.getByRole("combobox", { name: "Catégorie" }).selectOption("virement-interne");
+    const destination = line.getByRole("combobox", { name: "Compte de destination" });
+    await expect(destination).toHaveValue("");
+    const amount = line.getByRole("textbox", { name: "Montant" });
+    await amount.fill("200");
+    await amount.press("Enter");
+    await expect(amount).toBeFocused();
+    await expect(amount).toHaveValue("200");
+
+    await destination.selectOption({ label: "Livret" });
+    await amount.press("Enter");
+    await expect(rows(page)).toHaveCount(1);
+    await expect(row(page, "ÉPARGNE DU MOIS")).toContainText(nb("−200,00 €"));
+    await expect(destination).toBeHidden();
+    const received = await storedRows(request, calepa, savingsId);
+    expect(received).toHaveLength(1);
+    expect(received[0]).toMatchObject({ amount: 20000, categoryId: "virement-interne" });
+  });
+});
+
+test("inline edits commit when the cell is left, and invalid or cancelled ones are dropped", async ({
+  app: page,
+  calepa,
+  request,
+}) => {
+  const accountId = await addAccount(request, calepa, "Courant");
+  const id = await addOperation(request, calepa, accountId, { date: localDate(-5), label: "Loyer", amount: 80000 });
+  await openAccount(page, calepa, accountId);
+  const target = page.locator(`[data-operation-id="${id}"]`);
+  const cell = (column: string) => target.locator(`[data-col="${column}"]`);
+  const stored = async () => (await storedRows(request, calepa, accountId)).find((each) => each.id === id)!;
+
+  // Each case is checked against every member edited so far, so that a change
+  // that should have been dropped shows at the latest in the next case.
+  const cases: { name: string; column: string; text: string; key: string; change: Partial<StoredRow> }[] = [
+    { name: "label, left with Tab", column: "label", text: "Loyer juin", key: "Tab", change: { label: "Loyer juin" } },
+    { name: "amount, left with Enter", column: "amount", text: "812,3", key: "Enter", change: { amount: 81230 } },
+    { name: "unparsable amount", column: "amount", text: "douze", key: "Enter", change: {} },
+    { name: "zero amount", column: "amount", text: "0", key: "Enter", change: {} },
+    { name: "label, Escape", column: "label", text: "Autre chose", key: "Escape", change: {} },
+    { name: "date, left with Tab", column: "date", text: localDate(-4), key: "Tab", change: { date: localDate(-4) } },
+    { name: "empty date", column: "date", text: "", key: "Tab", change: {} },
+  ];
+  let expected: Partial<StoredRow> = { label: "Loyer", amount: 80000, date: localDate(-5) };
+  for (const edit of cases) {
+    await cell(edit.column).getByRole("button").click();
+    const input = cell(edit.column).locator("input");
+    await expect(input, edit.name).toBeFocused();
+    await input.fill(edit.text);
+    await input.press(edit.key);
+    await expect(cell(edit.column).getByRole("button"), edit.name).toBeVisible();
+    expected = { ...expected, ...edit.change };
+    await expect.poll(stored, { message: edit.name }).toMatchObject(expected);
+    // Close whatever editor the key opened next.
+    await page.keyboard.press("Escape");
+  }
+  await expect(cell("label")).toHaveText("LOYER JUIN");
+  await expect(cell("amount")).toHaveText(nb("−812,30 €"));
+
+  // Enter on a cell moves to the next one: the label opens after the date.
+  await cell("date").getByRole("button").click();
+  await page.keyboard.press("Enter");
+  await expect(cell("label").locator("input")).toBeFocused();
+  await page.keyboard.press("Escape");
+
+  await cell("category").getByRole("combobox", { name: "Catégorie" }).selectOption("logement-loyers");
+  await expect.poll(stored).toMatchObject({ categoryId: "logement-loyers" });
+  await cell("category").getByRole("combobox").selectOption("");
+  await expect.poll(stored).toMatchObject({ categoryId: "" });
+  // A click while an earlier change is still being drawn may be drawn late: wait for the host.
+  await target.getByRole("checkbox", { name: "Pointage" }).click();
+  await expect.poll(stored).toMatchObject({ checked: true });
+  await expect(target.getByRole("checkbox", { name: "Pointage" })).toBeChecked();
+});
+
+test.describe("selection", () => {
+  async function fourRows(request: APIRequestContext, calepa: Calepa, accountId: string) {
+    const ids: string[] = [];
+    for (const [index, label] of ["Un", "Deux", "Trois", "Quatre"].entries()) {
+      ids.push(await addOperation(request, calepa, accountId, { date: localDate(index - 10), label, amount: 1000 }));
+    }
+    return ids;
+  }
+  const bar = (page: Page) => list(page).getByRole("toolbar");
+  const selected = (page: Page) => list(page).locator("[data-operation-id][data-selected]");
+
+  test("Ctrl-click toggles, Shift-click selects from the anchor, then Pointer and a deletion with its warning", async ({
+    app: page,
+    calepa,
+    request,
+  }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    await fourRows(request, calepa, accountId);
+    await openAccount(page, calepa, accountId);
+    const bubble = (label: string) => row(page, label).locator(".operation-mark");
+
+    await bubble("UN").click({ modifiers: ["Control"] });
+    await expect(bar(page)).toContainText("1 opération sélectionnée");
+    await bubble("DEUX").click({ modifiers: ["Control"] });
+    await expect(bar(page)).toContainText("2 opérations sélectionnées");
+    // The range goes from the anchor (the last toggled row) and replaces the selection.
+    await bubble("QUATRE").click({ modifiers: ["Shift"] });
+    await expect(selected(page)).toHaveText([/DEUX/, /TROIS/, /QUATRE/]);
+    // A click with Ctrl on a cell selects rather than opens it.
+    const unLabel = row(page, "UN").locator('[data-col="label"]');
+    await unLabel.getByRole("button").click({ modifiers: ["Control"] });
+    await expect(unLabel.locator("input")).toHaveCount(0);
+    await expect(selected(page)).toHaveCount(4);
+    await bubble("UN").click({ modifiers: ["Control"] });
+    await bubble("TROIS").click({ modifiers: ["Control"] });
+    await expect(selected(page)).toHaveText([/DEUX/, /QUATRE/]);
+    // Ctrl+Shift adds the range from the anchor (TROIS) to the selection.
+    await bubble("UN").click({ modifiers: ["Control", "Shift"] });
+    await expect(selected(page)).toHaveCount(4);
+
+    // Three selected, one of them pointed: the plural message and the plural warning.
+    await bubble("UN").click({ modifiers: ["Control"] });
+    await row(page, "QUATRE").getByRole("checkbox", { name: "Pointage" }).click();
+    await expect(row(page, "QUATRE").getByRole("checkbox", { name: "Pointage" })).toBeChecked();
+    await expect(bar(page)).toContainText("3 opérations sélectionnées");
+    await bar(page).getByRole("button", { name: "Supprimer" }).click();
+    const dialog = page.getByRole("dialog", { name: "Supprimer" });
+    await expect(dialog.locator("p")).toHaveText([
+      "Supprimer les opérations sélectionnées ?",
+      "Au moins une opération sélectionnée est pointée. La suppression va modifier le solde des écritures pointées en banque.",
+    ]);
+    await dialog.getByRole("button", { name: "Confirmer" }).click();
+    await expect(rows(page)).toHaveText([/UN/]);
+    await expect(bar(page)).toBeHidden();
+
+    // Pointer keeps the selection; one pointed operation gets the singular warning.
+    await bubble("UN").click({ modifiers: ["Control"] });
+    await bar(page).getByRole("button", { name: "Pointer" }).click();
+    await expect(row(page, "UN").getByRole("checkbox", { name: "Pointage" })).toBeChecked();
+    await expect(bar(page)).toContainText("1 opération sélectionnée");
+    await row(page, "UN").getByRole("button", { name: "Supprimer" }).click();
+    await expect(dialog.locator("p")).toHaveText([
+      "Supprimer cette opération ?",
+      "Cette opération est pointée. Sa suppression va modifier le solde des écritures pointées en banque.",
+    ]);
+    await dialog.getByRole("button", { name: "Annuler" }).click();
+    await expect(dialog).toBeHidden();
+    await expect(rows(page)).toHaveCount(1);
+  });
+
+  test("Transférer moves the selection, and is disabled when no other account takes operations", async ({
+    app: page,
+    calepa,
+    request,
+  }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    await addAccount(request, calepa, "Prêt auto", "credit");
+    await fourRows(request, calepa, accountId);
+    await openAccount(page, calepa, accountId);
+    await row(page, "UN").locator(".operation-mark").click({ modifiers: ["Control"] });
+    const transfer = bar(page).getByRole("button", { name: "Transférer" });
+    await expect(transfer).toBeDisabled();
+    await expect(transfer).toHaveAttribute("title", "Aucun autre compte");
+
+    const savingsId = await addAccount(request, calepa, "Livret", "savings");
+    await addAccount(request, calepa, "Joint");
+    await page.reload();
+    await row(page, "UN").locator(".operation-mark").click({ modifiers: ["Control"] });
+    await expect(transfer).toBeEnabled();
+    // Shift+Down from a cell extends the selection and follows with the focus.
+    await row(page, "UN").getByRole("combobox", { name: "Catégorie" }).focus();
+    await page.keyboard.press("Shift+ArrowDown");
+    await expect(row(page, "DEUX").getByRole("combobox", { name: "Catégorie" })).toBeFocused();
+    await expect(bar(page)).toContainText("2 opérations sélectionnées");
+    await page.keyboard.press("Control+Space");
+    await expect(bar(page)).toContainText("1 opération sélectionnée");
+    await page.keyboard.press("Control+Space");
+
+    await transfer.click();
+    const dialog = page.getByRole("dialog", { name: "Transférer vers un autre compte" });
+    const target = dialog.getByLabel("Compte de destination");
+    await expect(target.locator("option")).toHaveText(["Livret", "Joint"]);
+    await expect(target).toHaveValue(savingsId);
+    await dialog.getByRole("button", { name: "Transférer" }).click();
+    await expect(dialog).toBeHidden();
+    await expect(rows(page)).toHaveText([/TROIS/, /QUATRE/]);
+    await expect(bar(page)).toBeHidden();
+    expect((await storedRows(request, calepa, savingsId)).map((each) => each.label)).toEqual(["Un", "Deux"]);
+  });
+
+  test("a narrow window selects nothing and clears a selection made wider", async ({ app: page, calepa, request }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    await fourRows(request, calepa, accountId);
+    await page.setViewportSize({ width: 1024, height: 720 });
+    await openAccount(page, calepa, accountId);
+    await row(page, "UN").locator(".operation-mark").click({ modifiers: ["Control"] });
+    await expect(bar(page)).toBeVisible();
+
+    await page.setViewportSize({ width: 700, height: 720 });
+    await expect(bar(page)).toBeHidden();
+    await row(page, "DEUX").locator(".operation-mark").click({ modifiers: ["Control"] });
+    await row(page, "QUATRE").locator(".operation-mark").click({ modifiers: ["Shift"] });
+    await expect(selected(page)).toHaveCount(0);
+    await expect(bar(page)).toBeHidden();
+  });
+});

@@ -1,0 +1,650 @@
+#include "features/accounts/operations_list.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+#include "core/collation.h"
+#include "core/dates.h"
+#include "core/texts.h"
+#include "features/accounts/accounts_view.h"
+#include "features/accounts/balances.h"
+#include "features/accounts/operations_ops.h"
+#include "features/budgets/budget.h"
+#include "features/budgets/budget_line.h"
+#include "features/budgets/reconcile.h"
+#include "features/document/record_fields.h"
+
+namespace calepa {
+namespace {
+
+constexpr std::array<std::string_view, 7> kBubblePalette = {
+    "#12a3a8", "#6c4dff", "#7d8796", "#c73686", "#3a6ee8", "#e07b32", "#1e8f4e"};
+
+// Up to eight bytes of the text from `at`, big-endian, padded with zero bytes,
+// so that comparing the numbers compares those bytes as text does (a tie may
+// hide a difference, never invert one).
+std::uint64_t packedBytes(std::string_view text, std::size_t at, std::size_t count) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    packed <<= 8;
+    if (at + i < text.size()) packed |= static_cast<unsigned char>(text[at + i]);
+  }
+  return packed;
+}
+
+using Entry = AccountOperations::Entry;
+
+// The numbers of an entry: the first ten bytes of the date, then (only for
+// dates of at most ten bytes) the type, pointing, budget mark and the first 21
+// bytes of createdAt (to the second). Equal numbers fall back to
+// compareOperations itself.
+Entry entryOf(const Operation& operation, std::size_t position) {
+  Entry entry;
+  entry.operation = &operation;
+  entry.position = static_cast<std::uint32_t>(position);
+  // Stored amounts are within 2^53 in magnitude, so the negation is exact.
+  entry.movement = operation.type == OperationType::Income ? operation.amount : -operation.amount;
+  entry.words[0] = packedBytes(operation.date, 0, 8);
+  entry.words[1] = packedBytes(operation.date, 8, 2) << 48;
+  if (operation.date.size() > 10) {
+    // Longer dates come after their ten-byte prefix; among themselves the
+    // fallback decides.
+    entry.words[1] |= std::uint64_t{1} << 47;
+    return entry;
+  }
+  const std::uint64_t flags = (operation.type == OperationType::Income ? 0u : 4u) |
+                              (operation.checked ? 0u : 2u) | (operation.isBudgetLine() ? 1u : 0u);
+  entry.words[1] |= flags << 40;
+  entry.words[1] |= packedBytes(operation.createdAt, 0, 5);
+  entry.words[2] = packedBytes(operation.createdAt, 5, 8);
+  entry.words[3] = packedBytes(operation.createdAt, 13, 8);
+  return entry;
+}
+
+bool entryBefore(const Entry& a, const Entry& b) {
+  for (int i = 0; i < 4; ++i) {
+    if (a.words[i] != b.words[i]) return a.words[i] < b.words[i];
+  }
+  return compareOperations(*a.operation, *b.operation);
+}
+
+bool belongsTo(const Operation& operation, std::string_view accountId) {
+  return operation.accountId == accountId && operation.isRecord();
+}
+
+// Pairs the positions of two versions of the operation list that hold the
+// same record: the lists of two versions differ by a few records replaced in
+// place, removed or added. Gives, for each old position, the new one or -1,
+// and marks the new positions that were paired.
+void pairPositions(const RecordList<Operation>& before, const RecordList<Operation>& now,
+                   std::vector<std::int64_t>& newPositionOf, std::vector<bool>& paired) {
+  constexpr std::size_t kLookAhead = 16;
+  newPositionOf.assign(before.size(), -1);
+  paired.assign(now.size(), false);
+  std::unordered_map<const Operation*, std::size_t> oldPositions;  // made when first needed
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < now.size() && j < before.size()) {
+    if (now[i] == before[j]) {
+      newPositionOf[j++] = static_cast<std::int64_t>(i);
+      paired[i++] = true;
+      continue;
+    }
+    std::size_t d = 1;
+    while (d <= kLookAhead && j + d < before.size() && before[j + d] != now[i]) ++d;
+    if (d <= kLookAhead && j + d < before.size()) {  // records removed
+      j += d;
+      continue;
+    }
+    d = 1;
+    while (d <= kLookAhead && i + d < now.size() && now[i + d] != before[j]) ++d;
+    if (d <= kLookAhead && i + d < now.size()) {  // records added
+      i += d;
+      continue;
+    }
+    // Further away: find the record among the old positions still ahead.
+    if (oldPositions.empty()) {
+      oldPositions.reserve(before.size() - j);
+      for (std::size_t k = j; k < before.size(); ++k) oldPositions.emplace(before[k].get(), k);
+    }
+    const auto found = oldPositions.find(now[i].get());
+    if (found != oldPositions.end() && found->second > j) {
+      j = found->second;
+    } else {
+      ++i;  // a record the old list does not hold (or held earlier)
+    }
+  }
+}
+
+// True when the text, folded for the search, contains the folded query. ASCII
+// texts are lowered into one reused buffer without allocating.
+bool foldedContains(std::string_view text, std::string_view foldedQuery) {
+  thread_local std::string lowered;
+  lowered.assign(text);
+  for (char& c : lowered) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return foldSearchText(text).find(foldedQuery) != std::string::npos;
+    if (byte >= 'A' && byte <= 'Z') c = static_cast<char>(byte - 'A' + 'a');
+  }
+  return lowered.find(foldedQuery) != std::string::npos;
+}
+
+// The first budget of the document with each id.
+std::unordered_map<std::string_view, const Budget*> budgetsById(const AppData& document) {
+  std::unordered_map<std::string_view, const Budget*> budgets;
+  for (const auto& budget : document.budgets) {
+    if (budget->isRecord()) budgets.emplace(budget->id, budget.get());
+  }
+  return budgets;
+}
+
+const Category* findCategory(const AppData& document, std::string_view id) {
+  for (const auto& category : document.categories) {
+    if (category->id == id) return category.get();
+  }
+  return nullptr;
+}
+
+std::string groupLabel(std::string_view date, std::string_view today) {
+  switch (relativeDay(date, today)) {
+    case RelativeDay::today:
+      return translate("operations.todayGroup");
+    case RelativeDay::yesterday:
+      return translate("operations.yesterday");
+    case RelativeDay::dayBefore:
+      return translate("operations.dayBefore");
+    case RelativeDay::tomorrow:
+      return translate("operations.tomorrow");
+    case RelativeDay::month:
+      break;
+  }
+  return formatMonthOfDate(date, today);
+}
+
+std::optional<std::string_view> presentCategory(const Operation& operation) {
+  if (!operation.categoryId || operation.categoryId->empty()) return std::nullopt;
+  return operation.categoryId;
+}
+
+// The row's category choices: the categories that fit its type and are active
+// or are its current one. Rows share them by key: the type, and the current
+// category when it is offered only because it is the current one.
+struct ChoiceKey {
+  std::string key;
+  std::string_view type;
+  std::optional<std::string_view> inactiveCurrent;
+};
+
+ChoiceKey choiceKey(const AppData& document, const Operation& operation) {
+  ChoiceKey key;
+  key.type = operationTypeName(operation.type);
+  key.key = std::string(key.type);
+  if (const auto current = presentCategory(operation)) {
+    const Category* category = findCategory(document, *current);
+    if (category != nullptr && !category->active && categoryFitsType(*category, key.type)) {
+      key.inactiveCurrent = *current;
+      key.key += "+";
+      key.key += *current;
+    }
+  }
+  return key;
+}
+
+Json choiceGroups(const AppData& document, const ChoiceKey& key) {
+  RecordList<Category> offered;
+  for (const auto& category : document.categories) {
+    if (!categoryFitsType(*category, key.type)) continue;
+    if (category->active || (key.inactiveCurrent && category->id == *key.inactiveCurrent)) {
+      offered.push_back(category);
+    }
+  }
+  return categoryOptionsJson(categoryOptions(document.categoryHeaders, offered, true));
+}
+
+std::string categoryNameOr(const AppData& document, const Operation& operation) {
+  if (const auto current = presentCategory(operation)) {
+    const Category* category = findCategory(document, *current);
+    if (category != nullptr && !category->name.empty()) return category->name;
+  }
+  return translate("operations.none");
+}
+
+Json budgetLineJson(const AppData& document, const AccountOperations& operations,
+                    const Operation& line, const Budget* budget) {
+  if (budget == nullptr) {
+    return Json(JsonObject{{"exists", Json(false)},
+                           {"markName", Json(translate("budgets.line"))},
+                           {"text", Json(shownLabel(line))},
+                           {"percent", Json()},
+                           {"percentText", Json("")},
+                           {"categoryName", Json(categoryNameOr(document, line))},
+                           {"overrun", Json()}});
+  }
+  const std::string phrase = budgetLinePhrase(*budget, document.categories);
+  // The month's operations of the line's account are all the spending can count.
+  const std::string month = monthOf(line.date);
+  const auto [first, last] = operations.monthRange(month);
+  // Borrowed pointers: the document owns the operations.
+  RecordList<Operation> monthOperations;
+  monthOperations.reserve(last - first);
+  for (std::size_t i = first; i < last; ++i) {
+    monthOperations.emplace_back(std::shared_ptr<const Operation>(), operations.sorted()[i]);
+  }
+  const Cents spent = spentInMonth(monthOperations, line.accountId, budget->categoryId, month);
+  const std::int64_t percent = consumedPercent(spent, budget->amount);
+  const Cents overrun = budgetRemainder(budget->amount, spent).overrun;
+  std::string categoryName;
+  if (const Category* category = findCategory(document, budget->categoryId)) {
+    categoryName = category->name;
+  }
+  if (categoryName.empty()) categoryName = translate("operations.none");
+  return Json(JsonObject{
+      {"exists", Json(true)},
+      {"markName", Json(phrase)},
+      {"text", Json(phrase)},
+      {"percent", Json(percent)},
+      {"percentText", Json(std::to_string(percent) + " %")},
+      {"categoryName", Json(categoryName)},
+      {"overrun",
+       overrun > 0 ? Json(translate("budgets.overrun") + " " + formatAmount(overrun)) : Json()},
+  });
+}
+
+}  // namespace
+
+Json categoryOptionsJson(const CategoryOptions& groups) {
+  JsonArray items;
+  items.reserve(groups.size());
+  for (const CategoryOptionGroup& group : groups) {
+    JsonArray options;
+    options.reserve(group.options.size());
+    for (const CategoryOption& option : group.options) {
+      options.emplace_back(JsonObject{{"value", Json(option.value)}, {"text", Json(option.text)}});
+    }
+    items.emplace_back(
+        JsonObject{{"label", Json(group.label)}, {"options", Json(std::move(options))}});
+  }
+  return Json(std::move(items));
+}
+
+std::optional<TypeFilter> parseTypeFilter(std::string_view text) {
+  if (text.empty()) return TypeFilter::All;
+  if (text == "expense") return TypeFilter::Expense;
+  if (text == "income") return TypeFilter::Income;
+  return std::nullopt;
+}
+
+std::optional<CheckedFilter> parseCheckedFilter(std::string_view text) {
+  if (text.empty()) return CheckedFilter::All;
+  if (text == "checked") return CheckedFilter::Checked;
+  if (text == "unchecked") return CheckedFilter::Unchecked;
+  return std::nullopt;
+}
+
+bool passesFieldFilters(const Operation& operation, const OperationFilters& filters) {
+  if (!filters.categoryId.empty() &&
+      (!operation.categoryId || *operation.categoryId != filters.categoryId)) {
+    return false;
+  }
+  if (filters.type == TypeFilter::Expense && operation.type != OperationType::Expense) return false;
+  if (filters.type == TypeFilter::Income && operation.type != OperationType::Income) return false;
+  if (filters.checked == CheckedFilter::Checked && !operation.checked) return false;
+  if (filters.checked == CheckedFilter::Unchecked && operation.checked) return false;
+  return true;
+}
+
+bool isFilterActive(const OperationsListQuery& query) {
+  return !query.monthFilter.empty() || !trimText(query.filters.search).empty() ||
+         !query.filters.categoryId.empty() || query.filters.type != TypeFilter::All ||
+         query.filters.checked != CheckedFilter::All;
+}
+
+std::string foldSearchText(std::string_view text) {
+  const std::string lower = lowerText(text);
+  std::string folded;
+  folded.reserve(lower.size());
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if (lower.compare(i, 2, "\u00A0") == 0) {
+      folded.push_back(' ');
+      i += 1;
+    } else if (lower.compare(i, 3, "\u202F") == 0) {
+      folded.push_back(' ');
+      i += 2;
+    } else {
+      folded.push_back(lower[i]);
+    }
+  }
+  return folded;
+}
+
+std::string_view bubbleColour(std::string_view text) {
+  std::uint32_t h = 0;
+  const auto mix = [&h](std::uint32_t unit) { h = h * 33u + unit; };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::uint32_t point = byte;
+    std::size_t length = 1;
+    if (byte >= 0xF0 && i + 3 < text.size()) {
+      point = (byte & 0x07u) << 18 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12 |
+              (static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6 |
+              (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
+      length = 4;
+    } else if (byte >= 0xE0 && i + 2 < text.size()) {
+      point = (byte & 0x0Fu) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
+              (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+      length = 3;
+    } else if (byte >= 0xC0 && i + 1 < text.size()) {
+      point = (byte & 0x1Fu) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+      length = 2;
+    }
+    if (point >= 0x10000) {
+      mix(0xD800u + ((point - 0x10000u) >> 10));
+      mix(0xDC00u + ((point - 0x10000u) & 0x3FFu));
+    } else {
+      mix(point);
+    }
+    i += length;
+  }
+  return kBubblePalette[h % kBubblePalette.size()];
+}
+
+Json balanceFigure(Cents amount) {
+  return Json(
+      JsonObject{{"text", Json(amount < 0 ? formatSignedAmount(amount) : formatAmount(amount))},
+                 {"negative", Json(amount < 0)}});
+}
+
+std::string operationAmountText(const Operation& operation) {
+  if (operation.type == OperationType::Income) return formatAmount(operation.amount);
+  return "\u2212" + formatAmount(operation.amount);
+}
+
+std::string shownLabel(const Operation& operation) {
+  const std::string_view label = trimText(operation.label);
+  if (label.empty()) return translate("operations.none");
+  return operation.preserveLabelCase ? std::string(label) : upperFrench(label);
+}
+
+AccountOperations::AccountOperations(const AppData& document,
+                                     std::shared_ptr<const Account> account)
+    : account_(std::move(account)) {
+  const std::string_view id = account_->id;
+  for (std::size_t i = 0; i < document.operations.size(); ++i) {
+    const Operation& operation = *document.operations[i];
+    if (belongsTo(operation, id)) entries_.push_back(entryOf(operation, i));
+  }
+  std::sort(entries_.begin(), entries_.end(), entryBefore);
+  finish();
+}
+
+AccountOperations::AccountOperations(const AppData& document,
+                                     std::shared_ptr<const Account> account,
+                                     const AppData& previousDocument,
+                                     const AccountOperations& previous)
+    : account_(std::move(account)) {
+  std::vector<std::int64_t> newPositionOf;
+  std::vector<bool> paired;
+  pairPositions(previousDocument.operations, document.operations, newPositionOf, paired);
+
+  // The records both versions hold keep their order.
+  std::vector<Entry> kept;
+  kept.reserve(previous.entries_.size());
+  for (const Entry& entry : previous.entries_) {
+    const std::int64_t position = newPositionOf[entry.position];
+    if (position < 0) continue;
+    kept.push_back(entry);
+    kept.back().position = static_cast<std::uint32_t>(position);
+  }
+  std::vector<Entry> added;
+  const std::string_view id = account_->id;
+  for (std::size_t i = 0; i < document.operations.size(); ++i) {
+    if (paired[i]) continue;
+    const Operation& operation = *document.operations[i];
+    if (belongsTo(operation, id)) added.push_back(entryOf(operation, i));
+  }
+  std::sort(added.begin(), added.end(), entryBefore);
+  entries_.resize(kept.size() + added.size());
+  std::merge(kept.begin(), kept.end(), added.begin(), added.end(), entries_.begin(), entryBefore);
+  finish();
+}
+
+void AccountOperations::finish() {
+  sorted_.reserve(entries_.size());
+  after_.reserve(entries_.size());
+  // As applyOperation: exact sums that saturate at the limits of Cents.
+  Cents running = account_->initialBalance;
+  for (const Entry& entry : entries_) {
+    sorted_.push_back(entry.operation);
+    if (__builtin_add_overflow(running, entry.movement, &running)) {
+      running = entry.movement > 0 ? std::numeric_limits<Cents>::max()
+                                   : std::numeric_limits<Cents>::min();
+    }
+    after_.push_back(running);
+  }
+}
+
+std::pair<std::size_t, std::size_t> AccountOperations::monthRange(std::string_view month) const {
+  const auto key = [](const Operation* operation) { return operation->date.substr(0, 7); };
+  const auto first = std::partition_point(sorted_.begin(), sorted_.end(),
+                                          [&](const auto& op) { return key(op) < month; });
+  const auto last =
+      std::partition_point(first, sorted_.end(), [&](const auto& op) { return key(op) <= month; });
+  return {static_cast<std::size_t>(first - sorted_.begin()),
+          static_cast<std::size_t>(last - sorted_.begin())};
+}
+
+Cents AccountOperations::balanceAt(std::string_view date) const {
+  const auto end = std::partition_point(sorted_.begin(), sorted_.end(),
+                                        [&](const auto& op) { return op->date <= date; });
+  if (end == sorted_.begin()) return account_->initialBalance;
+  return after_[static_cast<std::size_t>(end - sorted_.begin()) - 1];
+}
+
+ListRows filterListRows(const AppData& document, const AccountOperations& operations,
+                        const OperationsListQuery& query) {
+  const std::string search = foldSearchText(trimText(query.filters.search));
+  // The folded phrase of each budget, made when a line of it is met.
+  std::unordered_map<std::string_view, const Budget*> budgets;
+  std::unordered_map<std::string_view, std::string> phrases;
+  if (!search.empty()) budgets = budgetsById(document);
+  const auto phraseMatches = [&](std::string_view budgetId) {
+    auto found = phrases.find(budgetId);
+    if (found == phrases.end()) {
+      const auto budget = budgets.find(budgetId);
+      std::string folded;
+      if (budget != budgets.end()) {
+        folded = foldSearchText(budgetLinePhrase(*budget->second, document.categories));
+      }
+      found = phrases.emplace(budgetId, std::move(folded)).first;
+    }
+    return !found->second.empty() && found->second.find(search) != std::string::npos;
+  };
+
+  ListRows result;
+  if (query.monthFilter.empty() && search.empty() && query.filters.categoryId.empty() &&
+      query.filters.type == TypeFilter::All && query.filters.checked == CheckedFilter::All) {
+    // Every operation passes: the account's own running balances are the rows'.
+    result.rows = operations.sorted();
+    result.balances = operations.balances();
+    return result;
+  }
+
+  std::size_t first = 0;
+  std::size_t last = operations.sorted().size();
+  if (!query.monthFilter.empty()) std::tie(first, last) = operations.monthRange(query.monthFilter);
+
+  Cents running = operations.account().initialBalance;
+  for (std::size_t i = first; i < last; ++i) {
+    const Operation* operation = operations.sorted()[i];
+    if (!passesFieldFilters(*operation, query.filters)) continue;
+    if (!search.empty() && !foldedContains(operation->label, search) &&
+        !(operation->budgetId && phraseMatches(*operation->budgetId))) {
+      continue;
+    }
+    running = applyOperation(running, *operation);
+    result.rows.push_back(operation);
+    result.balances.push_back(running);
+  }
+  return result;
+}
+
+Json operationsListView(const AppData& document, const AccountOperations& operations,
+                        const ListRows& rows, const OperationsListQuery& query,
+                        std::string_view today) {
+  const Account& account = operations.account();
+  const std::size_t total = rows.rows.size();
+  const std::size_t count = std::min(query.count, total);
+  const std::size_t start = total - count;
+  const bool filterActive = isFilterActive(query);
+  const std::string currentMonth = monthOf(today);
+
+  // The first row after today among all the filtered rows.
+  const std::size_t firstUpcoming = static_cast<std::size_t>(
+      std::partition_point(rows.rows.begin(), rows.rows.end(),
+                           [&](const auto& operation) { return operation->date <= today; }) -
+      rows.rows.begin());
+
+  const auto budgets = budgetsById(document);
+  std::map<std::string, Json> choices;
+  JsonArray items;
+  items.reserve(count + count / 4 + 2);
+  std::string previousLabel;
+  for (std::size_t i = start; i < total; ++i) {
+    const Operation& operation = *rows.rows[i];
+    if (i == firstUpcoming) {
+      items.emplace_back(
+          JsonObject{{"kind", Json("upcoming")}, {"text", Json(translate("operations.upcoming"))}});
+    }
+    std::string label = groupLabel(operation.date, today);
+    if (i == start || label != previousLabel) {
+      items.emplace_back(JsonObject{{"kind", Json("heading")}, {"text", Json(label)}});
+      previousLabel = std::move(label);
+    }
+
+    const ChoiceKey key = choiceKey(document, operation);
+    if (!choices.contains(key.key)) choices.emplace(key.key, choiceGroups(document, key));
+    Json destinationName;
+    if (operation.destinationAccountId) {
+      for (const auto& other : document.accounts) {
+        if (other->isRecord() && other->id == *operation.destinationAccountId) {
+          destinationName = Json(other->name);
+          break;
+        }
+      }
+    }
+    Json budget;
+    if (operation.budgetId) {
+      const auto found = budgets.find(*operation.budgetId);
+      budget = budgetLineJson(document, operations, operation,
+                              found == budgets.end() ? nullptr : found->second);
+    }
+    const std::optional<std::string_view> categoryId = presentCategory(operation);
+    JsonObject row{
+        {"id", Json(operation.id)},
+        {"date", Json(operation.date)},
+        {"dateLabel", Json(formatDayLabel(operation.date))},
+        {"label", Json(operation.label)},
+        {"labelShown", Json(shownLabel(operation))},
+        {"categoryId", Json(categoryId.value_or(""))},
+        {"choices", Json(key.key)},
+        {"destinationName", std::move(destinationName)},
+        {"type", Json(operationTypeName(operation.type))},
+        {"amount", Json(operation.amount)},
+        {"amountEdit", Json(formatAmountPlain(operation.amount))},
+        {"amountText", Json(operationAmountText(operation))},
+        {"checked", Json(operation.checked)},
+        {"balance", balanceFigure(rows.balances[i])},
+        {"upcoming", Json(operation.date > today)},
+        {"bubble",
+         Json(bubbleColour(categoryId ? *categoryId : operationTypeName(operation.type)))},
+        {"budget", std::move(budget)},
+    };
+    items.emplace_back(JsonObject{{"kind", Json("row")}, {"row", Json(std::move(row))}});
+  }
+
+  Json opening;
+  if (count == total && !filterActive) {
+    opening = Json(JsonObject{{"balance", balanceFigure(account.initialBalance)},
+                              {"editText", Json(formatAmountPlain(account.initialBalance))}});
+  }
+  JsonObject categoryChoices;
+  for (auto& [key, groups] : choices) categoryChoices.emplace_back(key, std::move(groups));
+
+  return Json(JsonObject{
+      {"today", Json(today)},
+      {"monthTitle", Json(formatMonthLabel(query.month, currentMonth))},
+      {"isCurrentMonth", Json(query.month == currentMonth)},
+      {"total", Json(static_cast<std::int64_t>(total))},
+      {"shown", Json(static_cast<std::int64_t>(count))},
+      {"older", Json(count < total)},
+      {"filterActive", Json(filterActive)},
+      {"empty", Json(total == 0 && opening.isNull())},
+      {"opening", std::move(opening)},
+      {"items", Json(std::move(items))},
+      {"categoryChoices", Json(std::move(categoryChoices))},
+  });
+}
+
+std::optional<Json> operationsListView(const AppData& document, const OperationsListQuery& query,
+                                       std::string_view today) {
+  for (const auto& account : document.accounts) {
+    if (account->isRecord() && account->id == query.accountId) {
+      const AccountOperations operations(document, account);
+      return operationsListView(document, operations, filterListRows(document, operations, query),
+                                query, today);
+    }
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<const AccountOperations> OperationsViewCache::accountOperations(
+    const std::shared_ptr<const AppData>& document, std::string_view accountId) {
+  std::shared_ptr<const Account> account;
+  for (const auto& candidate : document->accounts) {
+    if (candidate->isRecord() && candidate->id == accountId) {
+      account = candidate;
+      break;
+    }
+  }
+  if (account == nullptr) return nullptr;
+  std::lock_guard lock(mutex_);
+  for (Built& built : accounts_) {
+    if (built.operations->account().id != accountId) continue;
+    if (built.document != document) {
+      built.operations = std::make_shared<const AccountOperations>(
+          *document, account, *built.document, *built.operations);
+      built.document = document;
+    }
+    return built.operations;
+  }
+  accounts_.push_back({document, std::make_shared<const AccountOperations>(*document, account)});
+  return accounts_.back().operations;
+}
+
+std::optional<Json> OperationsViewCache::list(const std::shared_ptr<const AppData>& document,
+                                              const OperationsListQuery& query,
+                                              std::string_view today) {
+  const std::shared_ptr<const AccountOperations> operations =
+      accountOperations(document, query.accountId);
+  if (operations == nullptr) return std::nullopt;
+  OperationsListQuery filterOnly = query;
+  filterOnly.count = 0;
+  filterOnly.month.clear();  // the shown month only titles the list
+  std::shared_ptr<const ListRows> rows;
+  {
+    std::lock_guard lock(mutex_);
+    if (rows_ && rows_->document == document && rows_->query == filterOnly) rows = rows_->rows;
+  }
+  if (rows == nullptr) {
+    rows = std::make_shared<const ListRows>(filterListRows(*document, *operations, query));
+    std::lock_guard lock(mutex_);
+    rows_ = Rows{document, filterOnly, rows};
+  }
+  return operationsListView(*document, *operations, *rows, query, today);
+}
+
+}  // namespace calepa

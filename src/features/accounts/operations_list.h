@@ -1,0 +1,180 @@
+#pragma once
+
+// The operations list of one account: which operations pass the filters, in
+// list order, with the running balance after each, and the view model of the
+// latest rows with their headings, opening line and budget lines. The calendar
+// view shares the account's sorted operations and the filters.
+//
+// Building the sorted operations of an account reads every operation of the
+// document once; filtering walks the account's operations once. The cache at
+// the end keeps both for the last document and inputs, so that asking again,
+// or only for more rows, does neither again.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "core/money.h"
+#include "features/accounts/account.h"
+#include "features/accounts/operation.h"
+#include "features/categories/catalogue.h"
+#include "features/document/document.h"
+
+namespace calepa {
+
+enum class TypeFilter : std::uint8_t { All, Expense, Income };
+enum class CheckedFilter : std::uint8_t { All, Checked, Unchecked };
+
+// "", "expense", "income" and "", "checked", "unchecked"; nothing for other texts.
+std::optional<TypeFilter> parseTypeFilter(std::string_view text);
+std::optional<CheckedFilter> parseCheckedFilter(std::string_view text);
+
+// The filters that the list and the calendar share; empty means all.
+struct OperationFilters {
+  std::string search = {};  // as typed
+  std::string categoryId = {};
+  TypeFilter type = TypeFilter::All;
+  CheckedFilter checked = CheckedFilter::All;
+  friend bool operator==(const OperationFilters&, const OperationFilters&) = default;
+};
+
+// True when the operation's category, type and pointing pass (the search aside).
+bool passesFieldFilters(const Operation& operation, const OperationFilters& filters);
+
+// The rows sent at first, and the growth of each step back in time.
+inline constexpr std::size_t kPageSize = 50;
+
+struct OperationsListQuery {
+  std::string accountId = {};
+  std::string month = {};        // the shown month, YYYY-MM
+  std::string monthFilter = {};  // the month the rows are limited to, or "" for all
+  OperationFilters filters = {};
+  std::size_t count = kPageSize;  // how many of the latest rows to send
+  friend bool operator==(const OperationsListQuery&, const OperationsListQuery&) = default;
+};
+
+// True when the month filter, the trimmed search or one of the three filters is set.
+bool isFilterActive(const OperationsListQuery& query);
+
+// A text as the list's search compares it: in lower case, with no-break
+// spaces (U+00A0 and U+202F) turned into ordinary spaces.
+std::string foldSearchText(std::string_view text);
+
+// The colour of an operation's bubble, from its category id or, without one,
+// its type: a hash over the UTF-16 code units of the text picks one of seven.
+std::string_view bubbleColour(std::string_view text);
+
+// [{"label", "options": [{"value", "text"}]}]: the option groups of a category picker.
+Json categoryOptionsJson(const CategoryOptions& groups);
+
+// {"text", "negative"}: an amount in balance style ("−12,00 €" below zero).
+Json balanceFigure(Cents amount);
+// The amount as a row or pill shows it: "−12,00 €" for an expense, "12,00 €"
+// for an income.
+std::string operationAmountText(const Operation& operation);
+// The label as shown: trimmed, "—" when nothing remains, in capitals unless
+// the operation keeps its case.
+std::string shownLabel(const Operation& operation);
+
+// The operations of one account (the first account with the id) in list
+// order, with the balance after each from the account's opening balance. It
+// points into the document, which must outlive it.
+class AccountOperations {
+ public:
+  // Reads every operation of the document and sorts the account's.
+  AccountOperations(const AppData& document, std::shared_ptr<const Account> account);
+  // The same result, built from `previous`, made for the same account id on
+  // an earlier version of the document (`previousDocument`, still alive): the
+  // operations that both versions share, pointer for pointer, keep their
+  // place, and only the others are read and sorted.
+  AccountOperations(const AppData& document, std::shared_ptr<const Account> account,
+                    const AppData& previousDocument, const AccountOperations& previous);
+
+  const Account& account() const { return *account_; }
+  const std::vector<const Operation*>& sorted() const { return sorted_; }
+  // The balance after each sorted operation.
+  const std::vector<Cents>& balances() const { return after_; }
+  // The positions [first, last) of the operations dated in the month (whose
+  // first seven characters are the month key).
+  std::pair<std::size_t, std::size_t> monthRange(std::string_view month) const;
+  // balanceAt: the opening balance and the operations dated on or before the date.
+  Cents balanceAt(std::string_view date) const;
+
+  // An operation with numbers that order it as compareOperations does, and
+  // what it adds to the balance; built once per operation.
+  struct Entry {
+    std::uint64_t words[4] = {};
+    Cents movement = 0;
+    const Operation* operation = nullptr;
+    std::uint32_t position = 0;  // in the document's list of operations
+  };
+
+ private:
+  void finish();
+
+  std::shared_ptr<const Account> account_;
+  std::vector<Entry> entries_;  // in list order
+  std::vector<const Operation*> sorted_;
+  std::vector<Cents> after_;  // the balance after each sorted operation
+};
+
+// The operations that pass the list's filters, in list order, with the
+// running balance after each, accumulated over these rows only.
+struct ListRows {
+  std::vector<const Operation*> rows;
+  std::vector<Cents> balances;
+};
+ListRows filterListRows(const AppData& document, const AccountOperations& operations,
+                        const OperationsListQuery& query);
+
+// The list's view model (the shape of OperationsListView in
+// ui/src/screens/account/api.ts): the latest query.count rows, oldest first,
+// with their headings, the opening line, and the category choices of the
+// rows shared by key.
+Json operationsListView(const AppData& document, const AccountOperations& operations,
+                        const ListRows& rows, const OperationsListQuery& query,
+                        std::string_view today);
+
+// The same, without a cache; nothing when no account has the id.
+std::optional<Json> operationsListView(const AppData& document, const OperationsListQuery& query,
+                                       std::string_view today);
+
+// The sorted operations of the accounts asked about, and the rows of the last
+// query. The rows are kept for one document; the sorted operations of an
+// account are rebuilt from those of the last document they were asked on, so
+// that a change of one record costs little more than reading the list of
+// records. Safe to call from several threads.
+class OperationsViewCache {
+ public:
+  // The account's sorted operations on that document; nullptr when no account
+  // has the id.
+  std::shared_ptr<const AccountOperations> accountOperations(
+      const std::shared_ptr<const AppData>& document, std::string_view accountId);
+  // The list's view model; nothing when no account has the id.
+  std::optional<Json> list(const std::shared_ptr<const AppData>& document,
+                           const OperationsListQuery& query, std::string_view today);
+
+ private:
+  struct Built {
+    std::shared_ptr<const AppData> document;  // kept alive for the next build
+    std::shared_ptr<const AccountOperations> operations;
+  };
+  struct Rows {
+    std::shared_ptr<const AppData> document;
+    OperationsListQuery query;  // without count and shown month
+    std::shared_ptr<const ListRows> rows;
+  };
+
+  std::mutex mutex_;
+  std::vector<Built> accounts_;  // one per account id asked about
+  std::optional<Rows> rows_;
+};
+
+}  // namespace calepa

@@ -1,0 +1,94 @@
+#include "host/route_helpers.h"
+
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/dates.h"
+#include "core/texts.h"
+#include "features/accounts/account.h"
+
+namespace calepa {
+
+Json revisionOf(std::uint64_t revision) { return Json(static_cast<std::int64_t>(revision)); }
+
+Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
+
+const Account* findAccount(const AppData& document, std::string_view id) {
+  for (const auto& account : document.accounts) {
+    if (account->isRecord() && account->id == id) return account.get();
+  }
+  return nullptr;
+}
+
+const Operation* findOperation(const AppData& document, std::string_view id) {
+  for (const auto& operation : document.operations) {
+    if (operation->isRecord() && operation->id == id) return operation.get();
+  }
+  return nullptr;
+}
+
+Change::Change(const RouteContext& route) : context{nowTimestamp(route.clock), ids} {}
+
+Cents centsArgument(const Json& body, std::string_view name) {
+  const Json* value = body.find(name);
+  if (value == nullptr || !value->isNumber()) {
+    throw BadRequest(std::string(name) + " must be a whole number of cents");
+  }
+  const double number = value->asNumber();
+  // Whole numbers up to 2^53 are exact in the file format's numbers.
+  if (!std::isfinite(number) || std::trunc(number) != number ||
+      std::fabs(number) > 9007199254740992.0) {
+    throw BadRequest(std::string(name) + " must be a whole number of cents");
+  }
+  return static_cast<Cents>(number);
+}
+
+Cents positiveCentsArgument(const Json& body, std::string_view name) {
+  const Cents amount = centsArgument(body, name);
+  if (amount <= 0) throw BadRequest(std::string(name) + " must be above 0");
+  return amount;
+}
+
+std::string dateArgument(const Json& body, std::string_view name) {
+  std::string date = stringArgument(body, name);
+  if (!parseIsoDate(date)) throw BadRequest(std::string(name) + " must be a date YYYY-MM-DD");
+  return date;
+}
+
+OperationType typeArgument(const Json& body) {
+  const std::string type = stringArgument(body, "type", "expense");
+  if (type == "expense") return OperationType::Expense;
+  if (type == "income") return OperationType::Income;
+  throw BadRequest("type must be \"expense\" or \"income\"");
+}
+
+std::vector<std::string> idsArgument(const Json& body) {
+  const Json* value = body.find("ids");
+  if (value == nullptr || !value->isArray()) throw BadRequest("ids must be a list of texts");
+  std::vector<std::string> ids;
+  for (const Json& id : value->asArray()) {
+    if (!id.isString()) throw BadRequest("ids must be a list of texts");
+    ids.push_back(id.asString());
+  }
+  return ids;
+}
+
+std::optional<std::string> nullableTextArgument(const Json& body, std::string_view name) {
+  const Json* value = body.find(name);
+  if (value == nullptr || value->isNull()) return std::nullopt;
+  if (!value->isString()) throw BadRequest(std::string(name) + " must be a string or null");
+  return value->asString();
+}
+
+Json failure(std::string_view code, std::string_view key) {
+  return Json(
+      JsonObject{{"ok", Json(false)}, {"code", Json(code)}, {"error", Json(translate(key))}});
+}
+
+Json done(std::uint64_t revision, JsonObject extra) {
+  JsonObject reply{{"ok", Json(true)}, {"revision", revisionOf(revision)}};
+  for (auto& member : extra) reply.push_back(std::move(member));
+  return Json(std::move(reply));
+}
+
+}  // namespace calepa

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the route handlers share: the revision and optional texts as JSON, the
+// lookup of records by id, the checked arguments of command bodies, and the
+// context of a change made now with the system's identifiers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ids.h"
+#include "core/json.h"
+#include "core/money.h"
+#include "features/accounts/operation.h"
+#include "features/document/change.h"
+#include "features/document/document.h"
+#include "host/router.h"
+
+namespace calepa {
+
+struct Account;
+
+Json revisionOf(std::uint64_t revision);
+// The text, or null.
+Json optionalText(const std::optional<std::string>& text);
+
+// The first record of the list with the id, or nullptr.
+const Account* findAccount(const AppData& document, std::string_view id);
+const Operation* findOperation(const AppData& document, std::string_view id);
+
+// The commands' changes happen now, with identifiers from the system's source.
+struct Change {
+  explicit Change(const RouteContext& context);
+  SystemIdSource ids;
+  ChangeContext context;
+};
+
+// Command body members, checked; a member of the wrong shape throws BadRequest.
+// A whole number of cents.
+Cents centsArgument(const Json& body, std::string_view name);
+Cents positiveCentsArgument(const Json& body, std::string_view name);
+// A date YYYY-MM-DD.
+std::string dateArgument(const Json& body, std::string_view name);
+// "expense" (also when missing) or "income".
+OperationType typeArgument(const Json& body);
+// A list of texts under "ids".
+std::vector<std::string> idsArgument(const Json& body);
+// An optional text that may also be null ("no category").
+std::optional<std::string> nullableTextArgument(const Json& body, std::string_view name);
+
+// A refused form: {"ok": false, "code", "error": the catalogue's text}.
+Json failure(std::string_view code, std::string_view key);
+// {"ok": true, "revision", …extra}.
+Json done(std::uint64_t revision, JsonObject extra = {});
+
+}  // namespace calepa

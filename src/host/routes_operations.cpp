@@ -1,0 +1,166 @@
+#include "host/routes_operations.h"
+
+#include <charconv>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/clock.h"
+#include "core/dates.h"
+#include "features/accounts/account_screen_view.h"
+#include "features/accounts/calendar_view.h"
+#include "features/accounts/operations_list.h"
+#include "features/accounts/suggestions.h"
+#include "features/document/document.h"
+#include "host/http.h"
+#include "host/route_helpers.h"
+#include "storage/app_store.h"
+
+namespace calepa {
+namespace {
+
+// What the views keep between requests, for the current document only.
+struct OperationRoutesState {
+  OperationsViewCache operations;
+  std::mutex mutex;
+  std::shared_ptr<const AppData> suggestionsDocument;
+  std::shared_ptr<const SuggestionIndex> suggestions;
+
+  std::shared_ptr<const SuggestionIndex> suggestionIndex(
+      const std::shared_ptr<const AppData>& document) {
+    std::lock_guard lock(mutex);
+    if (suggestionsDocument != document || suggestions == nullptr) {
+      suggestions = std::make_shared<const SuggestionIndex>(document->operations);
+      suggestionsDocument = document;
+    }
+    return suggestions;
+  }
+};
+
+// A month key YYYY-MM; the current month when empty.
+std::string monthParameter(std::string_view query, std::string_view name,
+                           const RouteContext& context) {
+  std::string month = queryParameter(query, name);
+  if (month.empty()) return currentMonth(context.clock);
+  if (month.size() != 7 || !parseIsoDate(month + "-01")) {
+    throw BadRequest(std::string(name) + " must be a month YYYY-MM");
+  }
+  return month;
+}
+
+OperationFilters filtersParameter(std::string_view query) {
+  OperationFilters filters;
+  filters.search = queryParameter(query, "q");
+  filters.categoryId = queryParameter(query, "category");
+  const std::optional<TypeFilter> type = parseTypeFilter(queryParameter(query, "type"));
+  if (!type) throw BadRequest("type must be \"expense\", \"income\" or empty");
+  filters.type = *type;
+  const std::optional<CheckedFilter> checked = parseCheckedFilter(queryParameter(query, "checked"));
+  if (!checked) throw BadRequest("checked must be \"checked\", \"unchecked\" or empty");
+  filters.checked = *checked;
+  return filters;
+}
+
+// How many rows to send: 50 when missing or below 1.
+std::size_t countParameter(std::string_view query) {
+  const std::string text = queryParameter(query, "n");
+  if (text.empty()) return kPageSize;
+  std::int64_t count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (end != text.data() + text.size() || error == std::errc::invalid_argument) {
+    throw BadRequest("n must be a whole number");
+  }
+  if (error == std::errc::result_out_of_range) {
+    return text.front() == '-' ? kPageSize : std::numeric_limits<std::size_t>::max();
+  }
+  return count < 1 ? kPageSize : static_cast<std::size_t>(count);
+}
+
+std::string accountParameter(std::string_view query, const AppData& document) {
+  std::string id = queryParameter(query, "id");
+  if (findAccount(document, id) == nullptr) throw BadRequest("no account has this id");
+  return id;
+}
+
+Json accountScreen(std::string_view query, RouteContext& context) {
+  const AppSnapshot snapshot = context.store.snapshot();
+  return accountScreenView(*snapshot.data, queryParameter(query, "id"), todayDate(context.clock))
+      .with("revision", revisionOf(snapshot.revision));
+}
+
+Json operationsList(OperationRoutesState& state, std::string_view query, RouteContext& context) {
+  const AppSnapshot snapshot = context.store.snapshot();
+  OperationsListQuery list;
+  list.accountId = accountParameter(query, *snapshot.data);
+  list.month = monthParameter(query, "month", context);
+  if (!queryParameter(query, "monthFilter").empty()) {
+    list.monthFilter = monthParameter(query, "monthFilter", context);
+  }
+  list.filters = filtersParameter(query);
+  list.count = countParameter(query);
+  std::optional<Json> view = state.operations.list(snapshot.data, list, todayDate(context.clock));
+  if (!view) throw BadRequest("no account has this id");
+  return view->with("revision", revisionOf(snapshot.revision));
+}
+
+Json operationsCalendar(OperationRoutesState& state, std::string_view query,
+                        RouteContext& context) {
+  const AppSnapshot snapshot = context.store.snapshot();
+  CalendarQuery calendar;
+  calendar.accountId = accountParameter(query, *snapshot.data);
+  calendar.month = monthParameter(query, "month", context);
+  calendar.filters = filtersParameter(query);
+  const auto operations = state.operations.accountOperations(snapshot.data, calendar.accountId);
+  if (operations == nullptr) throw BadRequest("no account has this id");
+  return operationsCalendarView(*snapshot.data, *operations, calendar, todayDate(context.clock))
+      .with("revision", revisionOf(snapshot.revision));
+}
+
+Json labelSuggestionsView(OperationRoutesState& state, std::string_view query,
+                          RouteContext& context) {
+  const AppSnapshot snapshot = context.store.snapshot();
+  JsonArray suggestions;
+  for (std::string& label :
+       state.suggestionIndex(snapshot.data)->labels(queryParameter(query, "q"))) {
+    suggestions.emplace_back(std::move(label));
+  }
+  return Json(JsonObject{{"suggestions", Json(std::move(suggestions))},
+                         {"revision", revisionOf(snapshot.revision)}});
+}
+
+Json suggestCategoryView(OperationRoutesState& state, std::string_view query,
+                         RouteContext& context) {
+  const std::string typeText = queryParameter(query, "type");
+  if (!typeText.empty() && typeText != "expense" && typeText != "income") {
+    throw BadRequest("type must be \"expense\" or \"income\"");
+  }
+  const OperationType type = typeText == "income" ? OperationType::Income : OperationType::Expense;
+  const AppSnapshot snapshot = context.store.snapshot();
+  const std::optional<std::string> category =
+      state.suggestionIndex(snapshot.data)
+          ->category(snapshot.data->categories, queryParameter(query, "label"), type);
+  return Json(JsonObject{{"categoryId", optionalText(category)},
+                         {"revision", revisionOf(snapshot.revision)}});
+}
+
+}  // namespace
+
+void addOperationRoutes(RouteTable& table) {
+  auto state = std::make_shared<OperationRoutesState>();
+  table.views.emplace("accountScreen", accountScreen);
+  table.views.emplace("operationsList", [state](std::string_view query, RouteContext& context) {
+    return operationsList(*state, query, context);
+  });
+  table.views.emplace("operationsCalendar", [state](std::string_view query, RouteContext& context) {
+    return operationsCalendar(*state, query, context);
+  });
+  table.views.emplace("labelSuggestions", [state](std::string_view query, RouteContext& context) {
+    return labelSuggestionsView(*state, query, context);
+  });
+  table.views.emplace("suggestCategory", [state](std::string_view query, RouteContext& context) {
+    return suggestCategoryView(*state, query, context);
+  });
+}
+
+}  // namespace calepa

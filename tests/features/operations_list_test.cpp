@@ -1,0 +1,501 @@
+#include "features/accounts/operations_list.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "operations_fixture.h"
+
+namespace calepa {
+namespace {
+
+using namespace calepa::testing;
+
+constexpr std::string_view kToday = "2026-01-15";
+
+Json listView(const AppData& document, OperationsListQuery query) {
+  if (query.accountId.empty()) query.accountId = "courant";
+  if (query.month.empty()) query.month = "2026-01";
+  std::optional<Json> view = operationsListView(document, query, kToday);
+  EXPECT_TRUE(view.has_value());
+  return view.value_or(Json());
+}
+
+std::vector<const Json*> rows(const Json& view) {
+  std::vector<const Json*> found;
+  for (const Json& item : view.find("items")->asArray()) {
+    if (item.find("kind")->asString() == "row") found.push_back(item.find("row"));
+  }
+  return found;
+}
+
+std::vector<std::string> rowIds(const Json& view) {
+  std::vector<std::string> ids;
+  for (const Json* row : rows(view)) ids.push_back(row->find("id")->asString());
+  return ids;
+}
+
+std::vector<std::string> balances(const Json& view) {
+  std::vector<std::string> texts;
+  for (const Json* row : rows(view))
+    texts.push_back(row->find("balance")->find("text")->asString());
+  return texts;
+}
+
+// Every item in order: "#heading", "!upcoming" or the row's id.
+std::vector<std::string> itemTrail(const Json& view) {
+  std::vector<std::string> trail;
+  for (const Json& item : view.find("items")->asArray()) {
+    const std::string& kind = item.find("kind")->asString();
+    if (kind == "row") {
+      trail.push_back(item.find("row")->find("id")->asString());
+    } else {
+      trail.push_back((kind == "heading" ? "#" : "!") + item.find("text")->asString());
+    }
+  }
+  return trail;
+}
+
+const Json* rowOf(const Json& view, std::string_view id) {
+  for (const Json* row : rows(view)) {
+    if (row->find("id")->asString() == id) return row;
+  }
+  ADD_FAILURE() << "no row " << id;
+  return nullptr;
+}
+
+// An account of 100,00 € with operations given out of order: the list order
+// breaks same-day ties by income first, pointed first, ordinary before budget
+// lines, then createdAt.
+AppData mixedAccount() {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking", 10000),
+                    account("livret", "Livret", "savings", 0)};
+  parts.categories = {category("courses", "Courses", "expense"),
+                      category("salaire", "Salaire", "income")};
+  parts.operations = {
+      operation("late", "courant", "2026-01-10", "expense", 1000,
+                {{"createdAt", Json("2026-01-10T12:00:00.000Z")}}),
+      operation("early", "courant", "2026-01-10", "expense", 2000,
+                {{"createdAt", Json("2026-01-10T08:00:00.000Z")}}),
+      operation("pointed", "courant", "2026-01-10", "expense", 500, {{"checked", Json(true)}}),
+      operation("salary", "courant", "2026-01-10", "income", 300000,
+                {{"categoryId", Json("salaire")}}),
+      operation("first", "courant", "2026-01-02", "expense", 4000,
+                {{"categoryId", Json("courses")}, {"label", Json("Marché")}}),
+      operation("other", "livret", "2026-01-03", "income", 7000),
+  };
+  return document(parts);
+}
+
+TEST(OperationsList, RowsInListOrderWithRunningBalancesOverTheRowsThatPass) {
+  const AppData data = mixedAccount();
+  struct Case {
+    const char* name;
+    OperationFilters filters;
+    std::string monthFilter;
+    std::vector<std::string> ids;
+    std::vector<std::string> balances;
+  };
+  const std::vector<Case> cases = {
+      {"no filter",
+       {},
+       "",
+       {"first", "salary", "pointed", "early", "late"},
+       {noBreak("60,00 €"), noBreak("3 060,00 €"), noBreak("3 055,00 €"), noBreak("3 035,00 €"),
+        noBreak("3 025,00 €")}},
+      {"expenses only add up the expenses",
+       {.type = TypeFilter::Expense},
+       "",
+       {"first", "pointed", "early", "late"},
+       {noBreak("60,00 €"), noBreak("55,00 €"), noBreak("35,00 €"), noBreak("25,00 €")}},
+      {"pointed only", {.checked = CheckedFilter::Checked}, "", {"pointed"}, {noBreak("95,00 €")}},
+      {"unpointed only",
+       {.checked = CheckedFilter::Unchecked},
+       "",
+       {"first", "salary", "early", "late"},
+       {noBreak("60,00 €"), noBreak("3 060,00 €"), noBreak("3 040,00 €"), noBreak("3 030,00 €")}},
+      {"one category", {.categoryId = "courses"}, "", {"first"}, {noBreak("60,00 €")}},
+      {"search in the label, any case",
+       {.search = "  MARCH "},
+       "",
+       {"first"},
+       {noBreak("60,00 €")}},
+      {"another month", {}, "2025-12", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json view = listView(data, {.monthFilter = c.monthFilter, .filters = c.filters});
+    EXPECT_EQ(rowIds(view), c.ids);
+    EXPECT_EQ(balances(view), c.balances);
+  }
+}
+
+TEST(OperationsList, RowCellsAndSharedCategoryChoices) {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking", 0),
+                    account("livret", "Livret", "savings", 0)};
+  parts.categories = {category("courses", "Courses", "expense"),
+                      category("ancienne", "Ancienne", "expense", false),
+                      category("cadeaux", "Cadeaux", "both"),
+                      category("virement-interne", "Virement interne", "both")};
+  parts.operations = {
+      operation("a", "courant", "2026-01-05", "expense", 123456,
+                {{"label", Json("carrefour city")}, {"categoryId", Json("courses")}}),
+      operation("b", "courant", "2026-01-06", "expense", 100,
+                {{"label", Json("Vieux")}, {"categoryId", Json("ancienne")}}),
+      operation("c", "courant", "2026-01-07", "income", 2500,
+                {{"label", Json("  ")}, {"preserveLabelCase", Json(true)}}),
+      operation("d", "courant", "2026-01-08", "expense", 5000,
+                {{"label", Json("Épargne iPhone")},
+                 {"categoryId", Json("virement-interne")},
+                 {"destinationAccountId", Json("livret")},
+                 {"preserveLabelCase", Json(true)}}),
+      operation("e", "courant", "2026-01-09", "expense", 100,
+                {{"destinationAccountId", Json("deleted")}}),
+  };
+  const Json view = listView(document(parts), {});
+
+  const Json& a = *rowOf(view, "a");
+  EXPECT_EQ(a.find("dateLabel")->asString(), "lun. 5 janv.");
+  EXPECT_EQ(a.find("labelShown")->asString(), "CARREFOUR CITY");
+  EXPECT_EQ(a.find("label")->asString(), "carrefour city");
+  EXPECT_EQ(a.find("amountEdit")->asString(), "1234,56");
+  EXPECT_EQ(a.find("amountText")->asString(), noBreak("−1 234,56 €"));
+  EXPECT_EQ(a.find("balance")->find("text")->asString(), noBreak("−1 234,56 €"));
+  EXPECT_TRUE(a.find("balance")->find("negative")->asBool());
+  EXPECT_EQ(a.find("choices")->asString(), "expense");
+  EXPECT_TRUE(a.find("destinationName")->isNull());
+  EXPECT_TRUE(a.find("budget")->isNull());
+
+  const Json& c = *rowOf(view, "c");
+  EXPECT_EQ(c.find("labelShown")->asString(), "—");
+  EXPECT_EQ(c.find("amountText")->asString(), noBreak("25,00 €"));
+  EXPECT_EQ(c.find("categoryId")->asString(), "");
+  EXPECT_EQ(c.find("choices")->asString(), "income");
+  EXPECT_EQ(c.find("bubble")->asString(), std::string(bubbleColour("income")));
+
+  const Json& d = *rowOf(view, "d");
+  EXPECT_EQ(d.find("labelShown")->asString(), "Épargne iPhone");
+  EXPECT_EQ(d.find("destinationName")->asString(), "Livret");
+  EXPECT_TRUE(rowOf(view, "e")->find("destinationName")->isNull());
+
+  // The inactive current category is offered, marked, to its row only.
+  EXPECT_EQ(rowOf(view, "b")->find("choices")->asString(), "expense+ancienne");
+  const Json& choices = *view.find("categoryChoices");
+  ASSERT_EQ(choices.asObject().size(), 3u);
+  const auto texts = [&](std::string_view key) {
+    std::vector<std::string> found;
+    for (const Json& group : choices.find(key)->asArray()) {
+      for (const Json& option : group.find("options")->asArray()) {
+        found.push_back(option.find("text")->asString());
+      }
+    }
+    return found;
+  };
+  EXPECT_EQ(texts("expense"), (std::vector<std::string>{"Courses", "Cadeaux", "Virement interne"}));
+  EXPECT_EQ(texts("expense+ancienne"), (std::vector<std::string>{"Courses", "Ancienne (Désactivée)",
+                                                                 "Cadeaux", "Virement interne"}));
+  EXPECT_EQ(texts("income"), (std::vector<std::string>{"Cadeaux", "Virement interne"}));
+}
+
+TEST(OperationsList, HeadingsAroundToday) {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking")};
+  for (const char* date : {"2025-12-20", "2026-01-02", "2026-01-03", "2026-01-13", "2026-01-14",
+                           "2026-01-15", "2026-01-16", "2026-01-22"}) {
+    parts.operations.push_back(operation(date, "courant", date, "expense", 100));
+  }
+  const AppData data = document(parts);
+  EXPECT_EQ(itemTrail(listView(data, {})),
+            (std::vector<std::string>{"#Décembre 2025", "2025-12-20", "#Janvier", "2026-01-02",
+                                      "2026-01-03", "#Avant-hier", "2026-01-13", "#Hier",
+                                      "2026-01-14", "#Aujourd’hui", "2026-01-15", "!À venir",
+                                      "#Demain", "2026-01-16", "#Janvier", "2026-01-22"}));
+  // The first row sent always has its heading.
+  EXPECT_EQ(
+      itemTrail(listView(data, {.count = 4})),
+      (std::vector<std::string>{"#Hier", "2026-01-14", "#Aujourd’hui", "2026-01-15", "!À venir",
+                                "#Demain", "2026-01-16", "#Janvier", "2026-01-22"}));
+  // "À venir" stands before the first upcoming row only when that row is sent.
+  EXPECT_EQ(itemTrail(listView(data, {.count = 1})),
+            (std::vector<std::string>{"#Janvier", "2026-01-22"}));
+  // Among the filtered rows: with the first upcoming row filtered out, the
+  // heading moves to the next one.
+  parts.operations[6] = operation("2026-01-16", "courant", "2026-01-16", "income", 100);
+  EXPECT_EQ(
+      itemTrail(listView(document(parts), {.filters = {.type = TypeFilter::Expense}, .count = 2})),
+      (std::vector<std::string>{"#Aujourd’hui", "2026-01-15", "!À venir", "#Janvier",
+                                "2026-01-22"}));
+}
+
+TEST(OperationsList, PagingOpeningLineAndEmptyList) {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking", -2550),
+                    account("vide", "Vide", "checking", 0)};
+  for (int i = 0; i < 120; ++i) {
+    const std::string day = std::to_string(10 + i % 18);
+    parts.operations.push_back(operation("op-" + std::to_string(i), "courant",
+                                         "2025-" + std::string(i < 60 ? "11" : "12") + "-" + day,
+                                         "expense", 100));
+  }
+  const AppData data = document(parts);
+  struct Case {
+    const char* name;
+    std::string accountId;
+    OperationsListQuery query;
+    std::int64_t shown;
+    bool older, opening, empty;
+  };
+  const std::vector<Case> cases = {
+      {"the first page", "courant", {}, 50, true, false, false},
+      {"one page more", "courant", {.count = 100}, 100, true, false, false},
+      {"everything", "courant", {.count = 120}, 120, false, true, false},
+      {"beyond the end", "courant", {.count = 500}, 120, false, true, false},
+      {"everything, filtered",
+       "courant",
+       {.filters = {.search = "achat"}, .count = 500},
+       120,
+       false,
+       false,
+       false},
+      {"a blank search is no filter",
+       "courant",
+       {.filters = {.search = " \u00A0"}, .count = 500},
+       120,
+       false,
+       true,
+       false},
+      {"nothing passes",
+       "courant",
+       {.filters = {.type = TypeFilter::Income}},
+       0,
+       false,
+       false,
+       true},
+      {"no operation at all", "vide", {}, 0, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OperationsListQuery query = c.query;
+    query.accountId = c.accountId;
+    const Json view = listView(data, query);
+    EXPECT_EQ(view.find("shown")->asNumber(), c.shown);
+    EXPECT_EQ(view.find("older")->asBool(), c.older);
+    EXPECT_EQ(!view.find("opening")->isNull(), c.opening);
+    EXPECT_EQ(view.find("empty")->asBool(), c.empty);
+  }
+  const Json page = listView(data, {});
+  EXPECT_EQ(page.find("total")->asNumber(), 120);
+  // The latest rows are sent, still oldest first.
+  EXPECT_EQ(rows(page).front()->find("balance")->find("text")->asString(), noBreak("−96,50 €"));
+  EXPECT_EQ(rows(page).back()->find("balance")->find("text")->asString(), noBreak("−145,50 €"));
+  const Json opening = *listView(data, {.count = 120}).find("opening");
+  EXPECT_EQ(opening.find("editText")->asString(), "-25,50");
+  EXPECT_EQ(opening.find("balance")->find("text")->asString(), noBreak("−25,50 €"));
+}
+
+// A budget of 300 € on groceries whose line is in January.
+DocumentParts budgetedAccount(std::int64_t budgetAmount) {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking"),
+                    account("joint", "Joint", "checking")};
+  parts.categories = {category("courses", "Courses", "expense"),
+                      category("loisirs", "Loisirs", "expense")};
+  parts.budgets = {budget("b1", "courant", "courses", budgetAmount)};
+  const auto expense = [](std::string id, std::string account, std::string date,
+                          std::string categoryId, std::int64_t amount) {
+    return operation(id, account, date, "expense", amount, {{"categoryId", Json(categoryId)}});
+  };
+  parts.operations = {
+      operation(
+          "line", "courant", "2026-01-31", "expense", 0,
+          {{"label", Json("Courses")}, {"categoryId", Json("courses")}, {"budgetId", Json("b1")}}),
+      operation("orphan", "courant", "2026-01-31", "expense", 1500,
+                {{"label", Json("Ancien budget")},
+                 {"categoryId", Json("loisirs")},
+                 {"budgetId", Json("gone")}}),
+      expense("s1", "courant", "2026-01-03", "courses", 12000),
+      expense("s2", "courant", "2026-01-20", "courses", 20000),
+      // None of these count: another account, month or category, an income.
+      expense("x1", "joint", "2026-01-04", "courses", 90000),
+      expense("x2", "courant", "2025-12-31", "courses", 90000),
+      expense("x3", "courant", "2026-01-04", "loisirs", 90000),
+      operation("x4", "courant", "2026-01-05", "income", 90000, {{"categoryId", Json("courses")}}),
+  };
+  return parts;
+}
+
+TEST(OperationsList, BudgetLines) {
+  struct Case {
+    std::int64_t budgetAmount;
+    std::string phrase;
+    std::int64_t percent;
+    std::string percentText;
+    Json overrun;
+  };
+  const std::vector<Case> cases = {
+      {30000, "Budget · Courses · " + noBreak("300 €"), 107, "107 %",
+       Json("Dépassement " + noBreak("20,00 €"))},
+      {123456, "Budget · Courses · " + noBreak("1 235 €"), 26, "26 %", Json()},
+      {32000, "Budget · Courses · " + noBreak("320 €"), 100, "100 %", Json()},
+      {0, "Budget · Courses · " + noBreak("0 €"), 0, "0 %",
+       Json("Dépassement " + noBreak("320,00 €"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budgetAmount);
+    const Json view = listView(document(budgetedAccount(c.budgetAmount)), {});
+    const Json& line = *rowOf(view, "line")->find("budget");
+    EXPECT_TRUE(line.find("exists")->asBool());
+    EXPECT_EQ(line.find("markName")->asString(), c.phrase);
+    EXPECT_EQ(line.find("text")->asString(), c.phrase);
+    EXPECT_EQ(line.find("percent")->asNumber(), c.percent);
+    EXPECT_EQ(line.find("percentText")->asString(), c.percentText);
+    EXPECT_EQ(line.find("overrun")->isNull() ? Json() : *line.find("overrun"), c.overrun);
+  }
+
+  const Json view = listView(document(budgetedAccount(30000)), {});
+  const Json& orphan = *rowOf(view, "orphan")->find("budget");
+  EXPECT_FALSE(orphan.find("exists")->asBool());
+  EXPECT_EQ(orphan.find("markName")->asString(), "Budget");
+  EXPECT_EQ(orphan.find("text")->asString(), "ANCIEN BUDGET");
+  EXPECT_TRUE(orphan.find("percent")->isNull());
+  EXPECT_EQ(orphan.find("categoryName")->asString(), "Loisirs");
+  EXPECT_TRUE(orphan.find("overrun")->isNull());
+}
+
+TEST(OperationsList, SearchFindsABudgetLineByItsPhrase) {
+  const AppData data = document(budgetedAccount(123456));
+  struct Case {
+    std::string typed;
+    std::vector<std::string> ids;
+  };
+  const std::vector<Case> cases = {
+      // Typed with ordinary spaces where the phrase has no-break ones.
+      {"1 235 €", {"line"}},
+      {"Budget · courses · 1 235", {"line"}},
+      {noBreak("1 235"), {"line"}},
+      // A line whose budget is gone is found by its label only.
+      {"budget", {"line", "orphan"}},
+      {"loisirs", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(rowIds(listView(data, {.filters = {.search = c.typed}})), c.ids);
+  }
+}
+
+TEST(OperationsList, BubbleColourHashesUtf16CodeUnits) {
+  const std::vector<std::pair<std::string, std::string_view>> cases = {
+      {"expense", "#6c4dff"},
+      {"income", "#12a3a8"},
+      {"alimentation", "#7d8796"},
+      {"virement-interne", "#c73686"},
+      {"", "#12a3a8"},
+      {"é", "#7d8796"},
+      {"\U0001F600", "#3a6ee8"},
+      {"café\U0001F600", "#7d8796"},
+  };
+  for (const auto& [text, colour] : cases) EXPECT_EQ(bubbleColour(text), colour) << text;
+}
+
+// The sorted operations rebuilt from an earlier version equal those read afresh,
+// whatever the change between the two versions.
+TEST(AccountOperations, RebuiltFromAnEarlierVersionEqualsAFreshBuild) {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking", 5000),
+                    account("joint", "Joint", "checking")};
+  for (int i = 0; i < 200; ++i) {
+    const std::string day = (i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+    parts.operations.push_back(operation(
+        "op-" + std::to_string(1000 + i), i % 3 == 0 ? "joint" : "courant", "2025-11-" + day,
+        i % 4 == 0 ? "income" : "expense", 100 + i,
+        {{"checked", Json(i % 5 == 0)},
+         {"createdAt", Json("2025-11-01T10:00:" + std::to_string(10 + i % 50) + ".000Z")}}));
+  }
+  const AppData before = document(parts);
+  const auto fresh = [](std::string id) {
+    return std::make_shared<const Operation>(
+        Operation::fromJson(operation(id, "courant", "2025-11-15", "expense", 777)));
+  };
+
+  struct Case {
+    const char* name;
+    std::function<void(AppData&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](AppData&) {}},
+      {"one replaced in place", [&](AppData& d) { d.operations[10] = fresh("op-1010"); }},
+      {"one moved to the other account",
+       [](AppData& d) {
+         d.operations[11] = std::make_shared<const Operation>(
+             Operation::fromJson(d.operations[11]->json.with("accountId", Json("joint"))));
+       }},
+      {"one removed", [](AppData& d) { d.operations.erase(d.operations.begin() + 50); }},
+      {"a block of forty removed",
+       [](AppData& d) {
+         d.operations.erase(d.operations.begin() + 20, d.operations.begin() + 60);
+       }},
+      {"scattered removals",
+       [](AppData& d) {
+         for (int i : {150, 90, 89, 30, 2}) d.operations.erase(d.operations.begin() + i);
+       }},
+      {"two appended",
+       [&](AppData& d) {
+         d.operations.push_back(fresh("new-1"));
+         d.operations.push_back(fresh("new-2"));
+       }},
+      {"a block inserted first",
+       [&](AppData& d) {
+         for (int i = 0; i < 30; ++i)
+           d.operations.insert(d.operations.begin(), fresh("ins-" + std::to_string(i)));
+       }},
+      {"the opening balance changed",
+       [](AppData& d) {
+         d.accounts[0] = std::make_shared<const Account>(
+             Account::fromJson(d.accounts[0]->json.with("initialBalance", Json(-100))));
+       }},
+      {"every record read again", [&](AppData& d) { d = document(parts); }},
+  };
+  const AccountOperations earlier(before, before.accounts[0]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppData after = before;
+    c.change(after);
+    const AccountOperations rebuilt(after, after.accounts[0], before, earlier);
+    const AccountOperations expected(after, after.accounts[0]);
+    EXPECT_EQ(rebuilt.sorted(), expected.sorted());
+    EXPECT_EQ(rebuilt.balances(), expected.balances());
+    // A second step from the rebuilt version.
+    AppData next = after;
+    next.operations.erase(next.operations.begin() + 5);
+    EXPECT_EQ(AccountOperations(next, next.accounts[0], after, rebuilt).sorted(),
+              AccountOperations(next, next.accounts[0]).sorted());
+  }
+}
+
+TEST(OperationsViewCache, ReusesTheRowsOfTheSameDocumentAndFilters) {
+  auto data = std::make_shared<const AppData>(mixedAccount());
+  OperationsViewCache cache;
+  const OperationsListQuery query{.accountId = "courant", .month = "2026-01", .count = 2};
+  const Json first = *cache.list(data, query, kToday);
+  EXPECT_EQ(first, *operationsListView(*data, query, kToday));
+  EXPECT_EQ(cache.accountOperations(data, "courant"), cache.accountOperations(data, "courant"));
+
+  OperationsListQuery more = query;
+  more.count = 50;
+  EXPECT_EQ(*cache.list(data, more, kToday), *operationsListView(*data, more, kToday));
+
+  // Another document, even with the same content, is read afresh.
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking", 0)};
+  auto changed = std::make_shared<const AppData>(document(parts));
+  EXPECT_EQ(cache.list(changed, query, kToday)->find("total")->asNumber(), 0);
+  EXPECT_FALSE(cache.list(changed, {.accountId = "nope"}, kToday).has_value());
+}
+
+}  // namespace
+}  // namespace calepa

@@ -1,0 +1,185 @@
+import { useState } from "preact/hooks";
+import { EmptyState } from "../../components/EmptyState";
+import { PageHeader } from "../../components/PageHeader";
+import { t } from "../../i18n";
+import { useView } from "../../useView";
+import "./account.css";
+import { AccountDetailsTab } from "./AccountDetailsTab";
+import { AccountHeader, followLink } from "./AccountHeader";
+import type { AccountScreenView, AccountTab, CheckedFilter, OperationFilters, TypeFilter } from "./api";
+import { OperationsCalendar } from "./calendar/OperationsCalendar";
+import { FilterPanel, type MonthMoves } from "./FilterPanel";
+import { OperationsList } from "./list/OperationsList";
+import { moveTabSelection, OperationsToolbar, type OperationsViewMode } from "./OperationsToolbar";
+
+/** The month key `delta` whole months away from `month` (YYYY-MM). */
+function shiftMonth(month: string, delta: number): string {
+  const [year, number] = month.split("-").map(Number);
+  const index = (year ?? 0) * 12 + (number ?? 1) - 1 + delta;
+  const shiftedYear = Math.floor(index / 12);
+  const shiftedMonth = index - shiftedYear * 12 + 1;
+  return `${String(shiftedYear).padStart(4, "0")}-${String(shiftedMonth).padStart(2, "0")}`;
+}
+
+const filterPanelId = "operations-filter-panel";
+
+/** The Opérations tab's state; it outlives a change of the shown account. */
+interface OperationsState {
+  /** null until the user moves it: the host's current month. */
+  month: string | null;
+  limit: boolean;
+  search: string;
+  category: string;
+  type: TypeFilter;
+  checked: CheckedFilter;
+  panelOpen: boolean;
+  mode: OperationsViewMode;
+}
+
+const initialOperations: OperationsState = {
+  month: null,
+  limit: false,
+  search: "",
+  category: "",
+  type: "",
+  checked: "",
+  panelOpen: false,
+  mode: "list",
+};
+
+function UnknownAccount() {
+  return (
+    <div class="page">
+      <EmptyState
+        title={t("accounts.emptyTitle")}
+        body={t("accounts.emptyBody")}
+        action={
+          <a class="btn btn-primary" href="/accounts" onClick={(event) => followLink(event, "/accounts")}>
+            {t("nav.accounts")}
+          </a>
+        }
+      />
+    </div>
+  );
+}
+
+function OperationsTab({
+  view,
+  state,
+  change,
+}: {
+  view: AccountScreenView;
+  state: OperationsState;
+  change: (patch: Partial<OperationsState>) => void;
+}) {
+  const month = state.month ?? view.currentMonth;
+  const filters: OperationFilters = {
+    id: view.account?.id ?? "",
+    month,
+    q: state.search,
+    category: state.category,
+    type: state.type,
+    checked: state.checked,
+  };
+  const moves: MonthMoves = {
+    onToday: () => change({ month: view.currentMonth }),
+    onPrevious: () => change({ month: shiftMonth(month, -1) }),
+    onNext: () => change({ month: shiftMonth(month, 1) }),
+  };
+  const listView = state.mode === "list";
+  return (
+    <>
+      <OperationsToolbar
+        search={state.search}
+        onSearch={(search) => change({ search })}
+        panelOpen={state.panelOpen}
+        panelId={filterPanelId}
+        onTogglePanel={() => change({ panelOpen: !state.panelOpen })}
+        mode={state.mode}
+        onMode={(mode) => change({ mode })}
+      />
+      {state.panelOpen && (
+        <FilterPanel
+          id={filterPanelId}
+          listView={listView}
+          filters={filters}
+          currentMonth={view.currentMonth}
+          moves={moves}
+          limit={state.limit}
+          onLimit={(limit) => change({ limit })}
+          categories={view.filterCategories}
+          onCategory={(category) => change({ category })}
+          onType={(type) => change({ type })}
+          onChecked={(checked) => change({ checked })}
+        />
+      )}
+      {listView ? (
+        <OperationsList screen={view} filters={filters} monthFilter={state.limit ? month : ""} />
+      ) : (
+        <OperationsCalendar filters={filters} moves={moves} />
+      )}
+    </>
+  );
+}
+
+/** The screen of one account: header, tabs and the selected tab's content. */
+export function AccountScreen({ accountId }: { accountId: string }) {
+  const view = useView("accountScreen", { id: accountId });
+  const [operations, setOperations] = useState(initialOperations);
+  const [tab, setTab] = useState<AccountTab>("operations");
+  const change = (patch: Partial<OperationsState>) => setOperations((state) => ({ ...state, ...patch }));
+
+  if (!view) return null;
+  const account = view.account;
+  if (!view.found || !account) return <UnknownAccount />;
+  if (!account.acceptsOperations) {
+    // A loan: its own screen comes with the credits; until then its identity.
+    return (
+      <div class="page account-screen">
+        <PageHeader title={account.name} subtitle={account.subtitle} />
+      </div>
+    );
+  }
+
+  // A tab this account does not offer shows the operations.
+  const shown = view.tabs.some((offered) => offered.id === tab) ? tab : "operations";
+  const tabId = (id: AccountTab) => `account-tab-${id}`;
+  return (
+    <div class="page account-screen">
+      <AccountHeader account={account} balances={view.balances} />
+      <div
+        class="account-tabs"
+        role="tablist"
+        onKeyDown={(event) =>
+          moveTabSelection(
+            event,
+            view.tabs.map((offered) => offered.id),
+            shown,
+            setTab,
+          )
+        }
+      >
+        {view.tabs.map((offered) => (
+          <button
+            key={offered.id}
+            id={tabId(offered.id)}
+            type="button"
+            role="tab"
+            class={`account-tab${offered.id === shown ? " is-selected" : ""}`}
+            aria-selected={offered.id === shown}
+            tabIndex={offered.id === shown ? 0 : -1}
+            aria-controls="account-tab-panel"
+            onClick={() => setTab(offered.id)}
+          >
+            {offered.label}
+          </button>
+        ))}
+      </div>
+      <div id="account-tab-panel" class="account-tab-panel" role="tabpanel" aria-labelledby={tabId(shown)}>
+        {shown === "operations" && <OperationsTab view={view} state={operations} change={change} />}
+        {shown === "details" && view.details && <AccountDetailsTab lines={view.details} />}
+        {/* The Budgets and Analyse tabs of checking accounts go here. */}
+      </div>
+    </div>
+  );
+}

@@ -5,8 +5,9 @@
 //   node bench/tools/typed_operation.mjs [--binary build/calepa]
 //        [--document FILE] [--generator build/bench/generate_document] [--runs 20]
 //
-// Without --document, one account of about 33 000 operations is generated
-// (generate_document --accounts 3 --years 6 --per-month 500). Browser mode in
+// Without --document, the benchmarks' default document is generated (about
+// 100 000 operations, 38 000 of them on the busiest current account, which is
+// the one measured). Browser mode in
 // Debian's Chromium (CHROMIUM_PATH), driven by the end-to-end tests' Playwright.
 // Prints every run and the median, in milliseconds.
 
@@ -35,7 +36,7 @@ const work = mkdtempSync(join(tmpdir(), "calepa-typed-"));
 let documentPath = option("--document", null);
 if (documentPath === null) {
   documentPath = join(work, "large.calepa");
-  execFileSync(generator, ["--accounts", "3", "--years", "6", "--per-month", "500", "-o", documentPath]);
+  execFileSync(generator, ["-o", documentPath]);
 }
 documentPath = resolve(documentPath);
 
@@ -81,9 +82,18 @@ try {
   const outcome = await opened;
   if (!outcome.ok || outcome.outcome !== "done") throw new Error(`opening failed: ${JSON.stringify(outcome)}`);
 
-  // The first current account: it holds most of the operations.
+  // The current account that holds the most operations.
+  const month = new Date().toISOString().slice(0, 7);
+  const operationsOf = async (id) =>
+    (await apiGet(`/api/views/operationsList?id=${id}&month=${month}&monthFilter=&q=&category=&type=&checked=&n=1`))
+      .total;
   const accounts = await apiGet("/api/views/accounts?q=");
-  const account = accounts.sections.find((section) => section.type === "checking").cards[0];
+  let account = null;
+  let most = -1;
+  for (const card of accounts.sections.find((section) => section.type === "checking").cards) {
+    const total = await operationsOf(card.id);
+    if (total > most) [account, most] = [card, total];
+  }
 
   browser = await chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? "/usr/bin/chromium",
@@ -133,10 +143,7 @@ try {
   timings.sort((a, b) => a - b);
   const middle = timings.length >> 1;
   const median = timings.length % 2 ? timings[middle] : (timings[middle - 1] + timings[middle]) / 2;
-  const operations = (await apiGet(
-    `/api/views/operationsList?id=${account.id}&month=2026-12&monthFilter=&q=&category=&type=&checked=&n=1`,
-  )).total;
-  console.log(`account operations: ${operations}`);
+  console.log(`account "${account.name}": ${await operationsOf(account.id)} operations`);
   console.log(`median of ${timings.length}: ${median.toFixed(1)} ms`);
 } finally {
   await browser?.close();

@@ -1,3 +1,5 @@
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import type { APIRequestContext, Locator, Page } from "@playwright/test";
 import { expect, test, visit, type Calepa } from "./fixtures";
 
@@ -98,6 +100,19 @@ async function offsetInArea(target: Locator): Promise<number> {
   });
 }
 
+/** Opens a document file through the host's file dialog, answered here. */
+async function openDocument(request: APIRequestContext, calepa: Calepa, path: string): Promise<void> {
+  const headers = { "X-Calepa-Token": calepa.token };
+  const opened = request.post(`${calepa.origin}/api/commands/openFile`, { data: {}, headers });
+  let dialog: { id: string } | null = null;
+  while (dialog === null) {
+    dialog = ((await (await request.get(`${calepa.origin}/api/dialogs`, { headers })).json()) as { dialog: { id: string } | null })
+      .dialog;
+  }
+  await request.post(`${calepa.origin}/api/dialogs/${dialog.id}`, { data: { path }, headers });
+  expect(await (await opened).json()).toMatchObject({ ok: true, outcome: "done" });
+}
+
 test.describe("rows and paging", () => {
   test("the latest 50 rows show first; scrolling up adds 50 without moving the rows on screen", async ({
     app: page,
@@ -182,6 +197,59 @@ test.describe("rows and paging", () => {
     await expect(row(page, "LENDEMAIN")).toHaveClass(/operation-row-upcoming/);
     await expect(row(page, "JOUR MÊME")).not.toHaveClass(/operation-row-upcoming/);
   });
+});
+
+test("a budget line shows its phrase, its progress and its overrun, and only its pointing and deletion act", async ({
+  app: page,
+  calepa,
+  request,
+}) => {
+  const month = localDate(0).slice(0, 7);
+  const stamp = "2026-01-05T09:00:00.000Z";
+  const accountId = "5b0e7f4e-3c43-4a4e-9a55-1d2f3a4b5c6d";
+  const operation = (id: string, label: string, amount: number, extra: object = {}) => ({
+    id,
+    accountId,
+    date: `${month}-01`,
+    label,
+    categoryId: "restaurant",
+    type: "expense",
+    amount,
+    checked: false,
+    createdAt: stamp,
+    updatedAt: stamp,
+    ...extra,
+  });
+  const path = join(calepa.files, "budget.calepa");
+  writeFileSync(
+    path,
+    JSON.stringify({
+      version: 7,
+      accounts: [
+        { id: accountId, name: "Courant", bankId: "lcl", accountType: "checking", initialBalance: 0, createdAt: stamp, updatedAt: stamp },
+      ],
+      // A budget of 100 € spent 1.3 times; its line holds nothing left.
+      budgets: [{ id: "budget-1", accountId, categoryId: "restaurant", amount: 10000, active: true, createdAt: stamp, updatedAt: stamp }],
+      operations: [operation("line-1", "Budget", 0, { budgetId: "budget-1" }), operation("meal-1", "Brasserie", 13000)],
+    }),
+  );
+  await openDocument(request, calepa, path);
+  await openAccount(page, calepa, accountId);
+
+  const line = page.locator('[data-operation-id="line-1"]');
+  const phrase = "Budget · Restaurant · 100\u00a0€";
+  await expect(line.getByRole("img", { name: phrase })).toHaveAttribute("title", phrase);
+  await expect(line.locator('[data-col="label"]')).toHaveText(phrase);
+  await expect(line.locator('[data-col="category"]')).toHaveText(nb("130 %"));
+  await expect(line.locator(".budget-progress-track")).toHaveAttribute("aria-hidden", "true");
+  await expect(line.locator('[data-col="amount"]')).toContainText("Dépassement 30,00\u00a0€");
+  // Date, label, category and amount are read-only; pointing and deletion work.
+  await expect(line.locator('[data-col="date"], [data-col="label"], [data-col="category"], [data-col="amount"]').locator("button, input, select")).toHaveCount(0);
+  await line.getByRole("checkbox", { name: "Pointage" }).click();
+  await expect.poll(async () => (await storedRows(request, calepa, accountId))[0]?.checked).toBe(true);
+  await line.getByRole("button", { name: "Supprimer" }).click();
+  await page.getByRole("dialog", { name: "Supprimer" }).getByRole("button", { name: "Confirmer" }).click();
+  await expect(rows(page)).toHaveCount(1);
 });
 
 test.describe("compose line", () => {
@@ -336,6 +404,22 @@ test("inline edits commit when the cell is left, and invalid or cancelled ones a
   await expect.poll(stored).toMatchObject({ categoryId: "logement-loyers" });
   await cell("category").getByRole("combobox").selectOption("");
   await expect.poll(stored).toMatchObject({ categoryId: "" });
+  // The opening balance: the same value typed otherwise changes nothing, a new one is applied.
+  const revision = async () =>
+    ((await (await request.get(`${calepa.origin}/api/revision`, { headers: { "X-Calepa-Token": calepa.token } })).json()) as {
+      revision: number;
+    }).revision;
+  const opening = list(page).locator(".opening-line");
+  const before = await revision();
+  for (const typed of ["1000", "1 500"]) {
+    await opening.getByRole("button").click();
+    await opening.getByRole("textbox", { name: "Solde de début" }).fill(typed);
+    await page.keyboard.press("Enter");
+  }
+  await expect(opening).toContainText(nb("1 500,00 €"));
+  expect(await revision()).toBe(before + 1);
+  await page.keyboard.press("Escape");
+
   // A click while an earlier change is still being drawn may be drawn late: wait for the host.
   await target.getByRole("checkbox", { name: "Pointage" }).click();
   await expect.poll(stored).toMatchObject({ checked: true });

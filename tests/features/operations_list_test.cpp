@@ -388,6 +388,34 @@ TEST(OperationsList, SearchFindsABudgetLineByItsPhrase) {
   }
 }
 
+TEST(OperationsList, SearchFoldsCaseAccentsCapitalsAndNoBreakSpaces) {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking")};
+  const std::vector<std::pair<std::string, std::string>> labels = {
+      {"ecole", "ÉCOLE SAINT-ÉLOI"}, {"latin", "ÀÂÇÈÊËÎÏÔÖÙÛÜ ×÷ß"},
+      {"oeuf", "Œufs ×2"},           {"grec", "ΣΟΦΊΑ"},
+      {"espace", "Loyer\u00A0mars"}, {"fine", "Prime\u202Fannuelle"},
+  };
+  for (const auto& [id, label] : labels) {
+    parts.operations.push_back(
+        operation(id, "courant", "2026-01-05", "expense", 100, {{"label", Json(label)}}));
+  }
+  const AppData data = document(parts);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"école saint-éloi", {"ecole"}},
+      {"àâçèêëîïôöùûü ×÷ß", {"latin"}},
+      {"ÀÂÇ", {"latin"}},
+      {"œufs", {"oeuf"}},
+      {"σοφία", {"grec"}},
+      {"loyer mars", {"espace"}},
+      {"prime annuelle", {"fine"}},
+      {"é", {"ecole"}},
+  };
+  for (const auto& [typed, ids] : cases) {
+    EXPECT_EQ(rowIds(listView(data, {.filters = {.search = typed}})), ids) << typed;
+  }
+}
+
 TEST(OperationsList, BubbleColourHashesUtf16CodeUnits) {
   const std::vector<std::pair<std::string, std::string_view>> cases = {
       {"expense", "#6c4dff"},

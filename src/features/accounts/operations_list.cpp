@@ -120,17 +120,39 @@ void pairPositions(const RecordList<Operation>& before, const RecordList<Operati
   }
 }
 
-// True when the text, folded for the search, contains the folded query. ASCII
-// texts are lowered into one reused buffer without allocating.
-bool foldedContains(std::string_view text, std::string_view foldedQuery) {
-  thread_local std::string lowered;
-  lowered.assign(text);
-  for (char& c : lowered) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) return foldSearchText(text).find(foldedQuery) != std::string::npos;
-    if (byte >= 'A' && byte <= 'Z') c = static_cast<char>(byte - 'A' + 'a');
+// foldSearchText without the Unicode tables for the texts most labels are
+// made of: ASCII and the Latin-1 letters, whose capitals (U+00C0 to U+00DE but
+// U+00D7) lie 0x20 below their small letters. False, with `out` unspecified,
+// for a text holding any other character.
+bool foldLatin1(std::string_view text, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 0x20) : text[i]);
+      continue;
+    }
+    if ((byte != 0xC2 && byte != 0xC3) || i + 1 >= text.size()) return false;
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next < 0x80 || next > 0xBF) return false;
+    ++i;
+    if (byte == 0xC2 && next == 0xA0) {
+      out.push_back(' ');
+    } else {
+      out.push_back(static_cast<char>(byte));
+      const bool capital = byte == 0xC3 && next <= 0x9E && next != 0x97;
+      out.push_back(static_cast<char>(capital ? next + 0x20 : next));
+    }
   }
-  return lowered.find(foldedQuery) != std::string::npos;
+  return true;
+}
+
+// True when the text, folded for the search, contains the folded query. Most
+// labels are folded into one reused buffer without the Unicode tables.
+bool foldedContains(std::string_view text, std::string_view foldedQuery) {
+  thread_local std::string folded;
+  if (!foldLatin1(text, folded)) folded = foldSearchText(text);
+  return folded.find(foldedQuery) != std::string::npos;
 }
 
 // The first budget of the document with each id.

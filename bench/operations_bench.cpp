@@ -7,6 +7,7 @@
 #if __has_include("tools/document_generator.h")
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -129,6 +130,95 @@ void BM_UpsertOperationWithReconcile(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(upsertOperation(document, expense, context));
 }
 BENCHMARK(BM_UpsertOperationWithReconcile)->Unit(benchmark::kMillisecond);
+
+// The large document with one more expense in the category and month of a
+// budget line, not yet reconciled, and that expense.
+struct OneChange {
+  AppData before;
+  AppData after;
+};
+const OneChange& oneExpenseAdded() {
+  static const OneChange change = [] {
+    const AppData& document = largeDocument();
+    const Operation* line = nullptr;
+    for (auto it = document.operations.rbegin(); it != document.operations.rend() && !line; ++it) {
+      if ((*it)->budgetId) line = it->get();
+    }
+    SequentialIdSource ids;
+    const ChangeContext context{std::string(kNow), ids};
+    AppData after = document;
+    after.operations.push_back(std::make_shared<const Operation>(
+        newOperation({.accountId = std::string(line->accountId),
+                      .date = std::string(line->date),
+                      .label = "Marché",
+                      .categoryId = std::string(*line->categoryId),
+                      .type = OperationType::Expense,
+                      .amount = 1234},
+                     context)));
+    return OneChange{document, std::move(after)};
+  }();
+  return change;
+}
+
+// Reconciling the document after that change, the document being handed over
+// as the commands hand theirs. Only the call is timed: copying the document
+// before it and freeing the result after it are not.
+template <typename Reconcile, typename After>
+void reconcileOneChange(benchmark::State& state, Reconcile reconcile, After after) {
+  const OneChange& change = oneExpenseAdded();
+  for (auto _ : state) {
+    AppData input = change.after;
+    const auto start = std::chrono::steady_clock::now();
+    AppData result = reconcile(std::move(input));
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    benchmark::DoNotOptimize(result);
+    after();
+  }
+}
+
+void BM_ReconcileOneChangeScanning(benchmark::State& state) {
+  SequentialIdSource ids;
+  const ChangeContext context{std::string(kNow), ids};
+  reconcileOneChange(
+      state, [&](AppData document) { return reconcileBudgetLines(std::move(document), context); },
+      [] {});
+}
+BENCHMARK(BM_ReconcileOneChangeScanning)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Through the index of the document before the change, brought back to it
+// after every round.
+void BM_ReconcileOneChangeIndexed(benchmark::State& state) {
+  SequentialIdSource ids;
+  const ChangeContext context{std::string(kNow), ids};
+  const OneChange& change = oneExpenseAdded();
+  BudgetLineIndex index(change.before);
+  reconcileOneChange(
+      state, [&](AppData document) { return index.reconcile(std::move(document), context); },
+      [&] { index.advance(change.before); });
+  index.advance(change.after);
+  state.counters["read"] = static_cast<double>(index.lastRead());
+}
+BENCHMARK(BM_ReconcileOneChangeIndexed)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The whole command, as the app store runs it with the index of its document.
+void BM_UpsertOperationIndexed(benchmark::State& state) {
+  const OneChange& change = oneExpenseAdded();
+  SequentialIdSource ids;
+  const ChangeContext context{std::string(kNow), ids};
+  const Operation& expense = *change.after.operations.back();
+  BudgetLineIndex index(change.before);
+  for (auto _ : state) {
+    {
+      const BudgetLineIndexScope scope(index);
+      benchmark::DoNotOptimize(upsertOperation(change.before, expense, context));
+    }
+    state.PauseTiming();
+    index.advance(change.before);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UpsertOperationIndexed)->Unit(benchmark::kMillisecond);
 
 void BM_ReconcileUnchanged(benchmark::State& state) {
   const AppData& document = largeDocument();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "features/budgets/reconcile.h"
 #include "features/document/document.h"
 
 namespace calepa {
@@ -98,7 +99,17 @@ std::uint64_t AppStore::update(const std::function<AppData(const AppData&)>& cha
   // Only commands replace the document, and they hold the command lock, so
   // the document read here is still the current one when the result is set.
   const std::shared_ptr<const AppData> current = data();
-  auto next = std::make_shared<const AppData>(change(*current));
+  if (!budgetIndex_) budgetIndex_ = std::make_unique<BudgetLineIndex>(*current);
+  std::shared_ptr<const AppData> next;
+  try {
+    const BudgetLineIndexScope scope(*budgetIndex_);
+    next = std::make_shared<const AppData>(change(*current));
+    // Beside the new document also after a change that reconciled nothing.
+    budgetIndex_->advance(*next);
+  } catch (...) {
+    budgetIndex_.reset();
+    throw;
+  }
   std::uint64_t revision = 0;
   {
     std::lock_guard lock(stateMutex_);
@@ -126,6 +137,7 @@ FileCommandOutcome AppStore::openFile() {
   try {
     std::shared_ptr<const AppData> opened = store_.openFile();
     if (!opened) return FileCommandOutcome::Cancelled;
+    budgetIndex_.reset();
     std::lock_guard lock(stateMutex_);
     data_ = std::move(opened);
     ++revision_;

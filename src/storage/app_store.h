@@ -20,6 +20,7 @@
 namespace calepa {
 
 struct AppData;
+class BudgetLineIndex;
 
 // A consistent reading of the store.
 struct AppSnapshot {
@@ -85,6 +86,11 @@ class AppStore {
   bool linkedToFile_ = false;
   std::optional<FileError> fileError_;
   std::function<void()> unsubscribe_;
+  // What the budget-line reconciliation knows of the current document, so
+  // that a command reconciles from the operations it changed. Built at the
+  // first command, dropped when another document is opened; only commands
+  // touch it, under commandMutex_.
+  std::unique_ptr<BudgetLineIndex> budgetIndex_;
   SaveQueue queue_;  // last: its thread stops first
 };
 

@@ -6,6 +6,10 @@
 #include <atomic>
 #include <thread>
 
+#include "core/ids.h"
+#include "features/accounts/operations_ops.h"
+#include "features/budgets/budget.h"
+#include "features/document/change.h"
 #include "storage/storage.h"
 #include "test_support.h"
 
@@ -267,6 +271,64 @@ TEST_F(AppStoreTest, AChangeThatThrowsChangesNothing) {
   EXPECT_THROW(app().update([](const AppData&) -> AppData { throw std::runtime_error("no"); }),
                std::runtime_error);
   EXPECT_EQ(app().revision(), revision);
+}
+
+// Commands reconcile the budget lines through what the store keeps of its
+// document, from one revision to the next, after a change that reconciled
+// nothing and after a change that threw.
+TEST_F(AppStoreTest, BudgetLinesFollowEveryCommand) {
+  start();
+  SequentialIdSource ids;
+  const ChangeContext context{"2025-03-05T10:00:00.000Z", ids};
+  app().update([](const AppData& document) {
+    AppData next = document;
+    next.budgets.push_back(std::make_shared<const Budget>(
+        Budget::fromJson(Json(JsonObject{{"id", Json("b")},
+                                         {"accountId", Json("courant")},
+                                         {"categoryId", Json("courses")},
+                                         {"amount", Json(60000)}}))));
+    next.operations.push_back(std::make_shared<const Operation>(
+        Operation::fromJson(Json(JsonObject{{"id", Json("line")},
+                                            {"accountId", Json("courant")},
+                                            {"date", Json("2025-03-31")},
+                                            {"label", Json("Courses")},
+                                            {"categoryId", Json("courses")},
+                                            {"type", Json("expense")},
+                                            {"amount", Json(60000)},
+                                            {"budgetId", Json("b")}}))));
+    return next;
+  });
+  const auto spend = [&](Cents amount) {
+    const Operation expense = newOperation({.accountId = "courant",
+                                            .date = "2025-03-10",
+                                            .label = "Marché",
+                                            .categoryId = "courses",
+                                            .amount = amount},
+                                           context);
+    return [expense, &context](const AppData& document) {
+      return upsertOperation(document, expense, context);
+    };
+  };
+  const auto line = [&] {
+    for (const auto& operation : app().data()->operations) {
+      if (operation->id == "line") return operation->amount;
+    }
+    return Cents{-1};
+  };
+
+  app().update(spend(20000));
+  EXPECT_EQ(line(), 40000);
+  const auto failing = spend(5000);
+  EXPECT_THROW(app().update([&](const AppData& document) -> AppData {
+    failing(document);
+    throw std::runtime_error("no");
+  }),
+               std::runtime_error);
+  app().update(spend(10000));
+  EXPECT_EQ(line(), 30000);
+  app().update(testing::withOneMore);
+  app().update(spend(1000));
+  EXPECT_EQ(line(), 29000);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ AppData upsertOperation(const AppData& document, const Operation& operation,
   } else {
     return reconcileBudgetLines(document, context);
   }
-  return reconcileBudgetLines(next, context);
+  return reconcileBudgetLines(std::move(next), context);
 }
 
 Operation patchOperation(const Operation& operation, const OperationPatch& patch,
@@ -103,7 +103,7 @@ AppData deleteOperations(const AppData& document, const std::vector<std::string>
   if (next.operations.size() == document.operations.size()) {
     return reconcileBudgetLines(document, context);
   }
-  return reconcileBudgetLines(next, context);
+  return reconcileBudgetLines(std::move(next), context);
 }
 
 AppData pointOperations(const AppData& document, const std::vector<std::string>& ids,
@@ -139,7 +139,7 @@ AppData moveOperations(const AppData& document, const std::vector<std::string>& 
     if (!next) next = document;
     next->operations[i] = rebuilt(std::move(json));
   }
-  return next ? reconcileBudgetLines(*next, context) : document;
+  return next ? reconcileBudgetLines(std::move(*next), context) : document;
 }
 
 std::string transferCounterpartLabel(std::string_view sendingAccountName,
@@ -197,7 +197,7 @@ AppData addInternalTransfer(const AppData& document, const TransferRequest& requ
   AppData next = document;
   next.operations.push_back(std::make_shared<const Operation>(std::move(pair->sending)));
   next.operations.push_back(std::make_shared<const Operation>(std::move(pair->receiving)));
-  return reconcileBudgetLines(next, context);
+  return reconcileBudgetLines(std::move(next), context);
 }
 
 bool compareOperations(const Operation& a, const Operation& b) {

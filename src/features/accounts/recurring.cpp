@@ -5,22 +5,20 @@
 namespace calepa {
 
 RecurringOperation RecurringOperation::fromJson(Json json) {
-  RecurringOperation item;
-  item.json = std::move(json);
-  const Json& j = item.json;
-  item.id = textField(j.find("id"));
-  item.accountId = textField(j.find("accountId"));
-  item.label = textField(j.find("label"));
-  item.categoryId = optionalTextField(j.find("categoryId"));
-  item.destinationAccountId = optionalTextField(j.find("destinationAccountId"));
-  item.type =
-      textField(j.find("type")) == "income" ? OperationType::Income : OperationType::Expense;
-  item.amount = centsField(j.find("amount"));
-  item.dayOfMonth = wholeNumberField(j.find("dayOfMonth")).value_or(0);
-  item.active = trueField(j.find("active"));
-  item.createdAt = textField(j.find("createdAt"));
-  item.updatedAt = textField(j.find("updatedAt"));
-  return item;
+  return readRecord<RecurringOperation>(
+      std::move(json), [](RecurringOperation& item, const FieldReader& field) {
+        item.id = field.text("id");
+        item.accountId = field.text("accountId");
+        item.label = field.text("label");
+        item.categoryId = field.optionalText("categoryId");
+        item.destinationAccountId = field.optionalText("destinationAccountId");
+        item.type = field.text("type") == "income" ? OperationType::Income : OperationType::Expense;
+        item.amount = field.cents("amount");
+        item.dayOfMonth = field.wholeNumber("dayOfMonth").value_or(0);
+        item.active = field.isTrue("active");
+        item.createdAt = field.text("createdAt");
+        item.updatedAt = field.text("updatedAt");
+      });
 }
 
 }  // namespace calepa

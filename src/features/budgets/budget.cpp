@@ -5,27 +5,24 @@
 namespace calepa {
 
 Budget Budget::fromJson(Json json) {
-  Budget budget;
-  budget.json = std::move(json);
-  const Json& j = budget.json;
-  budget.id = textField(j.find("id"));
-  budget.accountId = textField(j.find("accountId"));
-  budget.categoryId = textField(j.find("categoryId"));
-  budget.amount = centsField(j.find("amount"));
-  budget.active = trueField(j.find("active"));
-  budget.createdAt = textField(j.find("createdAt"));
-  budget.updatedAt = textField(j.find("updatedAt"));
-  return budget;
+  return readRecord<Budget>(std::move(json), [](Budget& budget, const FieldReader& field) {
+    budget.id = field.text("id");
+    budget.accountId = field.text("accountId");
+    budget.categoryId = field.text("categoryId");
+    budget.amount = field.cents("amount");
+    budget.active = field.isTrue("active");
+    budget.createdAt = field.text("createdAt");
+    budget.updatedAt = field.text("updatedAt");
+  });
 }
 
 MonthAddition MonthAddition::fromJson(Json json) {
-  MonthAddition addition;
-  addition.json = std::move(json);
-  const Json& j = addition.json;
-  addition.accountId = textField(j.find("accountId"));
-  addition.month = textField(j.find("month"));
-  addition.addedAt = textField(j.find("addedAt"));
-  return addition;
+  return readRecord<MonthAddition>(std::move(json),
+                                   [](MonthAddition& addition, const FieldReader& field) {
+                                     addition.accountId = field.text("accountId");
+                                     addition.month = field.text("month");
+                                     addition.addedAt = field.text("addedAt");
+                                   });
 }
 
 }  // namespace calepa

@@ -4,9 +4,13 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -105,14 +109,55 @@ BudgetRemainder budgetRemainder(Cents amount, Cents spent) {
   return {0, left == std::numeric_limits<Cents>::min() ? std::numeric_limits<Cents>::max() : -left};
 }
 
-AppData reconcileBudgetLines(const AppData& document, const ChangeContext& context) {
-  if (document.budgets.empty()) return document;
-  // A repeated budget id names its first budget.
+namespace {
+
+thread_local BudgetLineIndex* activeIndex = nullptr;
+
+// Budgets by id; a repeated id names its first budget.
+std::unordered_map<std::string_view, const Budget*> budgetsById(const AppData& document) {
   std::unordered_map<std::string_view, const Budget*> budgets;
   budgets.reserve(document.budgets.size());
   for (const auto& budget : document.budgets) {
     if (budget->isRecord()) budgets.emplace(budget->id, budget.get());
   }
+  return budgets;
+}
+
+std::unordered_map<std::string_view, const Category*> categoriesById(const AppData& document) {
+  std::unordered_map<std::string_view, const Category*> categories;
+  categories.reserve(document.categories.size());
+  for (const auto& category : document.categories) categories.emplace(category->id, category.get());
+  return categories;
+}
+
+// The line as the budget wants it, or null when it already is: its remainder,
+// type expense, the budget's category and the category's name (its own label
+// when the category is missing).
+std::shared_ptr<const Operation> lineInPlace(
+    const Operation& operation, const Budget& budget, Cents spent,
+    const std::unordered_map<std::string_view, const Category*>& categories,
+    const ChangeContext& context) {
+  const Cents target = budgetRemainder(budget.amount, spent).counted;
+  const auto category = categories.find(budget.categoryId);
+  const std::string_view label =
+      category != categories.end() ? std::string_view(category->second->name) : operation.label;
+  const Json& json = operation.json;
+  if (storedAmountIs(json, target) && storedTextIs(json, "type", "expense") &&
+      storedTextIs(json, "categoryId", budget.categoryId) && storedTextIs(json, "label", label)) {
+    return nullptr;
+  }
+  Json next = withMemberInOrder(json, "label", Json(label), kOperationMemberOrder);
+  next = withMemberInOrder(next, "categoryId", Json(budget.categoryId), kOperationMemberOrder);
+  next = withMemberInOrder(next, "type", Json("expense"), kOperationMemberOrder);
+  next = withMemberInOrder(next, "amount", Json(target), kOperationMemberOrder);
+  next = withMemberInOrder(next, "updatedAt", Json(context.now), kOperationMemberOrder);
+  return std::make_shared<const Operation>(Operation::fromJson(std::move(next)));
+}
+
+// Every line read again and every spending summed anew.
+AppData reconcileByScanning(AppData document, const ChangeContext& context) {
+  if (document.budgets.empty()) return document;
+  const auto budgets = budgetsById(document);
 
   struct Line {
     std::size_t index;
@@ -129,7 +174,7 @@ AppData reconcileBudgetLines(const AppData& document, const ChangeContext& conte
     std::size_t account;
   };
   std::vector<Pending> pending;
-  const RecordList<Operation>& operations = document.operations;
+  RecordList<Operation>& operations = document.operations;
   for (std::size_t i = 0; i < operations.size(); ++i) {
     const Operation& operation = *operations[i];
     if (!operation.budgetId || !operation.isRecord()) continue;
@@ -185,36 +230,316 @@ AppData reconcileBudgetLines(const AppData& document, const ChangeContext& conte
     if (found != spending.end()) found->second = addSaturating(found->second, operation.amount);
   }
 
-  std::unordered_map<std::string_view, const Category*> categories;
-  for (const auto& category : document.categories) categories.emplace(category->id, category.get());
-
-  std::optional<RecordList<Operation>> changed;
+  const auto categories = categoriesById(document);
+  // The texts of the budgets and categories live in their own records, which
+  // rewriting a line does not touch.
   for (const Line& line : lines) {
-    const Operation& operation = *operations[line.index];
-    const Cents target = budgetRemainder(line.budget->amount, spending[line.key]).counted;
-    const auto category = categories.find(line.budget->categoryId);
-    const std::string_view label =
-        category != categories.end() ? std::string_view(category->second->name) : operation.label;
-    const Json& json = operation.json;
-    if (storedAmountIs(json, target) && storedTextIs(json, "type", "expense") &&
-        storedTextIs(json, "categoryId", line.budget->categoryId) &&
-        storedTextIs(json, "label", label)) {
+    if (auto rewritten = lineInPlace(*operations[line.index], *line.budget, spending[line.key],
+                                     categories, context)) {
+      operations[line.index] = std::move(rewritten);
+    }
+  }
+  return document;
+}
+
+// An account and a month, both as numbered by the index.
+struct AccountMonth {
+  std::uint32_t account;
+  std::uint64_t month;
+  friend bool operator==(const AccountMonth&, const AccountMonth&) = default;
+};
+
+std::uint64_t mix(std::uint64_t h) {
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  return h ^ (h >> 32);
+}
+
+struct AccountMonthHash {
+  std::size_t operator()(const AccountMonth& key) const noexcept {
+    return static_cast<std::size_t>(mix(key.month ^ (key.account * 0x9e3779b97f4a7c15ULL)));
+  }
+};
+
+// An account, a category and a month, as numbered by the index.
+struct CategoryMonth {
+  std::uint32_t account;
+  std::uint32_t category;
+  std::uint64_t month;
+  friend bool operator==(const CategoryMonth&, const CategoryMonth&) = default;
+};
+
+struct CategoryMonthHash {
+  std::size_t operator()(const CategoryMonth& key) const noexcept {
+    const std::uint64_t pair = (static_cast<std::uint64_t>(key.account) << 32) | key.category;
+    return static_cast<std::size_t>(mix(key.month ^ (pair * 0x9e3779b97f4a7c15ULL)));
+  }
+};
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
+constexpr std::size_t kAddressBuckets = 4096;
+
+std::size_t addressBucket(const void* address) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(address);
+  return ((bits >> 4) ^ (bits >> 16)) % kAddressBuckets;
+}
+
+template <typename T>
+bool sameRecords(const RecordList<T>& a, const RecordList<T>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const auto& x, const auto& y) { return x.get() == y.get(); });
+}
+
+}  // namespace
+
+struct BudgetLineIndex::State {
+  RecordList<Operation> records;  // the operations of the described version
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> accountNumbers;
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> categoryNumbers;
+  struct Sum {
+    Cents total = 0;
+    std::uint64_t magnitude = 0;  // the sum of the amounts' absolute values
+  };
+  // The real expenses of every account, category and month.
+  std::unordered_map<CategoryMonth, Sum, CategoryMonthHash> spending;
+  // While every sum of magnitudes stays within the range of Cents, no partial
+  // sum can saturate, so the sums do not depend on the order of the records.
+  bool exact = true;
+  struct Line {
+    std::size_t count = 0;  // a record may stand more than once in the list
+    std::uint32_t account = 0;
+    std::uint64_t month = 0;
+  };
+  std::unordered_map<const Operation*, Line> lines;
+
+  // Since the last reconciliation, which left every line with a budget in
+  // place (for the budgets and categories of its document).
+  bool reconciled = false;
+  RecordList<Budget> reconciledBudgets;
+  RecordList<Category> reconciledCategories;
+  std::unordered_set<const Operation*> changedLines;
+  std::unordered_set<AccountMonth, AccountMonthHash> changedMonths;
+  std::size_t lastRead = 0;
+
+  static std::uint32_t number(
+      std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>& numbers,
+      std::string_view text) {
+    const auto found = numbers.find(text);
+    if (found != numbers.end()) return found->second;
+    const auto next = static_cast<std::uint32_t>(numbers.size());
+    numbers.emplace(std::string(text), next);
+    return next;
+  }
+
+  // Adds (sign 1) or takes away (sign -1) what the record counts for.
+  void count(const std::shared_ptr<const Operation>& pointer, int sign) {
+    const Operation& operation = *pointer;
+    ++lastRead;
+    if (countsAsSpending(operation)) {
+      const std::uint32_t account = number(accountNumbers, operation.accountId);
+      const std::uint64_t month = packedMonth(operation.date);
+      Sum& sum = spending[{account, number(categoryNumbers, *operation.categoryId), month}];
+      const Cents amount = operation.amount;
+      const std::uint64_t size =
+          amount < 0 ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
+      const bool overflowed = sign > 0 ? __builtin_add_overflow(sum.total, amount, &sum.total)
+                                       : __builtin_sub_overflow(sum.total, amount, &sum.total);
+      sum.magnitude = sign > 0 ? sum.magnitude + size : sum.magnitude - size;
+      if (overflowed || sum.magnitude > static_cast<std::uint64_t>(INT64_MAX)) exact = false;
+      changedMonths.insert({account, month});
+    } else if (operation.budgetId && operation.isRecord()) {
+      Line& line = lines[&operation];
+      if (sign > 0) {
+        if (line.count++ == 0) {
+          line.account = number(accountNumbers, operation.accountId);
+          line.month = packedMonth(operation.date);
+        }
+        changedLines.insert(&operation);
+      } else if (--line.count == 0) {
+        lines.erase(&operation);
+      }
+    }
+  }
+
+  void rebuild(const RecordList<Operation>& operations) {
+    *this = State();
+    records = operations;
+    for (const auto& record : records) count(record, 1);
+  }
+
+  void advance(const RecordList<Operation>& next) {
+    lastRead = 0;
+    RecordList<Operation>& old = records;
+    const std::size_t n = old.size(), m = next.size();
+    std::size_t prefix = 0;
+    while (prefix < n && prefix < m && old[prefix].get() == next[prefix].get()) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < n - prefix && suffix < m - prefix &&
+           old[n - 1 - suffix].get() == next[m - 1 - suffix].get()) {
+      ++suffix;
+    }
+    const std::size_t oldEnd = n - suffix, newEnd = m - suffix;
+    if (oldEnd - prefix == newEnd - prefix) {
+      // Records replaced where they stand.
+      for (std::size_t i = prefix; i < oldEnd; ++i) {
+        if (old[i].get() == next[i].get()) continue;
+        count(old[i], -1);
+        count(next[i], 1);
+        old[i] = next[i];
+      }
+      return;
+    }
+    // A walk through both middles: a record found at its place is kept;
+    // otherwise records were taken away or added before the next one found
+    // a little further, or one record was replaced. Every step is right
+    // whatever it guesses; a bad guess only reads more records.
+    constexpr std::size_t kLookAhead = 8;
+    const auto findsAhead = [&](const RecordList<Operation>& list, std::size_t from,
+                                std::size_t end, const Operation* record) -> std::size_t {
+      for (std::size_t k = 1; k <= kLookAhead && from + k < end; ++k) {
+        if (list[from + k].get() == record) return k;
+      }
+      return 0;
+    };
+    RecordList<Operation> middle;
+    middle.reserve(newEnd - prefix);
+    std::size_t i = prefix, j = prefix;
+    while (i < oldEnd || j < newEnd) {
+      if (i < oldEnd && j < newEnd && old[i].get() == next[j].get()) {
+        middle.push_back(std::move(old[i]));
+        ++i;
+        ++j;
+        continue;
+      }
+      std::size_t added = i == oldEnd ? newEnd - j : 0;
+      std::size_t removed = j == newEnd ? oldEnd - i : 0;
+      if (added == 0 && removed == 0) {
+        added = findsAhead(next, j, newEnd, old[i].get());
+        if (added == 0) removed = findsAhead(old, i, oldEnd, next[j].get());
+        if (added == 0 && removed == 0) added = removed = 1;  // replaced
+      }
+      for (; removed > 0; --removed, ++i) count(old[i], -1);
+      for (; added > 0; --added, ++j) {
+        count(next[j], 1);
+        middle.push_back(next[j]);
+      }
+    }
+    old.erase(old.begin() + static_cast<std::ptrdiff_t>(prefix),
+              old.begin() + static_cast<std::ptrdiff_t>(oldEnd));
+    old.insert(old.begin() + static_cast<std::ptrdiff_t>(prefix),
+               std::make_move_iterator(middle.begin()), std::make_move_iterator(middle.end()));
+  }
+
+  Cents spent(const Line& line, std::string_view categoryId) const {
+    const auto category = categoryNumbers.find(categoryId);
+    if (category == categoryNumbers.end()) return 0;
+    const auto found = spending.find({line.account, category->second, line.month});
+    return found == spending.end() ? 0 : found->second.total;
+  }
+
+  void markReconciled(const AppData& document) {
+    reconciled = true;
+    reconciledBudgets = document.budgets;
+    reconciledCategories = document.categories;
+    changedLines.clear();
+    changedMonths.clear();
+  }
+};
+
+BudgetLineIndex::BudgetLineIndex(const AppData& document) : state_(std::make_unique<State>()) {
+  state_->rebuild(document.operations);
+}
+BudgetLineIndex::BudgetLineIndex(BudgetLineIndex&&) noexcept = default;
+BudgetLineIndex& BudgetLineIndex::operator=(BudgetLineIndex&&) noexcept = default;
+BudgetLineIndex::~BudgetLineIndex() = default;
+
+std::size_t BudgetLineIndex::lastRead() const { return state_->lastRead; }
+
+void BudgetLineIndex::advance(const AppData& document) {
+  try {
+    state_->advance(document.operations);
+  } catch (...) {
+    // Half brought along: start again from the document.
+    state_->rebuild(document.operations);
+    throw;
+  }
+}
+
+AppData BudgetLineIndex::reconcile(AppData document, const ChangeContext& context) {
+  State& state = *state_;
+  advance(document);
+  if (!state.exact) {
+    // Some sums may have saturated, where the order of the records counts.
+    document = reconcileByScanning(std::move(document), context);
+    state.rebuild(document.operations);
+    state.markReconciled(document);
+    return document;
+  }
+  if (document.budgets.empty()) {
+    state.markReconciled(document);
+    return document;
+  }
+  const bool everyLine = !state.reconciled ||
+                         !sameRecords(state.reconciledBudgets, document.budgets) ||
+                         !sameRecords(state.reconciledCategories, document.categories);
+  const auto budgets = budgetsById(document);
+  const auto categories = categoriesById(document);
+  std::unordered_map<const Operation*, std::shared_ptr<const Operation>> rewritten;
+  for (const auto& [record, line] : state.lines) {
+    if (!everyLine && !state.changedLines.contains(record) &&
+        !state.changedMonths.contains({line.account, line.month})) {
       continue;
     }
-    Json next = withMemberInOrder(json, "label", Json(label), kOperationMemberOrder);
-    next =
-        withMemberInOrder(next, "categoryId", Json(line.budget->categoryId), kOperationMemberOrder);
-    next = withMemberInOrder(next, "type", Json("expense"), kOperationMemberOrder);
-    next = withMemberInOrder(next, "amount", Json(target), kOperationMemberOrder);
-    next = withMemberInOrder(next, "updatedAt", Json(context.now), kOperationMemberOrder);
-    if (!changed) changed = operations;
-    (*changed)[line.index] =
-        std::make_shared<const Operation>(Operation::fromJson(std::move(next)));
+    const auto budget = budgets.find(*record->budgetId);
+    if (budget == budgets.end()) continue;
+    if (auto next =
+            lineInPlace(*record, *budget->second, state.spent(line, budget->second->categoryId),
+                        categories, context)) {
+      rewritten.emplace(record, std::move(next));
+    }
   }
-  if (!changed) return document;
-  AppData next = document;
-  next.operations = std::move(*changed);
-  return next;
+  state.markReconciled(document);
+  if (rewritten.empty()) return document;
+
+  // Most places hold none of the rewritten lines: a bit per address bucket
+  // answers for them without a lookup.
+  std::bitset<kAddressBuckets> buckets;
+  for (const auto& entry : rewritten) buckets.set(addressBucket(entry.first));
+  for (std::size_t i = 0; i < document.operations.size(); ++i) {
+    const Operation* record = document.operations[i].get();
+    if (!buckets.test(addressBucket(record))) continue;
+    const auto found = rewritten.find(record);
+    if (found == rewritten.end()) continue;
+    document.operations[i] = found->second;
+    state.records[i] = found->second;
+  }
+  // A rewritten line keeps its account, date and budget: only its address moves.
+  for (const auto& [old, next] : rewritten) {
+    auto node = state.lines.extract(old);
+    node.key() = next.get();
+    state.lines.insert(std::move(node));
+  }
+  return document;
+}
+
+BudgetLineIndexScope::BudgetLineIndexScope(BudgetLineIndex& index) : outer_(activeIndex) {
+  activeIndex = &index;
+}
+BudgetLineIndexScope::~BudgetLineIndexScope() { activeIndex = outer_; }
+
+AppData reconcileBudgetLines(AppData&& document, const ChangeContext& context) {
+  if (activeIndex != nullptr) return activeIndex->reconcile(std::move(document), context);
+  return reconcileByScanning(std::move(document), context);
+}
+
+AppData reconcileBudgetLines(const AppData& document, const ChangeContext& context) {
+  return reconcileBudgetLines(AppData(document), context);
 }
 
 }  // namespace calepa

@@ -4,6 +4,8 @@
 // budget in one month. Its amount is kept equal to the budget's amount less
 // the real expenses of the category on the line's account in that month.
 
+#include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "core/money.h"
@@ -28,8 +30,58 @@ BudgetRemainder budgetRemainder(Cents amount, Cents spent);
 // expense, category and category name (the line's own label when the category
 // is missing); a line rewritten gets updatedAt now. Lines of a deleted budget
 // and ordinary operations are left alone. The same document when nothing
-// changes. One pass over the operations to find the lines and one over the
-// operations of budgeted categories to sum their spending.
+// changes. Without a BudgetLineIndexScope on the calling thread: one pass over
+// the operations to find the lines and one over the operations of budgeted
+// categories to sum their spending. With one: the scope's index is brought to
+// the document first, reading only the operations that differ from the ones it
+// holds, and the same result is computed from it.
 AppData reconcileBudgetLines(const AppData& document, const ChangeContext& context);
+// The same, reusing the document's lists for the result.
+AppData reconcileBudgetLines(AppData&& document, const ChangeContext& context);
+
+// What reconciliation needs to know of one version of the document, kept so
+// that the next version is reconciled from the operations that differ: the
+// operations themselves (shared with the document, so that an operation at the
+// same place with the same address is the same record), the spending of every
+// account, category and month, and the budget lines with their stored state.
+// Move it rather than copy it: it holds as many records as the document.
+class BudgetLineIndex {
+ public:
+  // Reads every operation of the document.
+  explicit BudgetLineIndex(const AppData& document);
+  BudgetLineIndex(BudgetLineIndex&&) noexcept;
+  BudgetLineIndex& operator=(BudgetLineIndex&&) noexcept;
+  ~BudgetLineIndex();
+
+  // Makes the index describe `document`: reads the operations that are not at
+  // their place in the index's own list (the whole list again when most of it
+  // changed).
+  void advance(const AppData& document);
+  // The document reconciled, as reconcileBudgetLines gives it; the index then
+  // describes the result. Only the lines that a change since the index's last
+  // reconciliation can have moved are read again.
+  AppData reconcile(AppData document, const ChangeContext& context);
+
+  // How many operations it read in its last advance (all of them when built).
+  std::size_t lastRead() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// While one lives on a thread, reconcileBudgetLines on that thread reconciles
+// through its index (see above); scopes nest, the innermost one counting. The
+// index must outlive the scope.
+class BudgetLineIndexScope {
+ public:
+  explicit BudgetLineIndexScope(BudgetLineIndex& index);
+  BudgetLineIndexScope(const BudgetLineIndexScope&) = delete;
+  BudgetLineIndexScope& operator=(const BudgetLineIndexScope&) = delete;
+  ~BudgetLineIndexScope();
+
+ private:
+  BudgetLineIndex* outer_;
+};
 
 }  // namespace calepa

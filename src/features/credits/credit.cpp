@@ -5,16 +5,14 @@
 namespace calepa {
 
 CreditTerms CreditTerms::fromJson(Json json) {
-  CreditTerms terms;
-  terms.json = std::move(json);
-  const Json& j = terms.json;
-  terms.principal = wholeNumberField(j.find("principal"));
-  terms.annualRate = wholeNumberField(j.find("annualRate"));
-  terms.installments = wholeNumberField(j.find("installments"));
-  terms.startDate = optionalTextField(j.find("startDate"));
-  terms.insurance = wholeNumberField(j.find("insurance"));
-  terms.contractNumber = optionalTextField(j.find("contractNumber"));
-  return terms;
+  return readRecord<CreditTerms>(std::move(json), [](CreditTerms& terms, const FieldReader& field) {
+    terms.principal = field.wholeNumber("principal");
+    terms.annualRate = field.wholeNumber("annualRate");
+    terms.installments = field.wholeNumber("installments");
+    terms.startDate = field.optionalText("startDate");
+    terms.insurance = field.wholeNumber("insurance");
+    terms.contractNumber = field.optionalText("contractNumber");
+  });
 }
 
 Json normaliseCreditTerms(const Json& stored) {

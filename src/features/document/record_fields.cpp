@@ -43,6 +43,21 @@ Cents centsField(const Json* value) {
 
 bool trueField(const Json* value) { return value != nullptr && value->isBool() && value->asBool(); }
 
+const std::string* textMember(const Json& record, std::string_view name) {
+  const Json* value = record.find(name);
+  return value != nullptr && value->isString() ? &value->asString() : nullptr;
+}
+
+std::optional<std::string> nonEmptyTextMember(const Json& record, std::string_view name) {
+  const std::string* value = textMember(record, name);
+  if (value == nullptr || value->empty()) return std::nullopt;
+  return *value;
+}
+
+bool trueMember(const Json& record, std::string_view name) { return trueField(record.find(name)); }
+
+std::string trimmedText(std::string_view text) { return std::string(trimText(text)); }
+
 }  // namespace calepa
 
 namespace calepa {
@@ -57,7 +72,10 @@ std::size_t spaceAt(std::string_view text, std::size_t at) {
   if (at + 2 >= text.size()) return 0;
   const unsigned c1 = byte(at + 1), c2 = byte(at + 2);
   if (c == 0xE1 && c1 == 0x9A && c2 == 0x80) return 3;  // U+1680
-  if (c == 0xE2 && c1 == 0x80 && (c2 <= 0x8A || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) return 3;
+  if (c == 0xE2 && c1 == 0x80 &&
+      ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) {
+    return 3;
+  }
   if (c == 0xE2 && c1 == 0x81 && c2 == 0x9F) return 3;  // U+205F
   if (c == 0xE3 && c1 == 0x80 && c2 == 0x80) return 3;  // U+3000
   if (c == 0xEF && c1 == 0xBB && c2 == 0xBF) return 3;  // U+FEFF
@@ -84,7 +102,7 @@ std::string_view trimText(std::string_view text) {
   std::size_t end = text.size();
   while (end > begin) {
     const std::size_t n = spaceBefore(text, end);
-    if (n == 0) break;
+    if (n == 0 || end - n < begin) break;
     end -= n;
   }
   return text.substr(begin, end - begin);

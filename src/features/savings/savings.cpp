@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "features/situation/record_fields.h"
+#include "features/document/record_fields.h"
 
 namespace calepa {
 namespace {
@@ -17,7 +17,7 @@ constexpr std::array<std::int64_t, 5> kBuiltInCeilings = {2295000, 1200000, 1000
 std::size_t indexOf(SavingsProduct product) { return static_cast<std::size_t>(product); }
 
 std::optional<std::int64_t> positiveWhole(const Json* value) {
-  const std::optional<std::int64_t> number = fields::wholeNumber(value);
+  const std::optional<std::int64_t> number = wholeNumberField(value);
   if (number && *number > 0) return number;
   return std::nullopt;
 }
@@ -44,13 +44,13 @@ std::optional<std::int64_t> builtInCeiling(SavingsProduct product) {
 
 SavingsContract SavingsContract::fromJson(Json json) {
   SavingsContract contract;
-  if (const std::string* number = fields::text(json, "contractNumber")) {
+  if (const std::string* number = textMember(json, "contractNumber")) {
     contract.contractNumber = *number;
   }
-  if (const std::string* type = fields::text(json, "contractType")) {
+  if (const std::string* type = textMember(json, "contractType")) {
     contract.contractType = savingsProductFromKey(*type);
   }
-  contract.annualRate = fields::wholeNumber(json.find("annualRate"));
+  contract.annualRate = wholeNumberField(json.find("annualRate"));
   contract.json = std::move(json);
   return contract;
 }
@@ -58,14 +58,14 @@ SavingsContract SavingsContract::fromJson(Json json) {
 std::optional<Json> normaliseSavingsContract(const Json& stored) {
   if (!stored.isObject()) return std::nullopt;
   JsonObject members;
-  if (const std::string* number = fields::text(stored, "contractNumber")) {
-    std::string trimmed = fields::trim(*number);
+  if (const std::string* number = textMember(stored, "contractNumber")) {
+    std::string trimmed = trimmedText(*number);
     if (!trimmed.empty()) members.emplace_back("contractNumber", Json(std::move(trimmed)));
   }
-  if (const std::string* type = fields::text(stored, "contractType")) {
+  if (const std::string* type = textMember(stored, "contractType")) {
     if (savingsProductFromKey(*type)) members.emplace_back("contractType", Json(*type));
   }
-  const std::optional<std::int64_t> rate = fields::wholeNumber(stored.find("annualRate"));
+  const std::optional<std::int64_t> rate = wholeNumberField(stored.find("annualRate"));
   if (rate && *rate >= 0) members.emplace_back("annualRate", Json(*rate));
   if (members.empty()) return std::nullopt;
   return Json(std::move(members));
@@ -76,7 +76,7 @@ SavingsCeilings SavingsCeilings::fromJson(Json json) {
   for (SavingsProduct product : kSavingsProducts) {
     ceilings.ceilings[indexOf(product)] = positiveWhole(json.find(savingsProductKey(product)));
   }
-  ceilings.refreshedAt = fields::nonEmptyText(json, "refreshedAt");
+  ceilings.refreshedAt = nonEmptyTextMember(json, "refreshedAt");
   ceilings.json = std::move(json);
   return ceilings;
 }
@@ -91,7 +91,7 @@ SavingsCeilings normaliseCeilings(const Json& storedDocument) {
     if (!ceiling) ceiling = builtInCeiling(product);
     members.emplace_back(std::string(key), ceiling ? Json(*ceiling) : Json(nullptr));
   }
-  if (std::optional<std::string> refreshedAt = fields::nonEmptyText(stored, "refreshedAt")) {
+  if (std::optional<std::string> refreshedAt = nonEmptyTextMember(stored, "refreshedAt")) {
     members.emplace_back("refreshedAt", Json(std::move(*refreshedAt)));
   }
   return SavingsCeilings::fromJson(Json(std::move(members)));

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "features/situation/record_fields.h"
+#include "features/document/record_fields.h"
 
 namespace calepa {
 namespace {
@@ -22,12 +22,12 @@ std::optional<IncomeRole> roleFromKey(std::string_view key) {
 }
 
 std::string textOf(const Json& record, std::string_view name) {
-  const std::string* value = fields::text(record, name);
+  const std::string* value = textMember(record, name);
   return value != nullptr ? *value : std::string();
 }
 
 Cents amountOf(const Json& record, std::string_view name) {
-  return fields::wholeNumber(record.find(name)).value_or(0);
+  return wholeNumberField(record.find(name)).value_or(0);
 }
 
 int monthsOf(const Json& record) {
@@ -37,12 +37,12 @@ int monthsOf(const Json& record) {
 
 // A stored timestamp, or the time of loading when it is missing or empty.
 std::string stampOr(const Json& record, std::string_view name, std::string_view now) {
-  return fields::nonEmptyText(record, name).value_or(std::string(now));
+  return nonEmptyTextMember(record, name).value_or(std::string(now));
 }
 
 // A whole amount of 0 or more.
 std::optional<Cents> nonNegativeAmount(const Json& record, std::string_view name) {
-  const std::optional<std::int64_t> amount = fields::wholeNumber(record.find(name));
+  const std::optional<std::int64_t> amount = wholeNumberField(record.find(name));
   if (amount && *amount >= 0) return amount;
   return std::nullopt;
 }
@@ -53,17 +53,17 @@ Cents saturatingAdd(Cents a, Cents b) {
 }
 
 std::optional<HouseholdIncome> normaliseIncome(const Json& entry, std::string_view now) {
-  const std::optional<std::string> id = fields::nonEmptyText(entry, "id");
+  const std::optional<std::string> id = nonEmptyTextMember(entry, "id");
   if (!entry.isObject() || !id) return std::nullopt;
-  const std::string* roleKey = fields::text(entry, "role");
+  const std::string* roleKey = textMember(entry, "role");
   const std::optional<IncomeRole> role = roleKey != nullptr ? roleFromKey(*roleKey) : std::nullopt;
   if (!role) return std::nullopt;
-  const std::string* storedLabel = fields::text(entry, "label");
-  std::string label = storedLabel != nullptr ? fields::trim(*storedLabel) : std::string();
+  const std::string* storedLabel = textMember(entry, "label");
+  std::string label = storedLabel != nullptr ? trimmedText(*storedLabel) : std::string();
   if (label.empty()) return std::nullopt;
   const std::optional<Cents> amount = nonNegativeAmount(entry, "monthlyAmount");
   if (!amount) return std::nullopt;
-  const bool rentCushion = *role == IncomeRole::Rent && fields::isTrue(entry, "rentCushion");
+  const bool rentCushion = *role == IncomeRole::Rent && trueMember(entry, "rentCushion");
   return HouseholdIncome::fromJson(Json(JsonObject{
       {"id", Json(*id)},
       {"label", Json(std::move(label))},
@@ -83,12 +83,12 @@ JsonArray normaliseDetails(const Json* stored, Cents& sum) {
   if (stored == nullptr || !stored->isArray()) return details;
   std::set<std::string> ids;
   for (const Json& detail : stored->asArray()) {
-    const std::optional<std::string> id = fields::nonEmptyText(detail, "id");
+    const std::optional<std::string> id = nonEmptyTextMember(detail, "id");
     if (!detail.isObject() || !id) continue;
-    const std::string* storedLabel = fields::text(detail, "label");
-    std::string label = storedLabel != nullptr ? fields::trim(*storedLabel) : std::string();
+    const std::string* storedLabel = textMember(detail, "label");
+    std::string label = storedLabel != nullptr ? trimmedText(*storedLabel) : std::string();
     if (label.empty()) continue;
-    const std::optional<std::int64_t> amount = fields::wholeNumber(detail.find("monthlyAmount"));
+    const std::optional<std::int64_t> amount = wholeNumberField(detail.find("monthlyAmount"));
     if (!amount || *amount <= 0) continue;
     if (!ids.insert(*id).second) continue;
     sum = saturatingAdd(sum, *amount);
@@ -99,7 +99,7 @@ JsonArray normaliseDetails(const Json* stored, Cents& sum) {
 }
 
 std::optional<HouseholdExpense> normaliseExpense(const Json& entry, std::string_view now) {
-  const std::optional<std::string> id = fields::nonEmptyText(entry, "id");
+  const std::optional<std::string> id = nonEmptyTextMember(entry, "id");
   if (!entry.isObject() || !id) return std::nullopt;
   Cents detailSum = 0;
   JsonArray details = normaliseDetails(entry.find("details"), detailSum);
@@ -110,15 +110,15 @@ std::optional<HouseholdExpense> normaliseExpense(const Json& entry, std::string_
     amount = nonNegativeAmount(entry, "monthlyAmount");
   }
   if (!amount) return std::nullopt;
-  const std::string* storedLabel = fields::text(entry, "label");
-  std::string label = storedLabel != nullptr ? fields::trim(*storedLabel) : std::string();
+  const std::string* storedLabel = textMember(entry, "label");
+  std::string label = storedLabel != nullptr ? trimmedText(*storedLabel) : std::string();
   if (label.empty()) return std::nullopt;
   return HouseholdExpense::fromJson(Json(JsonObject{
       {"id", Json(*id)},
       {"label", Json(std::move(label))},
       {"monthlyAmount", Json(*amount)},
       {"monthsInYear", Json(monthsOf(entry))},
-      {"inDebtRatio", Json(fields::isTrue(entry, "inDebtRatio"))},
+      {"inDebtRatio", Json(trueMember(entry, "inDebtRatio"))},
       {"details", Json(std::move(details))},
       {"createdAt", Json(stampOr(entry, "createdAt", now))},
       {"updatedAt", Json(stampOr(entry, "updatedAt", now))},
@@ -152,7 +152,7 @@ HouseholdIncome HouseholdIncome::fromJson(Json json) {
   income.monthlyAmount = amountOf(json, "monthlyAmount");
   income.monthsInYear = monthsOf(json);
   income.role = roleFromKey(textOf(json, "role")).value_or(IncomeRole::Other);
-  income.rentCushion = income.role == IncomeRole::Rent && fields::isTrue(json, "rentCushion");
+  income.rentCushion = income.role == IncomeRole::Rent && trueMember(json, "rentCushion");
   income.createdAt = textOf(json, "createdAt");
   income.updatedAt = textOf(json, "updatedAt");
   income.json = std::move(json);
@@ -165,7 +165,7 @@ HouseholdExpense HouseholdExpense::fromJson(Json json) {
   expense.label = textOf(json, "label");
   expense.monthlyAmount = amountOf(json, "monthlyAmount");
   expense.monthsInYear = monthsOf(json);
-  expense.inDebtRatio = fields::isTrue(json, "inDebtRatio");
+  expense.inDebtRatio = trueMember(json, "inDebtRatio");
   if (const Json* details = json.find("details")) {
     for (const Json& detail : details->asArray()) {
       expense.details.push_back(

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "features/situation/record_fields.h"
+#include "features/document/record_fields.h"
 
 namespace calepa {
 namespace {
@@ -14,14 +14,14 @@ constexpr std::array<std::string_view, 5> kClassKeys = {"omitted", "cash", "life
                                                         "investment", "outsideNet"};
 
 std::string textOf(const Json& record, std::string_view name) {
-  const std::string* value = fields::text(record, name);
+  const std::string* value = textMember(record, name);
   return value != nullptr ? *value : std::string();
 }
 
 std::optional<std::string> trimmedNonEmpty(const Json& record, std::string_view name) {
-  const std::string* value = fields::text(record, name);
+  const std::string* value = textMember(record, name);
   if (value == nullptr) return std::nullopt;
-  std::string trimmed = fields::trim(*value);
+  std::string trimmed = trimmedText(*value);
   if (trimmed.empty()) return std::nullopt;
   return trimmed;
 }
@@ -32,10 +32,10 @@ JsonArray normaliseAccountWealth(const Json* stored) {
   // Every valid account id seen, kept or not: only an account's first entry counts.
   std::set<std::string> seen;
   for (const Json& entry : stored->asArray()) {
-    const std::optional<std::string> accountId = fields::nonEmptyText(entry, "accountId");
+    const std::optional<std::string> accountId = nonEmptyTextMember(entry, "accountId");
     if (!entry.isObject() || !accountId || !seen.insert(*accountId).second) continue;
     JsonObject members{{"accountId", Json(*accountId)}};
-    if (const std::string* key = fields::text(entry, "wealthClass")) {
+    if (const std::string* key = textMember(entry, "wealthClass")) {
       if (wealthClassFromKey(*key)) members.emplace_back("wealthClass", Json(*key));
     }
     if (std::optional<std::string> holder = trimmedNonEmpty(entry, "holder")) {
@@ -53,28 +53,28 @@ JsonArray normaliseProperties(const Json* stored, std::string_view now) {
   std::set<std::string> ids;
   bool primaryTaken = false;
   const auto stamp = [&](const Json& entry, std::string_view name) {
-    return fields::nonEmptyText(entry, name).value_or(std::string(now));
+    return nonEmptyTextMember(entry, name).value_or(std::string(now));
   };
   for (const Json& entry : stored->asArray()) {
-    const std::optional<std::string> id = fields::nonEmptyText(entry, "id");
+    const std::optional<std::string> id = nonEmptyTextMember(entry, "id");
     if (!entry.isObject() || !id) continue;
     std::optional<std::string> name = trimmedNonEmpty(entry, "name");
     if (!name) continue;
-    const std::optional<std::int64_t> estimate = fields::wholeNumber(entry.find("estimate"));
+    const std::optional<std::int64_t> estimate = wholeNumberField(entry.find("estimate"));
     if (!estimate || *estimate < 0) continue;
     if (!ids.insert(*id).second) continue;
-    bool primary = fields::isTrue(entry, "primaryResidence");
+    bool primary = trueMember(entry, "primaryResidence");
     if (primary && primaryTaken) primary = false;
     primaryTaken = primaryTaken || primary;
     JsonObject members{
         {"id", Json(*id)},
         {"name", Json(std::move(*name))},
         {"estimate", Json(*estimate)},
-        {"holder", Json(fields::trim(textOf(entry, "holder")))},
+        {"holder", Json(trimmedText(textOf(entry, "holder")))},
         {"primaryResidence", Json(primary)},
     };
     for (std::string_view link : {"creditAccountId", "rentLineId"}) {
-      if (std::optional<std::string> value = fields::nonEmptyText(entry, link)) {
+      if (std::optional<std::string> value = nonEmptyTextMember(entry, link)) {
         members.emplace_back(std::string(link), Json(std::move(*value)));
       }
     }
@@ -101,10 +101,10 @@ std::optional<WealthClass> wealthClassFromKey(std::string_view key) {
 AccountWealthEntry AccountWealthEntry::fromJson(Json json) {
   AccountWealthEntry entry;
   entry.accountId = textOf(json, "accountId");
-  if (const std::string* key = fields::text(json, "wealthClass")) {
+  if (const std::string* key = textMember(json, "wealthClass")) {
     entry.wealthClass = wealthClassFromKey(*key);
   }
-  if (const std::string* holder = fields::text(json, "holder")) entry.holder = *holder;
+  if (const std::string* holder = textMember(json, "holder")) entry.holder = *holder;
   entry.json = std::move(json);
   return entry;
 }
@@ -113,11 +113,11 @@ Property Property::fromJson(Json json) {
   Property property;
   property.id = textOf(json, "id");
   property.name = textOf(json, "name");
-  property.estimate = fields::wholeNumber(json.find("estimate")).value_or(0);
+  property.estimate = wholeNumberField(json.find("estimate")).value_or(0);
   property.holder = textOf(json, "holder");
-  property.primaryResidence = fields::isTrue(json, "primaryResidence");
-  property.creditAccountId = fields::nonEmptyText(json, "creditAccountId");
-  property.rentLineId = fields::nonEmptyText(json, "rentLineId");
+  property.primaryResidence = trueMember(json, "primaryResidence");
+  property.creditAccountId = nonEmptyTextMember(json, "creditAccountId");
+  property.rentLineId = nonEmptyTextMember(json, "rentLineId");
   property.createdAt = textOf(json, "createdAt");
   property.updatedAt = textOf(json, "updatedAt");
   property.json = std::move(json);

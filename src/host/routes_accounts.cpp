@@ -1,10 +1,11 @@
-// Views: accounts, accountDialog, formatAmountField. Commands: saveAccount,
-// deleteAccount, setInitialBalance, addOperation, upsertOperation,
+// Views: accounts, accountDialog, formatAmountField, amountValue. Commands:
+// saveAccount, deleteAccount, setInitialBalance, addOperation, upsertOperation,
 // deleteOperations, pointOperations, moveOperations, addInternalTransfer.
 
 #include "host/routes_accounts.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,39 @@ bool categoryFits(const AppData& document, std::string_view categoryId, Operatio
   return false;
 }
 
+// Whole numbers beyond 2^53 - 1 are not held exactly by the file format's
+// numbers (nor by the page's), so no typed amount may go beyond.
+constexpr Cents kLargestTypedCents = 9007199254740991;
+
+// The typed text in cents, when parseAmount reads it within that bound.
+std::optional<Cents> typedCents(std::string_view text) {
+  const std::optional<Cents> amount = parseAmount(text);
+  if (!amount || *amount > kLargestTypedCents || *amount < -kLargestTypedCents) {
+    return std::nullopt;
+  }
+  return amount;
+}
+
+// The typed "amountText" of a command body when it is present: its cents when
+// they are above 0, else nothing (an empty optional inside).
+std::optional<std::optional<Cents>> typedPositiveAmount(const Json& body) {
+  if (body.find("amountText") == nullptr) return std::nullopt;
+  const std::optional<Cents> typed = typedCents(stringArgument(body, "amountText"));
+  if (typed && *typed > 0) return typed;
+  return std::optional<Cents>();
+}
+
+// The amount of a new operation or transfer: "amountText" as typed, else
+// "amount" in cents; nothing when the typed text is not an amount above 0.
+std::optional<Cents> newAmountArgument(const Json& body) {
+  if (auto typed = typedPositiveAmount(body)) return *typed;
+  return positiveCentsArgument(body, "amount");
+}
+
+Json unchanged(const RouteContext& context) {
+  return done(context.store.revision(), {{"changed", Json(false)}});
+}
+
 // ---- Views ----
 
 Json accountsScreen(std::string_view query, RouteContext& context) {
@@ -58,6 +92,13 @@ Json accountDialog(std::string_view query, RouteContext& context) {
 Json amountField(std::string_view query, RouteContext&) {
   const std::optional<Cents> amount = parseAmount(queryParameter(query, "text"));
   return Json(JsonObject{{"text", amount ? Json(formatAmountField(*amount)) : Json()}});
+}
+
+// What the typed text amounts to while it is typed: its cents, or null when it
+// is not an amount.
+Json amountValue(std::string_view query, RouteContext&) {
+  const std::optional<Cents> amount = typedCents(queryParameter(query, "text"));
+  return Json(JsonObject{{"cents", amount ? Json(*amount) : Json()}});
 }
 
 // ---- Account commands ----
@@ -103,11 +144,22 @@ Json setInitialBalanceCommand(const Json& body, RouteContext& context) {
   Cents amount = 0;
   if (body.find("text") != nullptr) {
     // Typed text: an amount that does not parse is dropped, as inline edits drop it.
-    const std::optional<Cents> typed = parseAmount(stringArgument(body, "text"));
-    if (!typed) return done(context.store.revision(), {{"changed", Json(false)}});
+    const std::optional<Cents> typed = typedCents(stringArgument(body, "text"));
+    if (!typed) return unchanged(context);
     amount = *typed;
   } else {
     amount = centsArgument(body, "amount");
+  }
+  // The balance it already has, or an account that takes none, changes nothing.
+  // Commands run one at a time, so answering from this reading is answering
+  // as of a moment before any later command.
+  const std::shared_ptr<const AppData> current = context.store.data();
+  const Account* account = findAccount(*current, id);
+  if (account == nullptr || !acceptsOperations(*account)) return unchanged(context);
+  const Json* stored = account->json.find("initialBalance");
+  if (stored != nullptr && stored->isNumber() &&
+      stored->asNumber() == static_cast<double>(amount)) {
+    return unchanged(context);
   }
   Change change(context);
   return done(context.store.update([&](const AppData& document) {
@@ -124,8 +176,10 @@ Json addOperationCommand(const Json& body, RouteContext& context) {
   values.label = stringArgument(body, "label");
   values.categoryId = nullableTextArgument(body, "categoryId");
   values.type = typeArgument(body);
-  values.amount = positiveCentsArgument(body, "amount");
   values.checked = boolArgument(body, "checked");
+  const std::optional<Cents> amount = newAmountArgument(body);
+  if (!amount) return failure("invalidAmount", "errors.invalidAmount");
+  values.amount = *amount;
   Change change(context);
   std::string id;
   const std::uint64_t revision = context.store.update([&](const AppData& document) {
@@ -152,8 +206,19 @@ Json upsertOperationCommand(const Json& body, RouteContext& context) {
   if (body.find("label") != nullptr) patch.label = stringArgument(body, "label");
   if (body.find("categoryId") != nullptr)
     patch.categoryId = nullableTextArgument(body, "categoryId");
-  if (body.find("amount") != nullptr) patch.amount = positiveCentsArgument(body, "amount");
+  if (const auto typed = typedPositiveAmount(body)) {
+    // A typed text that is not an amount above 0 is dropped; the rest applies.
+    patch.amount = *typed;
+  } else if (body.find("amount") != nullptr) {
+    patch.amount = positiveCentsArgument(body, "amount");
+  }
   if (body.find("checked") != nullptr) patch.checked = boolArgument(body, "checked");
+  if (!patch.date && !patch.label && !patch.categoryId && !patch.amount && !patch.checked) {
+    if (findOperation(*context.store.data(), id) == nullptr) {
+      throw BadRequest("no operation has this id");
+    }
+    return unchanged(context);
+  }
   Change change(context);
   const std::uint64_t revision = context.store.update([&](const AppData& document) {
     const Operation* stored = findOperation(document, id);
@@ -195,7 +260,9 @@ Json addInternalTransferCommand(const Json& body, RouteContext& context) {
   request.label = stringArgument(body, "label");
   request.categoryId = stringArgument(body, "categoryId", std::string(kInternalTransferCategoryId));
   request.type = typeArgument(body);
-  request.amount = positiveCentsArgument(body, "amount");
+  const std::optional<Cents> amount = newAmountArgument(body);
+  if (!amount) return failure("invalidAmount", "errors.invalidAmount");
+  request.amount = *amount;
   Change change(context);
   const std::uint64_t revision = context.store.update([&](const AppData& document) {
     if (!buildInternalTransfer(document, request, change.context)) {
@@ -212,6 +279,7 @@ void addAccountRoutes(RouteTable& table) {
   table.views.emplace("accounts", accountsScreen);
   table.views.emplace("accountDialog", accountDialog);
   table.views.emplace("formatAmountField", amountField);
+  table.views.emplace("amountValue", amountValue);
   table.commands.emplace("saveAccount", saveAccountCommand);
   table.commands.emplace("deleteAccount", deleteAccountCommand);
   table.commands.emplace("setInitialBalance", setInitialBalanceCommand);

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "core/clock.h"
 #include "core/dates.h"
+#include "features/accounts/account.h"
+#include "features/accounts/operation.h"
 #include "features/document/document.h"
 #include "route_test_support.h"
 
@@ -192,6 +197,137 @@ TEST_F(AccountRoutesTest, MalformedArgumentsAreRefusedAndChangeNothing) {
     EXPECT_EQ(answer.body.find("code")->asString(), "bad-request");
   }
   EXPECT_EQ(revision(), before);
+}
+
+// The texts typed in amount fields are read by the host: a new operation or
+// transfer whose text is not an amount above 0 is refused as the form refuses
+// it, and an inline edit drops that text while the other members apply.
+TEST_F(AccountRoutesTest, TypedAmountsAreReadByTheHost) {
+  const std::string courant = addAccount(
+      {{"name", Json("Courant")}, {"bankId", Json("lcl")}, {"initialBalance", Json("0")}});
+  const std::string livret = addAccount({{"name", Json("Livret")},
+                                         {"bankId", Json("lcl")},
+                                         {"accountType", Json("savings")},
+                                         {"initialBalance", Json("0")}});
+  const Answer first = command("addOperation", Json(JsonObject{{"accountId", Json(courant)},
+                                                               {"date", Json("2026-01-02")},
+                                                               {"label", Json("Courses")},
+                                                               {"amount", Json(700)}}));
+  ASSERT_TRUE(first.body.find("ok")->asBool()) << writeJson(first.body);
+  const std::string edited = first.body.find("id")->asString();
+  struct Stored {
+    Cents amount;
+    std::string label;
+  };
+  const auto stored = [&](std::string_view id) {
+    const std::shared_ptr<const AppData> document = storage->appStore().data();
+    for (const auto& operation : document->operations) {
+      if (operation->id == id) return Stored{operation->amount, std::string(operation->label)};
+    }
+    throw std::runtime_error("no operation " + std::string(id));
+  };
+  const auto operationCount = [&] { return storage->appStore().data()->operations.size(); };
+  const auto encoded = [](std::string_view text) {
+    std::string query;
+    for (const unsigned char c : text) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      query += {'%', kHex[c >> 4], kHex[c & 15]};
+    }
+    return query;
+  };
+
+  struct Case {
+    std::string_view text;
+    std::optional<Cents> cents;  // as amountValue reads the text
+  };
+  const Case cases[] = {
+      {"12,50", 1250},
+      {"0", 0},
+      {"-3", -300},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"1\u00A0234,5\u00A0€", 123450},
+      // Beyond 2^53 - 1 cents the stored numbers would not hold the amount.
+      {"90071992547409,91", 9007199254740991},
+      {"90071992547409,92", std::nullopt},
+  };
+  std::size_t count = operationCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Json value = *view("amountValue?text=" + encoded(c.text)).find("cents");
+    EXPECT_EQ(value, c.cents ? Json(*c.cents) : Json());
+    const bool accepted = c.cents && *c.cents > 0;
+
+    const std::uint64_t before = revision();
+    const Answer added = command("addOperation", Json(JsonObject{{"accountId", Json(courant)},
+                                                                 {"date", Json("2026-01-03")},
+                                                                 {"label", Json("Typed")},
+                                                                 {"amountText", Json(c.text)}}));
+    const Answer transfer =
+        command("addInternalTransfer", Json(JsonObject{{"accountId", Json(courant)},
+                                                       {"destinationAccountId", Json(livret)},
+                                                       {"date", Json("2026-01-03")},
+                                                       {"label", Json("Épargne")},
+                                                       {"amountText", Json(c.text)}}));
+    for (const Answer& answer : {added, transfer}) {
+      EXPECT_EQ(answer.status, 200) << writeJson(answer.body);
+      EXPECT_EQ(answer.body.find("ok")->asBool(), accepted) << writeJson(answer.body);
+      if (!accepted) {
+        EXPECT_EQ(answer.body.find("code")->asString(), "invalidAmount");
+        EXPECT_EQ(answer.body.find("error")->asString(), "Le montant n’est pas valide.");
+      }
+    }
+    if (accepted) {
+      EXPECT_EQ(stored(added.body.find("id")->asString()).amount, *c.cents);
+      count += 3;  // the operation and the transfer's two sides
+    } else {
+      EXPECT_EQ(revision(), before);
+    }
+    EXPECT_EQ(operationCount(), count);
+
+    // Alone, a dropped text changes nothing; beside another member, that one applies.
+    const Answer alone = command(
+        "upsertOperation", Json(JsonObject{{"id", Json(edited)}, {"amountText", Json(c.text)}}));
+    EXPECT_EQ(alone.status, 200);
+    EXPECT_EQ(alone.body.find("changed") != nullptr, !accepted) << writeJson(alone.body);
+    if (!accepted) EXPECT_EQ(revision(), before);
+    const std::string label = "Courses " + std::string(c.text);
+    const Answer beside = command(
+        "upsertOperation",
+        Json(JsonObject{{"id", Json(edited)}, {"label", Json(label)}, {"amountText", Json("x")}}));
+    EXPECT_EQ(beside.status, 200);
+    EXPECT_EQ(stored(edited).label, label);
+    EXPECT_EQ(stored(edited).amount, accepted ? *c.cents : Cents{700});
+    command("upsertOperation", Json(JsonObject{{"id", Json(edited)}, {"amount", Json(700)}}));
+  }
+}
+
+// The opening balance set from typed text changes only for an amount that
+// differs from the current one, so that the page has nothing to compare.
+TEST_F(AccountRoutesTest, TypedOpeningBalanceChangesOnlyToAnotherAmount) {
+  const std::string courant = addAccount(
+      {{"name", Json("Courant")}, {"bankId", Json("lcl")}, {"initialBalance", Json("12,5")}});
+  struct Case {
+    Json body;
+    bool changes;
+  };
+  const Case cases[] = {
+      {Json(JsonObject{{"id", Json(courant)}, {"text", Json("12.50 €")}}), false},
+      {Json(JsonObject{{"id", Json(courant)}, {"amount", Json(1250)}}), false},
+      {Json(JsonObject{{"id", Json(courant)}, {"text", Json("abc")}}), false},
+      {Json(JsonObject{{"id", Json(courant)}, {"text", Json("-0,01")}}), true},
+      {Json(JsonObject{{"id", Json("nope")}, {"text", Json("3")}}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(writeJson(c.body));
+    const std::uint64_t before = revision();
+    const Answer answer = command("setInitialBalance", c.body);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(answer.body.find("ok")->asBool());
+    EXPECT_EQ(answer.body.find("changed") == nullptr, c.changes) << writeJson(answer.body);
+    EXPECT_EQ(revision() != before, c.changes);
+  }
+  EXPECT_EQ(storage->appStore().data()->accounts.at(0)->initialBalance, -1);
 }
 
 TEST_F(AccountRoutesTest, AmountFieldsAreRewrittenWhenTheyParse) {

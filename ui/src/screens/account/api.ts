@@ -211,6 +211,8 @@ declare module "../../api/endpoints" {
       params: { label: string; type: "expense" | "income" };
       model: { categoryId: string | null };
     };
+    /** What the host reads in a typed amount: whole cents, or null when the text is not an amount. */
+    amountValue: { params: { text: string }; model: { cents: number | null } };
   }
 }
 

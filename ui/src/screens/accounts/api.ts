@@ -61,7 +61,10 @@ export interface OperationArgs {
   label: string;
   categoryId?: string | null;
   type: "expense" | "income";
-  amount: number;
+  /** The amount in whole cents, above 0; or else amountText. */
+  amount?: number;
+  /** The amount as typed, read by the host; a text that is not an amount above 0 is refused as "invalidAmount". */
+  amountText?: string;
   checked?: boolean;
 }
 
@@ -74,11 +77,25 @@ declare module "../../api/endpoints" {
   interface CommandMap {
     saveAccount: { args: AccountFormTexts; answer: CommandSuccess & { id: string } };
     deleteAccount: { args: { id: string }; answer: CommandSuccess };
-    setInitialBalance: { args: { id: string; amount: number } | { id: string; text: string }; answer: CommandSuccess };
+    setInitialBalance: {
+      args: { id: string; amount: number } | { id: string; text: string };
+      /** `changed` is false when the text is not an amount or the balance already has that value. */
+      answer: CommandSuccess & { changed?: false };
+    };
     addOperation: { args: OperationArgs; answer: CommandSuccess & { id: string } };
     upsertOperation: {
-      args: { id: string; date?: string; label?: string; categoryId?: string | null; amount?: number; checked?: boolean };
-      answer: CommandSuccess;
+      args: {
+        id: string;
+        date?: string;
+        label?: string;
+        categoryId?: string | null;
+        amount?: number;
+        /** The amount as typed; a text that is not an amount above 0 is dropped. */
+        amountText?: string;
+        checked?: boolean;
+      };
+      /** `changed` is false when nothing was left to change. */
+      answer: CommandSuccess & { changed?: false };
     };
     deleteOperations: { args: { ids: string[] }; answer: CommandSuccess };
     pointOperations: { args: { ids: string[] }; answer: CommandSuccess };

@@ -6,7 +6,6 @@ import { t } from "../../../i18n";
 import type { AccountScreenView } from "../api";
 import { internalTransferCategoryId } from "./OperationRow";
 import { SuggestionList } from "./SuggestionList";
-import { typedAmountCents } from "./typedAmount";
 
 type OperationType = "expense" | "income";
 
@@ -18,6 +17,12 @@ interface Entry {
   type: OperationType;
   /** The amount as typed. */
   amount: string;
+}
+
+/** The host's reading of one typed amount: whole cents, or null when it is not an amount. */
+interface AmountReading {
+  text: string;
+  cents: number | null;
 }
 
 /** Who chose the entry's category: nobody, the user, or the label's suggestion. */
@@ -70,6 +75,15 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
   // Set when a suggestion is taken with Enter: the blur that follows suggests nothing.
   const takenByKeyboard = useRef(false);
   const focusCategoryNext = useRef(false);
+  const saveRef = useRef<HTMLButtonElement>(null);
+  // The state as last drawn, for the decisions taken once the host has answered.
+  const drawn = useRef(state);
+  drawn.current = state;
+  // The host's reading of the typed amount, and the question asked for the newest text.
+  const reading = useRef<AmountReading | null>(null);
+  const asking = useRef<{ text: string; answer: Promise<number | null> } | null>(null);
+  // Set while a submit waits for the host's reading, so that a second one does not add the entry again.
+  const waiting = useRef(false);
   const { entry } = state;
 
   const fits = (id: string, type: OperationType) => id !== "" && hasOption(screen.composeCategories[type], id);
@@ -104,6 +118,26 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
       live = false;
     };
   }, [entry.label]);
+
+  /** The host's reading of the typed amount; the answer is kept while the text is still the typed one. */
+  const readAmount = (text: string): Promise<number | null> => {
+    if (reading.current?.text === text) return Promise.resolve(reading.current.cents);
+    if (asking.current?.text === text) return asking.current.answer;
+    const answer = api.view("amountValue", { text }).then(
+      ({ cents }) => {
+        if (drawn.current.entry.amount === text) reading.current = { text, cents };
+        return cents;
+      },
+      () => null,
+    );
+    asking.current = { text, answer };
+    return answer;
+  };
+
+  // Asked on each change of the amount, so that Enter, Tab and the button usually find the answer there.
+  useEffect(() => {
+    void readAmount(entry.amount);
+  }, [entry.amount]);
 
   useLayoutEffect(() => {
     if (focusCategoryNext.current) {
@@ -146,17 +180,18 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
   };
 
   const reset = () => {
-    setState(initialState(screen.today));
+    const fresh = initialState(screen.today);
+    drawn.current = fresh;
+    setState(fresh);
     setSuggestions([]);
   };
 
-  /** Hands a complete entry to the host; false when it is incomplete. */
-  const submit = (): boolean => {
+  /** Hands the entry to the host when it is complete, its amount read as `cents`; false when it is incomplete. */
+  const submitWith = (entry: Entry, cents: number | null): boolean => {
     if (entry.date === "") return false;
-    const amount = typedAmountCents(entry.amount);
-    if (amount === null || amount <= 0) return false;
+    if (cents === null || cents <= 0) return false;
     const categoryId = fits(entry.categoryId, entry.type) ? entry.categoryId : "";
-    const common = { accountId, date: entry.date, label: entry.label, type: entry.type, amount };
+    const common = { accountId, date: entry.date, label: entry.label, type: entry.type, amountText: entry.amount };
     if (categoryId === internalTransferCategoryId) {
       if (!destinationIds.has(entry.destinationAccountId)) return false;
       void api.command("addInternalTransfer", {
@@ -170,6 +205,30 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
     reset();
     onCreated();
     return true;
+  };
+
+  /**
+   * Submits the entry now when the host's reading of its amount is known
+   * (true or false), else answers null and `later` receives the outcome once
+   * the host has answered for the text then typed.
+   */
+  const submit = (later: (submitted: boolean) => void = () => undefined): boolean | null => {
+    if (waiting.current) return null;
+    const known = drawn.current;
+    if (reading.current?.text === known.entry.amount) return submitWith(known.entry, reading.current.cents);
+    waiting.current = true;
+    const settle = async () => {
+      for (;;) {
+        const text = drawn.current.entry.amount;
+        const cents = await readAmount(text);
+        if (drawn.current.entry.amount === text) return submitWith(drawn.current.entry, cents);
+      }
+    };
+    void settle().then((submitted) => {
+      waiting.current = false;
+      later(submitted);
+    });
+    return null;
   };
 
   const setEntry = (changes: Partial<Entry>) =>
@@ -197,13 +256,15 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
     if (event.altKey || event.ctrlKey || event.metaKey || event.isComposing) return;
     if (event.key === "Enter") {
       event.preventDefault();
-      if (submit()) dateRef.current?.focus();
+      const submitted = submit((later) => {
+        if (later) dateRef.current?.focus();
+      });
+      if (submitted) dateRef.current?.focus();
     } else if (event.key === "Tab" && !event.shiftKey) {
-      // Tab submits a complete entry; otherwise it moves on as usual.
-      if (submit()) {
-        event.preventDefault();
-        dateRef.current?.focus();
-      }
+      // Tab submits a complete entry; otherwise it moves on as usual, to the save button.
+      const submitted = submit((later) => (later ? dateRef.current : saveRef.current)?.focus());
+      if (submitted !== false) event.preventDefault();
+      if (submitted) dateRef.current?.focus();
     }
   };
 
@@ -404,6 +465,7 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
           />
         </span>
         <button
+          ref={saveRef}
           type="button"
           class="compose-save"
           aria-label={t("operations.submit")}

@@ -6,7 +6,6 @@ import { t } from "../../../i18n";
 import type { BudgetLineView, OperationRowView } from "../api";
 import { BudgetProgress } from "./BudgetProgress";
 import { CellEditor } from "./CellEditor";
-import { typedAmountCents } from "./typedAmount";
 
 export const internalTransferCategoryId = "virement-interne";
 
@@ -15,7 +14,8 @@ export interface OperationEdit {
   date?: string;
   label?: string;
   categoryId?: string | null;
-  amount?: number;
+  /** The amount as typed: the host drops a text that is not an amount above 0. */
+  amountText?: string;
   checked?: boolean;
 }
 
@@ -139,10 +139,7 @@ function OrdinaryCells({ row, choices, onEdit }: Pick<OperationRowProps, "row" |
           kind="amount"
           value={row.amountEdit}
           label={t("operations.amount")}
-          onCommit={(text) => {
-            const cents = typedAmountCents(text);
-            if (cents !== null && cents > 0) onEdit(row.id, { amount: cents });
-          }}
+          onCommit={(text) => onEdit(row.id, { amountText: text })}
         >
           <AmountDisplay text={row.amountText} kind={row.type} />
         </CellEditor>

@@ -12,7 +12,6 @@ import { ComposeLine } from "./ComposeLine";
 import { MoveDialog } from "./MoveDialog";
 import { OperationRow, type OperationEdit } from "./OperationRow";
 import { SelectionBar } from "./SelectionBar";
-import { typedAmountCents } from "./typedAmount";
 import { focusCell, useGridNavigation } from "./useGridNavigation";
 import "./list.css";
 
@@ -119,15 +118,12 @@ function OpeningLine({ opening, accountId }: { opening: NonNullable<OperationsLi
       <div class="operation-cell operation-amount-value" />
       <div class="operation-cell operation-pointing" />
       <div class="operation-cell operation-balance" data-grid-cell="">
+        {/* The host keeps the balance for a text that is not an amount or that reads as the same one. */}
         <CellEditor
           kind="amount"
           value={opening.editText}
           label={t("accounts.initialBalance")}
-          onCommit={(text) => {
-            const typed = typedAmountCents(text);
-            if (typed === null || typed === typedAmountCents(opening.editText)) return;
-            void api.command("setInitialBalance", { id: accountId, text });
-          }}
+          onCommit={(text) => void api.command("setInitialBalance", { id: accountId, text })}
         >
           <AmountDisplay text={opening.balance.text} kind="balance" negative={opening.balance.negative} />
         </CellEditor>

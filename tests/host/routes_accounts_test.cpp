@@ -290,7 +290,9 @@ TEST_F(AccountRoutesTest, TypedAmountsAreReadByTheHost) {
         "upsertOperation", Json(JsonObject{{"id", Json(edited)}, {"amountText", Json(c.text)}}));
     EXPECT_EQ(alone.status, 200);
     EXPECT_EQ(alone.body.find("changed") != nullptr, !accepted) << writeJson(alone.body);
-    if (!accepted) EXPECT_EQ(revision(), before);
+    if (!accepted) {
+      EXPECT_EQ(revision(), before);
+    }
     const std::string label = "Courses " + std::string(c.text);
     const Answer beside = command(
         "upsertOperation",

@@ -385,10 +385,17 @@ struct BudgetLineIndex::State {
       ++suffix;
     }
     const std::size_t oldEnd = n - suffix, newEnd = m - suffix;
+    // Past this many records read, reading the whole list afresh costs less
+    // than following the changes (another document altogether, say).
+    const std::size_t readLimit = std::max<std::size_t>(8, m / 2);
     if (oldEnd - prefix == newEnd - prefix) {
       // Records replaced where they stand.
       for (std::size_t i = prefix; i < oldEnd; ++i) {
         if (old[i].get() == next[i].get()) continue;
+        if (lastRead > readLimit) {
+          rebuild(next);
+          return;
+        }
         count(old[i], -1);
         count(next[i], 1);
         old[i] = next[i];
@@ -411,6 +418,10 @@ struct BudgetLineIndex::State {
     middle.reserve(newEnd - prefix);
     std::size_t i = prefix, j = prefix;
     while (i < oldEnd || j < newEnd) {
+      if (lastRead > readLimit) {
+        rebuild(next);
+        return;
+      }
       if (i < oldEnd && j < newEnd && old[i].get() == next[j].get()) {
         middle.push_back(std::move(old[i]));
         ++i;

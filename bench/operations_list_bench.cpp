@@ -1,8 +1,8 @@
 // The account screen's views on the large generated document (about 100 000
 // operations, 38 000 of them on "Compte joint", the busiest account): the
 // operations list after a change of the document, when nothing changed, when
-// only more rows are asked for, with a search, the month calendar, and the
-// label suggestions of one keystroke.
+// only more rows are asked for, with a search, the month calendar, the
+// account screen's header, and the label suggestions of one keystroke.
 //
 // A change is played by a series of versions of the document, each one command
 // after the other: each call meets a version the cache has not seen, as after
@@ -18,6 +18,7 @@
 
 #include "core/ids.h"
 #include "features/accounts/account.h"
+#include "features/accounts/account_screen_view.h"
 #include "features/accounts/calendar_view.h"
 #include "features/accounts/operations_list.h"
 #include "features/accounts/operations_ops.h"
@@ -153,6 +154,20 @@ void BM_OperationsCalendarAfterChange(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OperationsCalendarAfterChange)->Unit(benchmark::kMillisecond);
+
+// The header, tabs and choices of the account screen after each command.
+void BM_AccountScreenAfterChange(benchmark::State& state) {
+  const Documents& docs = documents();
+  OperationsViewCache cache;
+  std::size_t version = 0;
+  for (auto _ : state) {
+    version = (version + 1) % docs.versions.size();
+    const auto& document = docs.versions[version];
+    const auto operations = cache.accountOperations(document, docs.busiest);
+    benchmark::DoNotOptimize(accountScreenView(*document, docs.busiest, kToday, operations.get()));
+  }
+}
+BENCHMARK(BM_AccountScreenAfterChange)->Unit(benchmark::kMillisecond);
 
 // One keystroke: the index is built once per document version.
 void BM_LabelSuggestionsKeystroke(benchmark::State& state) {

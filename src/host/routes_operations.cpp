@@ -83,9 +83,11 @@ std::string accountParameter(std::string_view query, const AppData& document) {
   return id;
 }
 
-Json accountScreen(std::string_view query, RouteContext& context) {
+Json accountScreen(OperationRoutesState& state, std::string_view query, RouteContext& context) {
   const AppSnapshot snapshot = context.store.snapshot();
-  return accountScreenView(*snapshot.data, queryParameter(query, "id"), todayDate(context.clock))
+  const std::string id = queryParameter(query, "id");
+  const auto operations = state.operations.accountOperations(snapshot.data, id);
+  return accountScreenView(*snapshot.data, id, todayDate(context.clock), operations.get())
       .with("revision", revisionOf(snapshot.revision));
 }
 
@@ -148,7 +150,9 @@ Json suggestCategoryView(OperationRoutesState& state, std::string_view query,
 
 void addOperationRoutes(RouteTable& table) {
   auto state = std::make_shared<OperationRoutesState>();
-  table.views.emplace("accountScreen", accountScreen);
+  table.views.emplace("accountScreen", [state](std::string_view query, RouteContext& context) {
+    return accountScreen(*state, query, context);
+  });
   table.views.emplace("operationsList", [state](std::string_view query, RouteContext& context) {
     return operationsList(*state, query, context);
   });

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "features/accounts/operations_list.h"
 #include "features/savings/savings.h"
 #include "operations_fixture.h"
 
@@ -90,7 +91,15 @@ TEST(AccountScreen, HeaderTabsAndDetailsByKindOfAccount) {
 }
 
 TEST(AccountScreen, BalancesAndChoices) {
-  const Json view = accountScreenView(household(), "courant", kToday);
+  const AppData data = household();
+  const Json view = accountScreenView(data, "courant", kToday);
+  // The account's sorted operations give the same screen.
+  for (const auto& account : data.accounts) {
+    const AccountOperations operations(data, account);
+    EXPECT_EQ(accountScreenView(data, account->id, kToday, &operations),
+              accountScreenView(data, account->id, kToday))
+        << account->id;
+  }
   const Json& balances = *view.find("balances");
   EXPECT_EQ(balances.find("today")->find("text")->asString(), noBreak("75,00 €"));
   EXPECT_EQ(balances.find("caption")->asString(), "Solde au 15 janv. 2026");

@@ -444,7 +444,7 @@ TEST(AccountOperations, RebuiltFromAnEarlierVersionEqualsAFreshBuild) {
         {{"checked", Json(i % 5 == 0)},
          {"createdAt", Json("2025-11-01T10:00:" + std::to_string(10 + i % 50) + ".000Z")}}));
   }
-  const AppData before = document(parts);
+  const auto before = std::make_shared<const AppData>(document(parts));
   const auto fresh = [](std::string id) {
     return std::make_shared<const Operation>(
         Operation::fromJson(operation(id, "courant", "2025-11-15", "expense", 777)));
@@ -488,20 +488,65 @@ TEST(AccountOperations, RebuiltFromAnEarlierVersionEqualsAFreshBuild) {
        }},
       {"every record read again", [&](AppData& d) { d = document(parts); }},
   };
-  const AccountOperations earlier(before, before.accounts[0]);
+  const AccountOperations earlier(*before, before->accounts[0]);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AppData after = before;
-    c.change(after);
-    const AccountOperations rebuilt(after, after.accounts[0], before, earlier);
-    const AccountOperations expected(after, after.accounts[0]);
+    auto after = std::make_shared<AppData>(*before);
+    c.change(*after);
+    const AccountOperations rebuilt(*after, after->accounts[0], before, earlier);
+    const AccountOperations expected(*after, after->accounts[0]);
     EXPECT_EQ(rebuilt.sorted(), expected.sorted());
     EXPECT_EQ(rebuilt.balances(), expected.balances());
     // A second step from the rebuilt version.
-    AppData next = after;
+    AppData next = *after;
     next.operations.erase(next.operations.begin() + 5);
     EXPECT_EQ(AccountOperations(next, next.accounts[0], after, rebuilt).sorted(),
               AccountOperations(next, next.accounts[0]).sorted());
+  }
+}
+
+// Filtered rows taken over from the version before equal rows read afresh,
+// also when a change touches what the search reads.
+TEST(OperationsViewCache, FilteredRowsFollowEachVersion) {
+  std::vector<std::shared_ptr<const AppData>> versions = {
+      std::make_shared<const AppData>(document(budgetedAccount(30000)))};
+  const auto next = [&](const std::function<void(AppData&)>& change) {
+    AppData version = *versions.back();
+    change(version);
+    versions.push_back(std::make_shared<const AppData>(std::move(version)));
+  };
+  const auto record = [](Json json) {
+    return std::make_shared<const Operation>(Operation::fromJson(std::move(json)));
+  };
+  // A label that starts to match, one that stops, a budget whose phrase
+  // changes, a pointing that changes, a removal.
+  next([&](AppData& d) {
+    d.operations[2] = record(d.operations[2]->json.with("label", Json("Courses 300")));
+  });
+  next([&](AppData& d) {
+    d.operations[2] = record(d.operations[2]->json.with("label", Json("Achat")));
+  });
+  next([](AppData& d) {
+    d.budgets[0] = std::make_shared<const Budget>(
+        Budget::fromJson(d.budgets[0]->json.with("amount", Json(45000))));
+  });
+  next([&](AppData& d) {
+    d.operations[3] = record(d.operations[3]->json.with("checked", Json(true)));
+  });
+  next([](AppData& d) { d.operations.erase(d.operations.begin()); });
+
+  for (const std::string search : {"300", "450", "achat"}) {
+    for (CheckedFilter checked : {CheckedFilter::All, CheckedFilter::Unchecked}) {
+      OperationsViewCache cache;
+      const OperationsListQuery query{.accountId = "courant",
+                                      .month = "2026-01",
+                                      .filters = {.search = search, .checked = checked}};
+      for (std::size_t v = 0; v < versions.size(); ++v) {
+        SCOPED_TRACE(search + " version " + std::to_string(v));
+        EXPECT_EQ(*cache.list(versions[v], query, kToday),
+                  *operationsListView(*versions[v], query, kToday));
+      }
+    }
   }
 }
 

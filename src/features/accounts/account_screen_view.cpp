@@ -107,8 +107,8 @@ Json tab(std::string_view id, std::string_view labelKey) {
 
 }  // namespace
 
-Json accountScreenView(const AppData& document, std::string_view accountId,
-                       std::string_view today) {
+Json accountScreenView(const AppData& document, std::string_view accountId, std::string_view today,
+                       const AccountOperations* operations) {
   std::shared_ptr<const Account> found;
   for (const auto& account : document.accounts) {
     if (account->isRecord() && account->id == accountId) {
@@ -134,13 +134,16 @@ Json accountScreenView(const AppData& document, std::string_view accountId,
                                                {"acceptsOperations", Json(entersOperations)}}));
   if (!entersOperations) return withoutOperations(std::move(view));
 
-  const Cents finalAmount = finalBalance(account, document.operations);
-  view.emplace_back(
-      "balances",
-      Json(JsonObject{
-          {"today", balanceFigure(balanceAt(account, document.operations, today))},
-          {"caption", Json(translate("operations.balanceOn") + " " + formatLongDate(today))},
-          {"afterUpcoming", balanceFigure(finalAmount)}}));
+  const bool sorted = operations != nullptr && &operations->account() == &account;
+  const Cents finalAmount = !sorted ? finalBalance(account, document.operations)
+                            : operations->balances().empty() ? account.initialBalance
+                                                             : operations->balances().back();
+  const Cents todayAmount =
+      sorted ? operations->balanceAt(today) : balanceAt(account, document.operations, today);
+  view.emplace_back("balances", Json(JsonObject{{"today", balanceFigure(todayAmount)},
+                                                {"caption", Json(translate("operations.balanceOn") +
+                                                                 " " + formatLongDate(today))},
+                                                {"afterUpcoming", balanceFigure(finalAmount)}}));
 
   JsonArray tabs{tab("operations", "operations.title")};
   // A checking account's Budgets and Analyse tabs come here with their screens.

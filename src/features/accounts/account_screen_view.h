@@ -11,9 +11,14 @@
 
 namespace calepa {
 
+class AccountOperations;
+
 // The shape of AccountScreenView in ui/src/screens/account/api.ts. An unknown
 // account gives {"found": false} with null members; a credit account its name
 // and bank only (its own screen shows the rest).
-Json accountScreenView(const AppData& document, std::string_view accountId, std::string_view today);
+// `operations`, when given, holds the account's sorted operations on this
+// document and spares the balances a scan of every operation.
+Json accountScreenView(const AppData& document, std::string_view accountId, std::string_view today,
+                       const AccountOperations* operations = nullptr);
 
 }  // namespace calepa

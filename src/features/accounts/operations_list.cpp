@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/collation.h"
 #include "core/dates.h"
@@ -81,7 +82,7 @@ bool belongsTo(const Operation& operation, std::string_view accountId) {
 // place, removed or added. Gives, for each old position, the new one or -1,
 // and marks the new positions that were paired.
 void pairPositions(const RecordList<Operation>& before, const RecordList<Operation>& now,
-                   std::vector<std::int64_t>& newPositionOf, std::vector<bool>& paired) {
+                   std::vector<std::int32_t>& newPositionOf, std::vector<bool>& paired) {
   constexpr std::size_t kLookAhead = 16;
   newPositionOf.assign(before.size(), -1);
   paired.assign(now.size(), false);
@@ -90,7 +91,7 @@ void pairPositions(const RecordList<Operation>& before, const RecordList<Operati
   std::size_t j = 0;
   while (i < now.size() && j < before.size()) {
     if (now[i] == before[j]) {
-      newPositionOf[j++] = static_cast<std::int64_t>(i);
+      newPositionOf[j++] = static_cast<std::int32_t>(i);
       paired[i++] = true;
       continue;
     }
@@ -405,22 +406,14 @@ AccountOperations::AccountOperations(const AppData& document,
 
 AccountOperations::AccountOperations(const AppData& document,
                                      std::shared_ptr<const Account> account,
-                                     const AppData& previousDocument,
+                                     std::shared_ptr<const AppData> previousDocument,
                                      const AccountOperations& previous)
-    : account_(std::move(account)) {
-  std::vector<std::int64_t> newPositionOf;
-  std::vector<bool> paired;
-  pairPositions(previousDocument.operations, document.operations, newPositionOf, paired);
+    : account_(std::move(account)), builtFrom_(std::move(previousDocument)) {
+  // Scratch buffers kept per thread: fresh ones would cost page faults.
+  thread_local std::vector<std::int32_t> newPositionOf;
+  thread_local std::vector<bool> paired;
+  pairPositions(builtFrom_->operations, document.operations, newPositionOf, paired);
 
-  // The records both versions hold keep their order.
-  std::vector<Entry> kept;
-  kept.reserve(previous.entries_.size());
-  for (const Entry& entry : previous.entries_) {
-    const std::int64_t position = newPositionOf[entry.position];
-    if (position < 0) continue;
-    kept.push_back(entry);
-    kept.back().position = static_cast<std::uint32_t>(position);
-  }
   std::vector<Entry> added;
   const std::string_view id = account_->id;
   for (std::size_t i = 0; i < document.operations.size(); ++i) {
@@ -429,8 +422,20 @@ AccountOperations::AccountOperations(const AppData& document,
     if (belongsTo(operation, id)) added.push_back(entryOf(operation, i));
   }
   std::sort(added.begin(), added.end(), entryBefore);
-  entries_.resize(kept.size() + added.size());
-  std::merge(kept.begin(), kept.end(), added.begin(), added.end(), entries_.begin(), entryBefore);
+
+  // The records both versions hold keep their order; the others join them.
+  entries_.reserve(previous.entries_.size() + added.size());
+  auto next = added.begin();
+  for (const Entry& entry : previous.entries_) {
+    const std::int32_t position = newPositionOf[entry.position];
+    if (position < 0) continue;
+    Entry kept = entry;
+    kept.position = static_cast<std::uint32_t>(position);
+    kept.carried = true;
+    for (; next != added.end() && entryBefore(*next, kept); ++next) entries_.push_back(*next);
+    entries_.push_back(kept);
+  }
+  entries_.insert(entries_.end(), next, added.end());
   finish();
 }
 
@@ -466,8 +471,12 @@ Cents AccountOperations::balanceAt(std::string_view date) const {
   return after_[static_cast<std::size_t>(end - sorted_.begin()) - 1];
 }
 
-ListRows filterListRows(const AppData& document, const AccountOperations& operations,
-                        const OperationsListQuery& query) {
+namespace {
+
+// The rows; `passedBefore`, when given, answers for the carried operations.
+ListRows filterRows(const AppData& document, const AccountOperations& operations,
+                    const OperationsListQuery& query,
+                    const std::unordered_set<const Operation*>* passedBefore) {
   const std::string search = foldSearchText(trimText(query.filters.search));
   // The folded phrase of each budget, made when a line of it is met.
   std::unordered_map<std::string_view, const Budget*> budgets;
@@ -485,10 +494,14 @@ ListRows filterListRows(const AppData& document, const AccountOperations& operat
     }
     return !found->second.empty() && found->second.find(search) != std::string::npos;
   };
+  const auto passes = [&](const Operation& operation) {
+    if (!passesFieldFilters(operation, query.filters)) return false;
+    return search.empty() || foldedContains(operation.label, search) ||
+           (operation.budgetId && phraseMatches(*operation.budgetId));
+  };
 
   ListRows result;
-  if (query.monthFilter.empty() && search.empty() && query.filters.categoryId.empty() &&
-      query.filters.type == TypeFilter::All && query.filters.checked == CheckedFilter::All) {
+  if (!isFilterActive(query)) {
     // Every operation passes: the account's own running balances are the rows'.
     result.rows = operations.sorted();
     result.balances = operations.balances();
@@ -502,16 +515,35 @@ ListRows filterListRows(const AppData& document, const AccountOperations& operat
   Cents running = operations.account().initialBalance;
   for (std::size_t i = first; i < last; ++i) {
     const Operation* operation = operations.sorted()[i];
-    if (!passesFieldFilters(*operation, query.filters)) continue;
-    if (!search.empty() && !foldedContains(operation->label, search) &&
-        !(operation->budgetId && phraseMatches(*operation->budgetId))) {
-      continue;
-    }
+    const bool passed = passedBefore != nullptr && operations.carried(i)
+                            ? passedBefore->contains(operation)
+                            : passes(*operation);
+    if (!passed) continue;
     running = applyOperation(running, *operation);
     result.rows.push_back(operation);
     result.balances.push_back(running);
   }
   return result;
+}
+
+}  // namespace
+
+ListRows filterListRows(const AppData& document, const AccountOperations& operations,
+                        const OperationsListQuery& query) {
+  return filterRows(document, operations, query, nullptr);
+}
+
+ListRows filterListRows(const AppData& document, const AccountOperations& operations,
+                        const OperationsListQuery& query, const EarlierRows& previous) {
+  // The search reads the budgets and the category names of budget lines.
+  if (!isFilterActive(query) || operations.builtFrom() != &previous.document ||
+      document.budgets != previous.document.budgets ||
+      document.categories != previous.document.categories) {
+    return filterRows(document, operations, query, nullptr);
+  }
+  const std::unordered_set<const Operation*> passed(previous.rows.rows.begin(),
+                                                    previous.rows.rows.end());
+  return filterRows(document, operations, query, &passed);
 }
 
 Json operationsListView(const AppData& document, const AccountOperations& operations,
@@ -638,7 +670,7 @@ std::shared_ptr<const AccountOperations> OperationsViewCache::accountOperations(
     if (built.operations->account().id != accountId) continue;
     if (built.document != document) {
       built.operations = std::make_shared<const AccountOperations>(
-          *document, account, *built.document, *built.operations);
+          *document, account, built.document, *built.operations);
       built.document = document;
     }
     return built.operations;
@@ -657,14 +689,24 @@ std::optional<Json> OperationsViewCache::list(const std::shared_ptr<const AppDat
   filterOnly.count = 0;
   filterOnly.month.clear();  // the shown month only titles the list
   std::shared_ptr<const ListRows> rows;
+  std::optional<Rows> earlier;
   {
     std::lock_guard lock(mutex_);
-    if (rows_ && rows_->document == document && rows_->query == filterOnly) rows = rows_->rows;
+    if (rows_ && rows_->query == filterOnly) {
+      if (rows_->document == document) {
+        rows = rows_->rows;
+      } else {
+        earlier = rows_;
+      }
+    }
   }
   if (rows == nullptr) {
-    rows = std::make_shared<const ListRows>(filterListRows(*document, *operations, query));
+    rows = std::make_shared<const ListRows>(
+        earlier ? filterListRows(*document, *operations, query,
+                                 EarlierRows{*earlier->document, *earlier->rows})
+                : filterListRows(*document, *operations, query));
     std::lock_guard lock(mutex_);
-    rows_ = Rows{document, filterOnly, rows};
+    rows_ = Rows{document, operations, filterOnly, rows};
   }
   return operationsListView(*document, *operations, *rows, query, today);
 }

@@ -91,11 +91,12 @@ class AccountOperations {
   // Reads every operation of the document and sorts the account's.
   AccountOperations(const AppData& document, std::shared_ptr<const Account> account);
   // The same result, built from `previous`, made for the same account id on
-  // an earlier version of the document (`previousDocument`, still alive): the
+  // an earlier version of the document (`previousDocument`, kept alive): the
   // operations that both versions share, pointer for pointer, keep their
   // place, and only the others are read and sorted.
   AccountOperations(const AppData& document, std::shared_ptr<const Account> account,
-                    const AppData& previousDocument, const AccountOperations& previous);
+                    std::shared_ptr<const AppData> previousDocument,
+                    const AccountOperations& previous);
 
   const Account& account() const { return *account_; }
   const std::vector<const Operation*>& sorted() const { return sorted_; }
@@ -114,12 +115,19 @@ class AccountOperations {
     Cents movement = 0;
     const Operation* operation = nullptr;
     std::uint32_t position = 0;  // in the document's list of operations
+    bool carried = false;        // taken from the earlier version
   };
+  // The document of the earlier version this one was built from, if any.
+  const AppData* builtFrom() const { return builtFrom_.get(); }
+  // True when the sorted operation at that place was taken over from the
+  // earlier version (the same record).
+  bool carried(std::size_t index) const { return entries_[index].carried; }
 
  private:
   void finish();
 
   std::shared_ptr<const Account> account_;
+  std::shared_ptr<const AppData> builtFrom_;
   std::vector<Entry> entries_;  // in list order
   std::vector<const Operation*> sorted_;
   std::vector<Cents> after_;  // the balance after each sorted operation
@@ -133,6 +141,15 @@ struct ListRows {
 };
 ListRows filterListRows(const AppData& document, const AccountOperations& operations,
                         const OperationsListQuery& query);
+// The same, where `previous` are the rows of the same query on the document
+// `operations` was built from: the operations carried over from it keep their
+// verdict (unless the budgets or categories changed, which the search reads).
+struct EarlierRows {
+  const AppData& document;
+  const ListRows& rows;
+};
+ListRows filterListRows(const AppData& document, const AccountOperations& operations,
+                        const OperationsListQuery& query, const EarlierRows& previous);
 
 // The list's view model (the shape of OperationsListView in
 // ui/src/screens/account/api.ts): the latest query.count rows, oldest first,
@@ -168,6 +185,7 @@ class OperationsViewCache {
   };
   struct Rows {
     std::shared_ptr<const AppData> document;
+    std::shared_ptr<const AccountOperations> operations;
     OperationsListQuery query;  // without count and shown month
     std::shared_ptr<const ListRows> rows;
   };

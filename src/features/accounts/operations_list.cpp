@@ -664,8 +664,14 @@ std::shared_ptr<const AccountOperations> OperationsViewCache::accountOperations(
       break;
     }
   }
-  if (account == nullptr) return nullptr;
   std::lock_guard lock(mutex_);
+  // Accounts the document no longer holds let go of the versions they keep alive.
+  std::erase_if(accounts_, [&](const Built& built) {
+    const std::string_view id = built.operations->account().id;
+    return std::none_of(document->accounts.begin(), document->accounts.end(),
+                        [&](const auto& candidate) { return candidate->id == id; });
+  });
+  if (account == nullptr) return nullptr;
   for (Built& built : accounts_) {
     if (built.operations->account().id != accountId) continue;
     if (built.document != document) {

@@ -37,6 +37,19 @@ const AppData& largeDocument() {
   return document;
 }
 
+// The large document with its everyday spending spread evenly over the
+// current accounts, as the generator made it before one account was made the
+// busiest: the reconciliation figures stay comparable from one version to
+// the next.
+const AppData& evenDocument() {
+  static const AppData document = [] {
+    AppData loaded = parseDocumentFile(bench::generateDocumentText({.busiestShare = 0.0}), kNow);
+    SequentialIdSource ids;
+    return reconcileBudgetLines(loaded, ChangeContext{std::string(kNow), ids});
+  }();
+  return document;
+}
+
 // The same document where almost every label is distinct ("Carrefour Market
 // 12345"), the worst case for a prefix that matches many labels.
 const AppData& distinctLabelsDocument() {
@@ -113,7 +126,7 @@ BENCHMARK(BM_LabelSuggestionsScan)->Unit(benchmark::kMillisecond);
 // One expense entered in a budgeted category of the month of a budget line:
 // upsertOperation appends it and reconciles every line.
 void BM_UpsertOperationWithReconcile(benchmark::State& state) {
-  const AppData& document = largeDocument();
+  const AppData& document = evenDocument();
   const Operation* line = nullptr;
   for (auto it = document.operations.rbegin(); it != document.operations.rend() && !line; ++it) {
     if ((*it)->budgetId) line = it->get();
@@ -139,7 +152,7 @@ struct OneChange {
 };
 const OneChange& oneExpenseAdded() {
   static const OneChange change = [] {
-    const AppData& document = largeDocument();
+    const AppData& document = evenDocument();
     const Operation* line = nullptr;
     for (auto it = document.operations.rbegin(); it != document.operations.rend() && !line; ++it) {
       if ((*it)->budgetId) line = it->get();
@@ -221,7 +234,7 @@ void BM_UpsertOperationIndexed(benchmark::State& state) {
 BENCHMARK(BM_UpsertOperationIndexed)->Unit(benchmark::kMillisecond);
 
 void BM_ReconcileUnchanged(benchmark::State& state) {
-  const AppData& document = largeDocument();
+  const AppData& document = evenDocument();
   SequentialIdSource ids;
   const ChangeContext context{std::string(kNow), ids};
   for (auto _ : state) benchmark::DoNotOptimize(reconcileBudgetLines(document, context));

@@ -265,6 +265,10 @@ std::vector<Edit> edits() {
          d.operations.push_back(expense("late", "2025-04-20", "courses"));
        }},
       {"delete a line", [=](AppData& d) { erase(d, "line-april"); }},
+      {"every operation rewritten",
+       [](AppData& d) {
+         for (auto& o : d.operations) o = record(member(o->json, "note", Json("relu")));
+       }},
       {"remove every budget", [](AppData& d) { d.budgets.clear(); }},
   };
 }

@@ -82,7 +82,7 @@ bool belongsTo(const Operation& operation, std::string_view accountId) {
 // place, removed or added. Gives, for each old position, the new one or -1,
 // and marks the new positions that were paired.
 void pairPositions(const RecordList<Operation>& before, const RecordList<Operation>& now,
-                   std::vector<std::int64_t>& newPositionOf, std::vector<bool>& paired) {
+                   std::vector<std::int32_t>& newPositionOf, std::vector<bool>& paired) {
   constexpr std::size_t kLookAhead = 16;
   newPositionOf.assign(before.size(), -1);
   paired.assign(now.size(), false);
@@ -91,7 +91,7 @@ void pairPositions(const RecordList<Operation>& before, const RecordList<Operati
   std::size_t j = 0;
   while (i < now.size() && j < before.size()) {
     if (now[i] == before[j]) {
-      newPositionOf[j++] = static_cast<std::int64_t>(i);
+      newPositionOf[j++] = static_cast<std::int32_t>(i);
       paired[i++] = true;
       continue;
     }
@@ -409,20 +409,11 @@ AccountOperations::AccountOperations(const AppData& document,
                                      std::shared_ptr<const AppData> previousDocument,
                                      const AccountOperations& previous)
     : account_(std::move(account)), builtFrom_(std::move(previousDocument)) {
-  std::vector<std::int64_t> newPositionOf;
-  std::vector<bool> paired;
+  // Scratch buffers kept per thread: fresh ones would cost page faults.
+  thread_local std::vector<std::int32_t> newPositionOf;
+  thread_local std::vector<bool> paired;
   pairPositions(builtFrom_->operations, document.operations, newPositionOf, paired);
 
-  // The records both versions hold keep their order.
-  std::vector<Entry> kept;
-  kept.reserve(previous.entries_.size());
-  for (const Entry& entry : previous.entries_) {
-    const std::int64_t position = newPositionOf[entry.position];
-    if (position < 0) continue;
-    kept.push_back(entry);
-    kept.back().position = static_cast<std::uint32_t>(position);
-    kept.back().carried = true;
-  }
   std::vector<Entry> added;
   const std::string_view id = account_->id;
   for (std::size_t i = 0; i < document.operations.size(); ++i) {
@@ -431,8 +422,20 @@ AccountOperations::AccountOperations(const AppData& document,
     if (belongsTo(operation, id)) added.push_back(entryOf(operation, i));
   }
   std::sort(added.begin(), added.end(), entryBefore);
-  entries_.resize(kept.size() + added.size());
-  std::merge(kept.begin(), kept.end(), added.begin(), added.end(), entries_.begin(), entryBefore);
+
+  // The records both versions hold keep their order; the others join them.
+  entries_.reserve(previous.entries_.size() + added.size());
+  auto next = added.begin();
+  for (const Entry& entry : previous.entries_) {
+    const std::int32_t position = newPositionOf[entry.position];
+    if (position < 0) continue;
+    Entry kept = entry;
+    kept.position = static_cast<std::uint32_t>(position);
+    kept.carried = true;
+    for (; next != added.end() && entryBefore(*next, kept); ++next) entries_.push_back(*next);
+    entries_.push_back(kept);
+  }
+  entries_.insert(entries_.end(), next, added.end());
   finish();
 }
 
@@ -498,8 +501,7 @@ ListRows filterRows(const AppData& document, const AccountOperations& operations
   };
 
   ListRows result;
-  if (query.monthFilter.empty() && search.empty() && query.filters.categoryId.empty() &&
-      query.filters.type == TypeFilter::All && query.filters.checked == CheckedFilter::All) {
+  if (!isFilterActive(query)) {
     // Every operation passes: the account's own running balances are the rows'.
     result.rows = operations.sorted();
     result.balances = operations.balances();
@@ -534,7 +536,7 @@ ListRows filterListRows(const AppData& document, const AccountOperations& operat
 ListRows filterListRows(const AppData& document, const AccountOperations& operations,
                         const OperationsListQuery& query, const EarlierRows& previous) {
   // The search reads the budgets and the category names of budget lines.
-  if (operations.builtFrom() != &previous.document ||
+  if (!isFilterActive(query) || operations.builtFrom() != &previous.document ||
       document.budgets != previous.document.budgets ||
       document.categories != previous.document.categories) {
     return filterRows(document, operations, query, nullptr);
@@ -662,8 +664,14 @@ std::shared_ptr<const AccountOperations> OperationsViewCache::accountOperations(
       break;
     }
   }
-  if (account == nullptr) return nullptr;
   std::lock_guard lock(mutex_);
+  // Accounts the document no longer holds let go of the versions they keep alive.
+  std::erase_if(accounts_, [&](const Built& built) {
+    const std::string_view id = built.operations->account().id;
+    return std::none_of(document->accounts.begin(), document->accounts.end(),
+                        [&](const auto& candidate) { return candidate->id == id; });
+  });
+  if (account == nullptr) return nullptr;
   for (Built& built : accounts_) {
     if (built.operations->account().id != accountId) continue;
     if (built.document != document) {

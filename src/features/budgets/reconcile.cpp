@@ -154,9 +154,12 @@ std::shared_ptr<const Operation> lineInPlace(
   return std::make_shared<const Operation>(Operation::fromJson(std::move(next)));
 }
 
-// Every line read again and every spending summed anew.
-AppData reconcileByScanning(AppData document, const ChangeContext& context) {
-  if (document.budgets.empty()) return document;
+// The lines to rewrite, by position, with every line read again and every
+// spending summed anew.
+using Rewrites = std::vector<std::pair<std::size_t, std::shared_ptr<const Operation>>>;
+Rewrites scanLines(const AppData& document, const ChangeContext& context) {
+  Rewrites rewrites;
+  if (document.budgets.empty()) return rewrites;
   const auto budgets = budgetsById(document);
 
   struct Line {
@@ -174,7 +177,7 @@ AppData reconcileByScanning(AppData document, const ChangeContext& context) {
     std::size_t account;
   };
   std::vector<Pending> pending;
-  RecordList<Operation>& operations = document.operations;
+  const RecordList<Operation>& operations = document.operations;
   for (std::size_t i = 0; i < operations.size(); ++i) {
     const Operation& operation = *operations[i];
     if (!operation.budgetId || !operation.isRecord()) continue;
@@ -194,7 +197,7 @@ AppData reconcileByScanning(AppData document, const ChangeContext& context) {
     pending.push_back(
         {i, budget, static_cast<std::size_t>(category), static_cast<std::size_t>(account)});
   }
-  if (pending.empty()) return document;
+  if (pending.empty()) return rewrites;
 
   // Account and category pairs are numbered in one table, read by position.
   const std::size_t accountCount = lineAccounts.size();
@@ -231,14 +234,17 @@ AppData reconcileByScanning(AppData document, const ChangeContext& context) {
   }
 
   const auto categories = categoriesById(document);
-  // The texts of the budgets and categories live in their own records, which
-  // rewriting a line does not touch.
   for (const Line& line : lines) {
     if (auto rewritten = lineInPlace(*operations[line.index], *line.budget, spending[line.key],
                                      categories, context)) {
-      operations[line.index] = std::move(rewritten);
+      rewrites.emplace_back(line.index, std::move(rewritten));
     }
   }
+  return rewrites;
+}
+
+AppData withRewrites(AppData document, Rewrites rewrites) {
+  for (auto& [index, record] : rewrites) document.operations[index] = std::move(record);
   return document;
 }
 
@@ -385,10 +391,17 @@ struct BudgetLineIndex::State {
       ++suffix;
     }
     const std::size_t oldEnd = n - suffix, newEnd = m - suffix;
+    // Past this many records read, reading the whole list afresh costs less
+    // than following the changes (another document altogether, say).
+    const std::size_t readLimit = std::max<std::size_t>(8, m / 2);
     if (oldEnd - prefix == newEnd - prefix) {
       // Records replaced where they stand.
       for (std::size_t i = prefix; i < oldEnd; ++i) {
         if (old[i].get() == next[i].get()) continue;
+        if (lastRead > readLimit) {
+          rebuild(next);
+          return;
+        }
         count(old[i], -1);
         count(next[i], 1);
         old[i] = next[i];
@@ -411,6 +424,10 @@ struct BudgetLineIndex::State {
     middle.reserve(newEnd - prefix);
     std::size_t i = prefix, j = prefix;
     while (i < oldEnd || j < newEnd) {
+      if (lastRead > readLimit) {
+        rebuild(next);
+        return;
+      }
       if (i < oldEnd && j < newEnd && old[i].get() == next[j].get()) {
         middle.push_back(std::move(old[i]));
         ++i;
@@ -476,7 +493,8 @@ AppData BudgetLineIndex::reconcile(AppData document, const ChangeContext& contex
   advance(document);
   if (!state.exact) {
     // Some sums may have saturated, where the order of the records counts.
-    document = reconcileByScanning(std::move(document), context);
+    Rewrites rewrites = scanLines(document, context);
+    document = withRewrites(std::move(document), std::move(rewrites));
     state.rebuild(document.operations);
     state.markReconciled(document);
     return document;
@@ -535,11 +553,14 @@ BudgetLineIndexScope::~BudgetLineIndexScope() { activeIndex = outer_; }
 
 AppData reconcileBudgetLines(AppData&& document, const ChangeContext& context) {
   if (activeIndex != nullptr) return activeIndex->reconcile(std::move(document), context);
-  return reconcileByScanning(std::move(document), context);
+  Rewrites rewrites = scanLines(document, context);
+  return withRewrites(std::move(document), std::move(rewrites));
 }
 
 AppData reconcileBudgetLines(const AppData& document, const ChangeContext& context) {
-  return reconcileBudgetLines(AppData(document), context);
+  if (activeIndex != nullptr) return activeIndex->reconcile(document, context);
+  // The copy comes after the scan, once the lines to rewrite are known.
+  return withRewrites(document, scanLines(document, context));
 }
 
 }  // namespace calepa

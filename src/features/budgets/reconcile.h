@@ -43,8 +43,8 @@ AppData reconcileBudgetLines(AppData&& document, const ChangeContext& context);
 // that the next version is reconciled from the operations that differ: the
 // operations themselves (shared with the document, so that an operation at the
 // same place with the same address is the same record), the spending of every
-// account, category and month, and the budget lines with their stored state.
-// Move it rather than copy it: it holds as many records as the document.
+// account, category and month, and which operations are budget lines. It is
+// moved, not copied (a moved-from index may only be destroyed or assigned).
 class BudgetLineIndex {
  public:
   // Reads every operation of the document.

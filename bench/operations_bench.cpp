@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,15 +77,60 @@ const Account& busiestAccount(const AppData& document) {
   return *busiest;
 }
 
+// The operations of the large document, shared as the host shares them with
+// its index.
+std::shared_ptr<const RecordList<Operation>> largeOperations() {
+  static const auto operations =
+      std::make_shared<const RecordList<Operation>>(largeDocument().operations);
+  return operations;
+}
+
 void BM_SuggestionIndexBuild(benchmark::State& state) {
-  const AppData& document = largeDocument();
+  const auto operations = largeOperations();
   for (auto _ : state) {
-    SuggestionIndex index(document.operations);
+    SuggestionIndex index(operations);
     benchmark::DoNotOptimize(index);
   }
-  state.counters["operations"] = static_cast<double>(document.operations.size());
+  state.counters["operations"] = static_cast<double>(operations->size());
 }
 BENCHMARK(BM_SuggestionIndexBuild)->Unit(benchmark::kMillisecond);
+
+// The index of the next version of the document, advanced from the index of
+// the large document: what the first keystroke after a change waits for.
+void advanceIndex(benchmark::State& state, const RecordList<Operation>& next) {
+  const SuggestionIndex previous(largeOperations());
+  const auto operations = std::make_shared<const RecordList<Operation>>(next);
+  std::size_t read = 0;
+  for (auto _ : state) {
+    SuggestionIndex index(previous, operations);
+    read = index.recordsRead();
+    benchmark::DoNotOptimize(index);
+  }
+  state.counters["read"] = static_cast<double>(read);
+}
+
+// One expense appended, as entering an operation does.
+void BM_SuggestionIndexAdvanceOneAdded(benchmark::State& state) {
+  RecordList<Operation> next = largeDocument().operations;
+  SequentialIdSource ids;
+  next.push_back(std::make_shared<const Operation>(
+      newOperation({.accountId = std::string(next.back()->accountId),
+                    .date = "2026-06-15",
+                    .label = "Boulangerie du Marché",
+                    .type = OperationType::Expense,
+                    .amount = 250},
+                   ChangeContext{std::string(kNow), ids})));
+  advanceIndex(state, next);
+}
+BENCHMARK(BM_SuggestionIndexAdvanceOneAdded)->Unit(benchmark::kMillisecond);
+
+// One operation deleted in the middle of the list.
+void BM_SuggestionIndexAdvanceOneDeleted(benchmark::State& state) {
+  RecordList<Operation> next = largeDocument().operations;
+  next.erase(next.begin() + static_cast<std::ptrdiff_t>(next.size() / 2));
+  advanceIndex(state, next);
+}
+BENCHMARK(BM_SuggestionIndexAdvanceOneDeleted)->Unit(benchmark::kMillisecond);
 
 // One keystroke after another while "Carrefour" is typed.
 void labelsWhileTyping(benchmark::State& state, const AppData& document) {

@@ -18,6 +18,7 @@
 #include "features/budgets/budget_line.h"
 #include "features/budgets/reconcile.h"
 #include "features/document/record_fields.h"
+#include "features/document/record_pairing.h"
 
 namespace calepa {
 namespace {
@@ -75,50 +76,6 @@ bool entryBefore(const Entry& a, const Entry& b) {
 
 bool belongsTo(const Operation& operation, std::string_view accountId) {
   return operation.accountId == accountId && operation.isRecord();
-}
-
-// Pairs the positions of two versions of the operation list that hold the
-// same record: the lists of two versions differ by a few records replaced in
-// place, removed or added. Gives, for each old position, the new one or -1,
-// and marks the new positions that were paired.
-void pairPositions(const RecordList<Operation>& before, const RecordList<Operation>& now,
-                   std::vector<std::int32_t>& newPositionOf, std::vector<bool>& paired) {
-  constexpr std::size_t kLookAhead = 16;
-  newPositionOf.assign(before.size(), -1);
-  paired.assign(now.size(), false);
-  std::unordered_map<const Operation*, std::size_t> oldPositions;  // made when first needed
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < now.size() && j < before.size()) {
-    if (now[i] == before[j]) {
-      newPositionOf[j++] = static_cast<std::int32_t>(i);
-      paired[i++] = true;
-      continue;
-    }
-    std::size_t d = 1;
-    while (d <= kLookAhead && j + d < before.size() && before[j + d] != now[i]) ++d;
-    if (d <= kLookAhead && j + d < before.size()) {  // records removed
-      j += d;
-      continue;
-    }
-    d = 1;
-    while (d <= kLookAhead && i + d < now.size() && now[i + d] != before[j]) ++d;
-    if (d <= kLookAhead && i + d < now.size()) {  // records added
-      i += d;
-      continue;
-    }
-    // Further away: find the record among the old positions still ahead.
-    if (oldPositions.empty()) {
-      oldPositions.reserve(before.size() - j);
-      for (std::size_t k = j; k < before.size(); ++k) oldPositions.emplace(before[k].get(), k);
-    }
-    const auto found = oldPositions.find(now[i].get());
-    if (found != oldPositions.end() && found->second > j) {
-      j = found->second;
-    } else {
-      ++i;  // a record the old list does not hold (or held earlier)
-    }
-  }
 }
 
 // foldSearchText without the Unicode tables for the texts most labels are

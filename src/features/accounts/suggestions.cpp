@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "features/accounts/white_space.h"
+#include "features/document/record_pairing.h"
 
 namespace calepa {
 namespace {
@@ -161,14 +162,25 @@ std::optional<std::string> suggestCategory(const RecordList<Operation>& operatio
 }
 
 SuggestionIndex::SuggestionIndex(const RecordList<Operation>& operations)
-    : operations_(operations) {
+    : SuggestionIndex(std::make_shared<const RecordList<Operation>>(operations)) {}
+
+SuggestionIndex::SuggestionIndex(std::shared_ptr<const RecordList<Operation>> operations)
+    : operations_(std::move(operations)) {
+  build();
+}
+
+SuggestionIndex::SuggestionIndex(const SuggestionIndex& previous,
+                                 const RecordList<Operation>& operations)
+    : SuggestionIndex(previous, std::make_shared<const RecordList<Operation>>(operations)) {}
+
+void SuggestionIndex::build() {
   struct Entry {
     std::string folded;
     const Operation* operation;
   };
   std::vector<Entry> entries;
-  entries.reserve(operations.size());
-  for (const auto& operation : operations) {
+  entries.reserve(operations_->size());
+  for (const auto& operation : *operations_) {
     if (!isSourceShape(*operation)) continue;
     std::string folded = normaliseLabel(operation->label);
     if (!folded.empty()) entries.push_back({std::move(folded), operation.get()});
@@ -177,6 +189,9 @@ SuggestionIndex::SuggestionIndex(const RecordList<Operation>& operations)
     if (const int c = a.folded.compare(b.folded); c != 0) return c < 0;
     return compareRecency(*a.operation, *b.operation);
   });
+  folded_.clear();
+  groupStart_.clear();
+  sources_.clear();
   sources_.reserve(entries.size());
   for (Entry& entry : entries) {
     if (folded_.empty() || folded_.back() != entry.folded) {
@@ -184,6 +199,123 @@ SuggestionIndex::SuggestionIndex(const RecordList<Operation>& operations)
       groupStart_.push_back(static_cast<std::uint32_t>(sources_.size()));
     }
     sources_.push_back(entry.operation);
+  }
+  groupStart_.push_back(static_cast<std::uint32_t>(sources_.size()));
+  recordsRead_ = operations_->size();
+}
+
+namespace {
+
+// A source that left or joined the index between two versions.
+struct Change {
+  std::string folded;
+  const Operation* operation;
+};
+
+// Sources by folded label, then most recent first.
+bool changeBefore(const Change& a, const Change& b) {
+  if (const int c = a.folded.compare(b.folded); c != 0) return c < 0;
+  return compareRecency(*a.operation, *b.operation);
+}
+
+void addSource(std::vector<Change>& changes, const Operation& operation) {
+  if (!isSourceShape(operation)) return;
+  std::string folded = normaliseLabel(operation.label);
+  if (!folded.empty()) changes.push_back({std::move(folded), &operation});
+}
+
+}  // namespace
+
+SuggestionIndex::SuggestionIndex(const SuggestionIndex& previous,
+                                 std::shared_ptr<const RecordList<Operation>> operations)
+    : operations_(std::move(operations)) {
+  const RecordList<Operation>& before = *previous.operations_;
+  const RecordList<Operation>& now = *operations_;
+  // Scratch buffers kept per thread: fresh ones would cost page faults.
+  thread_local std::vector<std::int32_t> newPositionOf;
+  thread_local std::vector<bool> paired;
+  pairPositions(before, now, newPositionOf, paired);
+
+  // Past this many records changed, sorting them all afresh costs less than
+  // following the changes (another document altogether, say).
+  const std::size_t limit = std::max<std::size_t>(64, std::min<std::size_t>(4096, now.size() / 4));
+  std::vector<Change> removed;
+  std::vector<Change> added;
+  std::size_t changed = 0;
+  for (std::size_t j = 0; j < before.size(); ++j) {
+    if (newPositionOf[j] >= 0) continue;
+    if (++changed > limit) {
+      build();
+      return;
+    }
+    addSource(removed, *before[j]);
+  }
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (paired[i]) continue;
+    if (++changed > limit) {
+      build();
+      return;
+    }
+    addSource(added, *now[i]);
+  }
+  recordsRead_ = changed;
+  std::sort(removed.begin(), removed.end(), changeBefore);
+  std::sort(added.begin(), added.end(), changeBefore);
+
+  folded_.reserve(previous.folded_.size() + added.size());
+  groupStart_.reserve(previous.groupStart_.size() + added.size());
+  sources_.reserve(previous.sources_.size() + added.size());
+  const auto openGroup = [&](const std::string& folded) {
+    folded_.push_back(folded);
+    groupStart_.push_back(static_cast<std::uint32_t>(sources_.size()));
+  };
+  auto nextAdded = added.begin();
+  auto nextRemoved = removed.begin();
+  std::vector<const Operation*> members;
+  std::vector<const Operation*> gone;
+  const std::size_t groups = previous.folded_.size();
+  for (std::size_t g = 0; g <= groups; ++g) {
+    // New groups that sort before this one (or after the last).
+    while (nextAdded != added.end() && (g == groups || nextAdded->folded < previous.folded_[g])) {
+      openGroup(nextAdded->folded);
+      const std::string& folded = nextAdded->folded;
+      for (; nextAdded != added.end() && nextAdded->folded == folded; ++nextAdded) {
+        sources_.push_back(nextAdded->operation);
+      }
+    }
+    if (g == groups) break;
+    const std::string& folded = previous.folded_[g];
+    const auto first = previous.sources_.begin() + previous.groupStart_[g];
+    const auto last = previous.sources_.begin() + previous.groupStart_[g + 1];
+    while (nextRemoved != removed.end() && nextRemoved->folded < folded) ++nextRemoved;
+    const auto removedEnd = std::find_if(nextRemoved, removed.end(),
+                                         [&](const Change& c) { return c.folded != folded; });
+    const auto addedEnd =
+        std::find_if(nextAdded, added.end(), [&](const Change& c) { return c.folded != folded; });
+    if (removedEnd == nextRemoved && addedEnd == nextAdded) {  // untouched
+      openGroup(folded);
+      sources_.insert(sources_.end(), first, last);
+      continue;
+    }
+    // The members left, in their order, merged with the ones that joined.
+    gone.clear();
+    for (auto c = nextRemoved; c != removedEnd; ++c) gone.push_back(c->operation);
+    std::sort(gone.begin(), gone.end());
+    members.clear();
+    for (auto member = first; member != last; ++member) {
+      if (!std::binary_search(gone.begin(), gone.end(), *member)) members.push_back(*member);
+    }
+    nextRemoved = removedEnd;
+    if (members.empty() && addedEnd == nextAdded) continue;  // the group is gone
+    openGroup(folded);
+    auto kept = members.begin();
+    for (; nextAdded != addedEnd; ++nextAdded) {
+      for (; kept != members.end() && compareRecency(**kept, *nextAdded->operation); ++kept) {
+        sources_.push_back(*kept);
+      }
+      sources_.push_back(nextAdded->operation);
+    }
+    sources_.insert(sources_.end(), kept, members.end());
   }
   groupStart_.push_back(static_cast<std::uint32_t>(sources_.size()));
 }

@@ -8,6 +8,7 @@
 // give the same answers.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,16 +50,31 @@ std::optional<std::string> suggestCategory(const RecordList<Operation>& operatio
 class SuggestionIndex {
  public:
   explicit SuggestionIndex(const RecordList<Operation>& operations);
+  // Shares the list instead of copying it (one of a document, say, through
+  // the aliasing constructor of shared_ptr).
+  explicit SuggestionIndex(std::shared_ptr<const RecordList<Operation>> operations);
+  // The index of `operations`, a later version of the list `previous` was
+  // built from: only the records that are not in both lists are read again,
+  // unless so many changed that building afresh costs less. Gives the same
+  // answers as a fresh index.
+  SuggestionIndex(const SuggestionIndex& previous,
+                  std::shared_ptr<const RecordList<Operation>> operations);
+  SuggestionIndex(const SuggestionIndex& previous, const RecordList<Operation>& operations);
 
   std::vector<std::string> labels(std::string_view typed) const;
   std::optional<std::string> category(const RecordList<Category>& categories,
                                       std::string_view label, OperationType type) const;
 
+  // How many records the last build read: every one when built afresh.
+  std::size_t recordsRead() const { return recordsRead_; }
+
  private:
   // The first group whose folded label is not below q.
   std::size_t lowerBound(std::string_view q) const;
+  void build();
 
-  RecordList<Operation> operations_;
+  std::shared_ptr<const RecordList<Operation>> operations_;
+  std::size_t recordsRead_ = 0;
   std::vector<std::string> folded_;        // one per group, sorted
   std::vector<std::uint32_t> groupStart_;  // into sources_, one past the end last
   std::vector<const Operation*> sources_;  // grouped, most recent first

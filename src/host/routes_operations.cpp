@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/dates.h"
@@ -27,13 +28,19 @@ struct OperationRoutesState {
   std::shared_ptr<const AppData> suggestionsDocument;
   std::shared_ptr<const SuggestionIndex> suggestions;
 
+  // The index of the document's operations, advanced from the previous
+  // version's index: the first keystroke after a change reads only the
+  // records that change added or removed.
   std::shared_ptr<const SuggestionIndex> suggestionIndex(
       const std::shared_ptr<const AppData>& document) {
     std::lock_guard lock(mutex);
-    if (suggestionsDocument != document || suggestions == nullptr) {
-      suggestions = std::make_shared<const SuggestionIndex>(document->operations);
-      suggestionsDocument = document;
-    }
+    if (suggestionsDocument == document && suggestions != nullptr) return suggestions;
+    std::shared_ptr<const RecordList<Operation>> operations(document, &document->operations);
+    suggestions =
+        suggestions == nullptr
+            ? std::make_shared<const SuggestionIndex>(std::move(operations))
+            : std::make_shared<const SuggestionIndex>(*suggestions, std::move(operations));
+    suggestionsDocument = document;
     return suggestions;
   }
 };

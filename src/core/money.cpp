@@ -239,4 +239,12 @@ std::optional<int> parseMonthsInYear(std::string_view text) {
   return value;
 }
 
+std::optional<Cents> parseTypedAmount(std::string_view text) {
+  const std::optional<Cents> amount = parseAmount(text);
+  if (!amount || *amount > kLargestTypedCents || *amount < -kLargestTypedCents) {
+    return std::nullopt;
+  }
+  return amount;
+}
+
 }  // namespace calepa

@@ -21,6 +21,11 @@ using Cents = std::int64_t;
 // gives -5. Gives nothing for any other text, and for a value that does not
 // fit in Cents.
 std::optional<Cents> parseAmount(std::string_view text);
+// Whole numbers beyond 2^53 - 1 are not held exactly by the file format's
+// numbers (nor by the page's), so no amount the user types may go beyond.
+inline constexpr Cents kLargestTypedCents = 9007199254740991;
+// parseAmount, and nothing for a value beyond kLargestTypedCents in magnitude.
+std::optional<Cents> parseTypedAmount(std::string_view text);
 
 // "1 234,56 €": two decimals, groups of three digits; every space is U+00A0.
 std::string formatAmount(Cents amount);

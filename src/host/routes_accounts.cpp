@@ -39,24 +39,11 @@ bool categoryFits(const AppData& document, std::string_view categoryId, Operatio
   return false;
 }
 
-// Whole numbers beyond 2^53 - 1 are not held exactly by the file format's
-// numbers (nor by the page's), so no typed amount may go beyond.
-constexpr Cents kLargestTypedCents = 9007199254740991;
-
-// The typed text in cents, when parseAmount reads it within that bound.
-std::optional<Cents> typedCents(std::string_view text) {
-  const std::optional<Cents> amount = parseAmount(text);
-  if (!amount || *amount > kLargestTypedCents || *amount < -kLargestTypedCents) {
-    return std::nullopt;
-  }
-  return amount;
-}
-
 // The typed "amountText" of a command body when it is present: its cents when
 // they are above 0, else nothing (an empty optional inside).
 std::optional<std::optional<Cents>> typedPositiveAmount(const Json& body) {
   if (body.find("amountText") == nullptr) return std::nullopt;
-  const std::optional<Cents> typed = typedCents(stringArgument(body, "amountText"));
+  const std::optional<Cents> typed = parseTypedAmount(stringArgument(body, "amountText"));
   if (typed && *typed > 0) return typed;
   return std::optional<Cents>();
 }
@@ -97,7 +84,7 @@ Json amountField(std::string_view query, RouteContext&) {
 // What the typed text amounts to while it is typed: its cents, or null when it
 // is not an amount.
 Json amountValue(std::string_view query, RouteContext&) {
-  const std::optional<Cents> amount = typedCents(queryParameter(query, "text"));
+  const std::optional<Cents> amount = parseTypedAmount(queryParameter(query, "text"));
   return Json(JsonObject{{"cents", amount ? Json(*amount) : Json()}});
 }
 
@@ -144,7 +131,7 @@ Json setInitialBalanceCommand(const Json& body, RouteContext& context) {
   Cents amount = 0;
   if (body.find("text") != nullptr) {
     // Typed text: an amount that does not parse is dropped, as inline edits drop it.
-    const std::optional<Cents> typed = typedCents(stringArgument(body, "text"));
+    const std::optional<Cents> typed = parseTypedAmount(stringArgument(body, "text"));
     if (!typed) return unchanged(context);
     amount = *typed;
   } else {

@@ -16,6 +16,10 @@ TEST(CheckAccountForm, ChecksRunInOrderAndTheFirstFailureWins) {
       {{"Courant", "lcl", "checking", "", "abc"}, "errors.invalidAmount"},
       {{"Courant", "lcl", "savings", "", "12,345"}, "errors.invalidAmount"},
       {{"Courant", "lcl", "checking", "", ""}, "errors.invalidAmount"},
+      // One cent beyond what the file's numbers hold exactly, either way.
+      {{"Courant", "lcl", "checking", "", "90071992547409,92"}, "errors.invalidAmount"},
+      {{"Courant", "lcl", "checking", "", "-90071992547409,92"}, "errors.invalidAmount"},
+      {{"Courant", "lcl", "checking", "", "90071992547409,91"}, ""},
       // A credit account has no opening balance to read.
       {{"Prêt", "lcl", "credit", "", "abc"}, ""},
       {{"Courant", "lcl", "checking", "", "-150,5"}, ""},

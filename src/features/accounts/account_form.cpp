@@ -31,7 +31,7 @@ AccountFormResult checkAccountForm(const AccountFormFields& fields) {
     return {std::move(values), {}};
   }
 
-  const std::optional<Cents> balance = parseAmount(fields.initialBalance);
+  const std::optional<Cents> balance = parseTypedAmount(fields.initialBalance);
   if (!balance) return failure("errors.invalidAmount");
   values.initialBalance = *balance;
   if (type == AccountType::Checking) values.iban = fields.iban;

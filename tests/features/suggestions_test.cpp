@@ -195,7 +195,7 @@ TEST_F(AdvancedIndex, AnswersAsAFreshIndexAfterEveryChange) {
       {"label edited",
        [](auto& ops) { set(ops, "boulangerie", "label", Json("Boulangerie Paul")); }},
       {"date changed, the older spelling becomes the most recent",
-       [](auto& ops) { set(ops, "carrefour-1", "date", Json("2025-03-20")); }},
+       [](auto& ops) { set(ops, "carrefour-1", "date", Json("2025-04-02")); }},
       {"appended",
        [](auto& ops) {
          ops.push_back(record(labelled("new", "carrefour", 12, {{"categoryId", Json("salaire")}})));
@@ -232,8 +232,13 @@ TEST_F(AdvancedIndex, AnswersAsAFreshIndexAfterEveryChange) {
        [](auto& ops) {
          ops.clear();
          for (int i = 0; i < 100; ++i) {
-           ops.push_back(record(labelled("other-" + std::to_string(i),
-                                         "Autre " + std::to_string(i % 7), 1 + i % 28)));
+           // Later months on earlier days.
+           const int day = 28 - i % 28;
+           const std::string date = "2025-0" + std::to_string(1 + i % 9) + "-" +
+                                    (day < 10 ? "0" : "") + std::to_string(day);
+           ops.push_back(
+               record(operation("other-" + std::to_string(i), "courant", date, "expense", 100,
+                                {{"label", Json("Autre " + std::to_string(i % 7))}})));
          }
        },
        true},

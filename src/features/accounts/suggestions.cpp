@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 #include "features/accounts/white_space.h"
@@ -173,29 +174,67 @@ SuggestionIndex::SuggestionIndex(const SuggestionIndex& previous,
                                  const RecordList<Operation>& operations)
     : SuggestionIndex(previous, std::make_shared<const RecordList<Operation>>(operations)) {}
 
+namespace {
+
+// The bytes of `text` from `from` on, eight of them read as one big-endian
+// number, zeros past the end: where two such numbers differ, they order the
+// texts as their bytes do.
+std::uint64_t bytesAt(std::string_view text, std::size_t from) {
+  std::uint64_t key = 0;
+  for (std::size_t i = from; i < from + 8; ++i) {
+    key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+  }
+  return key;
+}
+
+}  // namespace
+
 void SuggestionIndex::build() {
+  // Each folded label is numbered in its byte order; the sources then sort on
+  // that number and on the first sixteen bytes of their date, which settles
+  // most comparisons without reading the operations again.
   struct Entry {
-    std::string folded;
+    std::uint32_t group;
+    std::uint64_t date0;
+    std::uint64_t date1;
     const Operation* operation;
   };
+  std::unordered_map<std::string, std::uint32_t> numbers;
+  std::vector<const std::string*> labels;  // by number; the map's keys stay put
   std::vector<Entry> entries;
   entries.reserve(operations_->size());
   for (const auto& operation : *operations_) {
     if (!isSourceShape(*operation)) continue;
     std::string folded = normaliseLabel(operation->label);
-    if (!folded.empty()) entries.push_back({std::move(folded), operation.get()});
+    if (folded.empty()) continue;
+    const auto [at, added] =
+        numbers.try_emplace(std::move(folded), static_cast<std::uint32_t>(labels.size()));
+    if (added) labels.push_back(&at->first);
+    entries.push_back(
+        {at->second, bytesAt(operation->date, 0), bytesAt(operation->date, 8), operation.get()});
   }
+  std::vector<std::uint32_t> order(labels.size());
+  std::iota(order.begin(), order.end(), 0U);
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return *labels[a] < *labels[b]; });
+  std::vector<std::uint32_t> rank(labels.size());
+  for (std::uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+  for (Entry& entry : entries) entry.group = rank[entry.group];
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if (const int c = a.folded.compare(b.folded); c != 0) return c < 0;
+    if (a.group != b.group) return a.group < b.group;
+    if (a.date0 != b.date0) return a.date0 > b.date0;
+    if (a.date1 != b.date1) return a.date1 > b.date1;
     return compareRecency(*a.operation, *b.operation);
   });
   folded_.clear();
+  folded_.reserve(order.size());
+  for (const std::uint32_t number : order) folded_.push_back(*labels[number]);
   groupStart_.clear();
+  groupStart_.reserve(order.size() + 1);
   sources_.clear();
   sources_.reserve(entries.size());
-  for (Entry& entry : entries) {
-    if (folded_.empty() || folded_.back() != entry.folded) {
-      folded_.push_back(std::move(entry.folded));
+  for (const Entry& entry : entries) {
+    if (groupStart_.size() == entry.group) {
       groupStart_.push_back(static_cast<std::uint32_t>(sources_.size()));
     }
     sources_.push_back(entry.operation);

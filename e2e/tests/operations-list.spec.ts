@@ -2,27 +2,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { APIRequestContext, Locator, Page } from "@playwright/test";
 import { expect, test, visit, type Calepa } from "./fixtures";
-
-// Amounts are written with no-break spaces.
-const nb = (text: string) => text.replace(/ /g, "\u00a0");
-
-function localDate(offsetDays: number, from = new Date()): string {
-  const day = new Date(from);
-  day.setDate(day.getDate() + offsetDays);
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
-}
-
-async function command(request: APIRequestContext, calepa: Calepa, name: string, body: object) {
-  const response = await request.post(`${calepa.origin}/api/commands/${name}`, {
-    data: body,
-    headers: { "X-Calepa-Token": calepa.token },
-  });
-  expect(response.status(), `${name}: ${await response.text()}`).toBe(200);
-  const answer = await response.json();
-  expect(answer.ok, JSON.stringify(answer)).toBe(true);
-  return answer as { ok: true; revision: number; id?: string };
-}
+import { command, localDate, nb } from "./account-api";
 
 async function addAccount(request: APIRequestContext, calepa: Calepa, name: string, accountType = "checking") {
   const answer = await command(request, calepa, "saveAccount", {

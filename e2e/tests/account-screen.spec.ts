@@ -225,7 +225,11 @@ test("the calendar opens on the list's month with its search and filters", async
   await page.getByRole("button", { name: "Filtrer" }).click();
   const panel = filterPanel(page);
   await panel.getByRole("combobox", { name: "Type" }).selectOption("expense");
+  await expect(panel.locator(".month-title")).toHaveText(/\S/);
+  const shownTitle = await panel.locator(".month-title").textContent();
   await panel.getByRole("button", { name: "Mois précédent" }).click();
+  // The title is the host's: wait for the previous month's before reading it.
+  await expect(panel.locator(".month-title")).not.toHaveText(shownTitle ?? "");
   const listTitle = await panel.locator(".month-title").textContent();
 
   await viewSwitch(page).getByRole("tab", { name: "Calendrier" }).click();

@@ -18,6 +18,16 @@ async function nextMonth(page: Page): Promise<void> {
   await expect(calendar(page).locator(".month-title")).not.toHaveText(title ?? "");
 }
 
+/**
+ * Stops the page's clock where it stands, so that only runFor moves it: the
+ * close delay is then measured in the page's time alone, however slowly the
+ * test itself runs. `page.clock.resume()` lets it run again.
+ */
+async function holdClock(page: Page): Promise<void> {
+  const now = await page.evaluate(() => Date.now());
+  await page.clock.pauseAt(now + 1);
+}
+
 /** Waits well past the panel's close delay. */
 const pastCloseDelay = (page: Page) => page.waitForTimeout(400);
 
@@ -128,15 +138,18 @@ test.describe("the day panel", () => {
     await expect(panel.locator("[aria-current]")).toContainText("Recette");
 
     // Out of the day, the panel stays 160 ms.
+    await holdClock(page);
     await pointAway(page);
     await page.clock.runFor(150);
     await expect(panel).toBeVisible();
     await page.clock.runFor(20);
     await expect(panel).toBeHidden();
+    await page.clock.resume();
 
     // Entering the panel within the delay keeps it; leaving the panel starts the delay again.
     await courses.hover();
     const box = (await panel.boundingBox())!;
+    await holdClock(page);
     await pointAway(page);
     await page.clock.runFor(100);
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
@@ -145,15 +158,19 @@ test.describe("the day panel", () => {
     await pointAway(page);
     await page.clock.runFor(170);
     await expect(panel).toBeHidden();
+    await page.clock.resume();
 
     // Pointing at another pill within the delay cancels it too.
     await courses.hover();
+    await expect(panel).toBeVisible();
+    await holdClock(page);
     await pointAway(page);
     await page.clock.runFor(100);
     await loyer.hover();
     await expect(panel).toHaveAccessibleName(`Opérations du ${shortDate(monthDate(1, 12))}`);
     await page.clock.runFor(1000);
     await expect(panel).toBeVisible();
+    await page.clock.resume();
 
     // The keyboard focus shows it too.
     await courses.focus();

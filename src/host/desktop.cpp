@@ -115,7 +115,13 @@ void finishSchemeRequest(WebKitURISchemeRequest* schemeRequest, HttpResponse res
   if (!response.contentType.empty()) {
     webkit_uri_scheme_response_set_content_type(schemeResponse, response.contentType.c_str());
   }
+  // A response given its own headers takes its media type from them alone:
+  // without Content-Type there, every answer reaches the page untyped, and
+  // "nosniff" then makes WebKit drop the stylesheet.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (!response.contentType.empty()) {
+    soup_message_headers_replace(headers, "Content-Type", response.contentType.c_str());
+  }
   for (const auto& [name, value] : response.headers) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
@@ -205,6 +211,18 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+WebKitWebView* onCreateAutomationView(WebKitAutomationSession*, gpointer view) {
+  return WEBKIT_WEB_VIEW(view);
+}
+
+void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kProductName);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateAutomationView), view);
+}
+
 void setWindowIcon(GtkWindow* window) {
   for (const auto& asset : embeddedAssets()) {
     if (asset.path != "/icons/icon-192.png" && asset.path != "/favicon.png") continue;
@@ -228,7 +246,7 @@ void setWindowIcon(GtkWindow* window) {
 }  // namespace
 
 int runDesktop(Router& router, GtkFileDialogs& dialogs,
-               std::chrono::steady_clock::time_point started) {
+               std::chrono::steady_clock::time_point started, bool automation) {
   DesktopState state{&router, started};
 
   WebKitWebContext* context = webkit_web_context_new();
@@ -247,8 +265,14 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
   webkit_user_content_manager_add_script(content, drawn);
   webkit_user_script_unref(drawn);
 
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", content, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                              content, "is-controlled-by-automation", automation, nullptr));
+  if (automation) {
+    // The driver's session drives the one window there is.
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(onAutomationStarted), view);
+  }
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_developer_extras(settings, g_getenv("CALEPA_DEVTOOLS") != nullptr);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);

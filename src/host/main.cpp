@@ -56,7 +56,7 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
   Router router(hostRoutes(),
                 RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock},
                 nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
-  int code = runDesktop(router, dialogs, started);
+  int code = runDesktop(router, dialogs, started, options.automation);
   storage.value()->appStore().flush();
   return code;
 }
@@ -114,6 +114,13 @@ int run(int argc, char** argv) {
     // A word that names no file is more likely a mistyped verb than a document.
     error = "no such file or command: " + *options->file;
     options.reset();
+  }
+  if (options && options->automation) {
+    const char* allowed = std::getenv("CALEPA_TEST_AUTOMATION");
+    if (allowed == nullptr || std::string_view(allowed) != "1") {
+      error = "--automation is for test harnesses only";
+      options.reset();
+    }
   }
   if (!options) {
     std::cerr << "calepa: " << error << "\n\n" << helpText();

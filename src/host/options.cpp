@@ -25,6 +25,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       options.action = Options::Action::Version;
     } else if (argument == "--help" || argument == "-h") {
       options.action = Options::Action::Help;
+    } else if (argument == "--automation") {
+      options.automation = true;
     } else if (argument == "--serve") {
       options.serve = true;
     } else if (argument == "--port") {

@@ -15,6 +15,10 @@ struct Options {
   bool serve = false;                        // --serve: browser mode even with a display
   std::uint16_t port = 0;                    // --port N; 0 picks a free port
   std::optional<std::string> dataDirectory;  // --data-dir DIR
+  // --automation: lets a WebDriver session drive the window. Honoured only
+  // when the environment sets CALEPA_TEST_AUTOMATION=1, so that a test harness,
+  // never an ordinary start, opens the web view to remote control.
+  bool automation = false;
   // A file handed over by the desktop's "open with" (the MIME association).
   // It is not opened: replacing the document needs the page's confirmation.
   std::optional<std::string> file;

@@ -1,6 +1,7 @@
 import { defineConfig } from "@playwright/test";
 
-// The tests drive Debian's Chromium; Playwright downloads no browser.
+// The tests drive Debian's Chromium, and the desktop window through WebKitGTK's
+// WebDriver service; Playwright downloads no browser.
 export default defineConfig({
   testDir: "./tests",
   // The machine's two cores are shared: one browser and one server at a time.
@@ -10,6 +11,10 @@ export default defineConfig({
   expect: { timeout: 5_000 },
   forbidOnly: !!process.env["CI"],
   reporter: [["list"]],
+  projects: [
+    { name: "chromium", testIgnore: /desktop\// },
+    { name: "desktop", testMatch: /desktop\/.*\.spec\.ts/ },
+  ],
   use: {
     headless: true,
     locale: "fr-FR",

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Opens the window under a virtual X display and checks its title, its inner
-# and minimum sizes, and that the page reports its first screen as drawn.
+# and minimum sizes, that the page reports its first screen as drawn, and that
+# the screen is drawn with its stylesheet: pixels of the sidebar on the surface
+# colour, of the page on the background colour.
 # Exit code 77 (skipped) when Xvfb or the X inspection tools are missing.
 set -euo pipefail
 binary=${1:?usage: desktop_smoke.sh CALEPA_BINARY}
 
-for tool in xvfb-run Xvfb xwininfo xprop; do
+for tool in xvfb-run Xvfb xwininfo xprop import convert; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/setup installs it)"
     exit 77
@@ -47,9 +49,20 @@ done
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
 grep -q "minimum size: 800 by 600" <<<"$hints" || { echo "FAIL: minimum size is not 800x600"; echo "$hints"; exit 1; }
 
+# The light theme's tokens: --surface #fff for the sidebar, --bg #f4f6f8 for
+# the page, read below the sidebar's entries and the page's first card.
+pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info: | tr 'a-f' 'A-F' | cut -c1-6; }
+for _ in $(seq 1 50); do
+  import -window "$window" "$work/shot.png"
+  [ "$(pixel 48 700)" = FFFFFF ] && [ "$(pixel 700 700)" = F4F6F8 ] && break
+  sleep 0.2
+done
+[ "$(pixel 48 700)" = FFFFFF ] || { echo "FAIL: the sidebar is #$(pixel 48 700), not the surface colour #FFFFFF"; exit 1; }
+[ "$(pixel 700 700)" = F4F6F8 ] || { echo "FAIL: the page is #$(pixel 700 700), not the background colour #F4F6F8"; exit 1; }
+
 stop
 trap - EXIT
-echo "desktop smoke: window Calepa ${width}x${height}, minimum 800x600, page drawn"
+echo "desktop smoke: window Calepa ${width}x${height}, minimum 800x600, page drawn with its stylesheet"
 INSIDE
 
 xvfb-run -a -s "-screen 0 1600x1000x24" bash "$work/inside.sh" "$binary" "$work"

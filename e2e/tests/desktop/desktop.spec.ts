@@ -1,0 +1,103 @@
+// The desktop window, driven through WebKitGTK's WebDriver: what a desktop user
+// sees and does, in the real web view and its calepa:// scheme.
+import { test as base, expect } from "@playwright/test";
+import { DesktopHarness, DesktopSession, Keys } from "./webdriver";
+
+const test = base.extend<{ window: DesktopSession }>({
+  window: async ({}, use) => {
+    const harness = new DesktopHarness();
+    let session: DesktopSession | undefined;
+    try {
+      await harness.start();
+      session = await DesktopSession.open(harness.driverUrl, harness.dataDir);
+      await use(session);
+    } finally {
+      await session?.close();
+      await harness.stop();
+    }
+  },
+});
+
+// Starting the X server, the driver and the window takes a few seconds.
+test.describe.configure({ timeout: 60_000 });
+
+/** An input or select inside the <label> whose caption is `label`. */
+const field = (scope: string, label: string) =>
+  `${scope}//label[.//*[normalize-space()="${label}"]]//*[self::input or self::select]`;
+const button = (text: string) => `//button[normalize-space()="${text}"]`;
+
+/** Computed styles of the first element matching a CSS selector. */
+function styles(window: DesktopSession, selector: string, properties: string[]) {
+  return window.run<Record<string, string>>(
+    `const element = document.querySelector(arguments[0]);
+     if (!element) return null;
+     const style = getComputedStyle(element);
+     const box = element.getBoundingClientRect();
+     const out = { width: String(Math.round(box.width)) };
+     for (const name of arguments[1]) out[name] = style.getPropertyValue(name);
+     return out;`,
+    selector,
+    properties,
+  );
+}
+
+test("the shell is drawn with its stylesheet, in the light theme's colours and sizes", async ({ window }) => {
+  expect(await window.run(`return document.documentElement.dataset.theme`)).toBe("light");
+  expect(await styles(window, "body", ["background-color", "font-family"])).toMatchObject({
+    "background-color": "rgb(244, 246, 248)",
+    "font-family": expect.stringContaining("Segoe UI"),
+  });
+  expect(await styles(window, "nav.sidebar", ["background-color", "border-right-color", "display"])).toEqual({
+    width: "96",
+    "background-color": "rgb(255, 255, 255)",
+    "border-right-color": "rgb(230, 233, 238)",
+    display: "flex",
+  });
+  // Navigation entries are blocks, not underlined links.
+  expect(await styles(window, "nav.sidebar a", ["text-decoration-line", "display"])).toMatchObject({
+    "text-decoration-line": "none",
+    display: "flex",
+  });
+  expect(
+    await styles(window, ".card", ["background-color", "border-top-color", "border-top-left-radius", "padding-top"]),
+  ).toMatchObject({
+    "background-color": "rgb(255, 255, 255)",
+    "border-top-color": "rgb(230, 233, 238)",
+    "border-top-left-radius": "12px",
+  });
+});
+
+test("an account added through its dialog, then an operation typed in the compose line", async ({ window }) => {
+  await window.click(button("Ajouter un compte"));
+  const dialog = `//*[contains(@class, "modal-box")]`;
+  await window.type(field(dialog, "Nom du compte"), "Compte joint");
+  await window.run(
+    `const select = document.evaluate(arguments[0], document, null, 9, null).singleNodeValue;
+     select.value = "lcl";
+     select.dispatchEvent(new Event("change", { bubbles: true }));`,
+    field(dialog, "Banque"),
+  );
+  await window.click(`${dialog}${button("Enregistrer")}`);
+  await window.find(`//h2[normalize-space()="Comptes courants (1)"]`);
+  expect(await window.count(`//*[contains(@class, "modal-box")]`)).toBe(0);
+
+  await window.click(`//a[contains(., "Compte joint")]`);
+  const compose = `//*[@role="group" and @aria-labelledby="compose-line-title"]`;
+  await window.type(`${compose}//*[@aria-label="Libellé / Tiers"]`, "Boulangerie");
+  await window.type(`${compose}//*[@aria-label="Montant"]`, `12,5${Keys.enter}`);
+  const row = `//*[@data-operation-id][contains(., "BOULANGERIE")]`;
+  await window.find(row);
+  expect(await window.count(`//*[@data-operation-id]`)).toBe(1);
+  expect(await window.run<string>(`return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.textContent`, row)).toContain(
+    "−12,50\u00a0€",
+  );
+});
+
+test("the theme switches to dark from the settings", async ({ window }) => {
+  await window.click(`//nav//a[contains(., "Paramètres")]`);
+  await window.click(`//label[normalize-space()="Sombre"]`);
+  await window.waitFor(async () => (await window.run(`return document.documentElement.dataset.theme`)) === "dark", "the dark theme");
+  expect(await styles(window, "body", ["background-color"])).toMatchObject({ "background-color": "rgb(23, 25, 29)" });
+  expect(await styles(window, "nav.sidebar", ["background-color"])).toMatchObject({ "background-color": "rgb(34, 38, 44)" });
+  expect(await styles(window, ".card", ["background-color"])).toMatchObject({ "background-color": "rgb(34, 38, 44)" });
+});

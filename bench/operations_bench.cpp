@@ -19,6 +19,7 @@
 #include "features/accounts/suggestions.h"
 #include "features/budgets/budget.h"
 #include "features/budgets/reconcile.h"
+#include "features/commands/command.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
 #include "tools/document_generator.h"
@@ -170,7 +171,7 @@ void BM_LabelSuggestionsScan(benchmark::State& state) {
 BENCHMARK(BM_LabelSuggestionsScan)->Unit(benchmark::kMillisecond);
 
 // One expense entered in a budgeted category of the month of a budget line:
-// upsertOperation appends it and reconciles every line.
+// upsertOperation appends it and the settling reconciles every line.
 void BM_UpsertOperationWithReconcile(benchmark::State& state) {
   const AppData& document = evenDocument();
   const Operation* line = nullptr;
@@ -186,7 +187,9 @@ void BM_UpsertOperationWithReconcile(benchmark::State& state) {
                                           .type = OperationType::Expense,
                                           .amount = 1234},
                                          context);
-  for (auto _ : state) benchmark::DoNotOptimize(upsertOperation(document, expense, context));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(settleDocument(upsertOperation(document, expense, context), context));
+  }
 }
 BENCHMARK(BM_UpsertOperationWithReconcile)->Unit(benchmark::kMillisecond);
 
@@ -270,7 +273,8 @@ void BM_UpsertOperationIndexed(benchmark::State& state) {
   for (auto _ : state) {
     {
       const BudgetLineIndexScope scope(index);
-      benchmark::DoNotOptimize(upsertOperation(change.before, expense, context));
+      benchmark::DoNotOptimize(
+          settleDocument(upsertOperation(change.before, expense, context), context));
     }
     state.PauseTiming();
     index.advance(change.before);

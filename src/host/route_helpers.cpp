@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "core/texts.h"
 #include "features/accounts/account.h"
+#include "storage/app_store.h"
 
 namespace calepa {
 
@@ -89,6 +90,28 @@ Json done(std::uint64_t revision, JsonObject extra) {
   JsonObject reply{{"ok", Json(true)}, {"revision", revisionOf(revision)}};
   for (auto& member : extra) reply.push_back(std::move(member));
   return Json(std::move(reply));
+}
+
+Json execute(RouteContext& context, const Command& command, Answer answer) {
+  Change change(context);
+  const CommandResult result = context.store.execute(command, change.context);
+  const CommandOutcome& outcome = result.outcome;
+  JsonObject extra;
+  switch (outcome.kind) {
+    case CommandOutcome::Kind::Refused:
+      return failure(outcome.code, outcome.textKey);
+    case CommandOutcome::Kind::Invalid:
+      throw BadRequest(outcome.message);
+    case CommandOutcome::Kind::Unchanged:
+      extra.emplace_back("changed", Json(false));
+      break;
+    case CommandOutcome::Kind::Changed:
+      break;
+  }
+  if (answer == Answer::WithId && !outcome.recordId.empty()) {
+    extra.emplace_back("id", Json(outcome.recordId));
+  }
+  return done(result.revision, std::move(extra));
 }
 
 }  // namespace calepa

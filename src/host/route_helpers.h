@@ -14,6 +14,7 @@
 #include "core/json.h"
 #include "core/money.h"
 #include "features/accounts/operation.h"
+#include "features/commands/command.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
 #include "host/router.h"
@@ -54,5 +55,13 @@ std::optional<std::string> nullableTextArgument(const Json& body, std::string_vi
 Json failure(std::string_view code, std::string_view key);
 // {"ok": true, "revision", …extra}.
 Json done(std::uint64_t revision, JsonObject extra = {});
+
+// Whether a command's answer names the record it created or saved.
+enum class Answer : std::uint8_t { Plain, WithId };
+
+// Runs the command through the store, now, and answers: done with the new
+// revision, done with "changed": false when nothing changed, the refused
+// form's failure, or BadRequest for an Invalid outcome.
+Json execute(RouteContext& context, const Command& command, Answer answer = Answer::Plain);
 
 }  // namespace calepa

@@ -1,4 +1,5 @@
-// The host's own routes: the settings view, the theme and the file commands.
+// The host's own routes: the settings view, the theme, the file commands, and
+// the history of the session's changes (undo, redo).
 
 #include "features/document/document.h"
 #include "features/settings/settings.h"
@@ -72,6 +73,35 @@ Json keepInBrowser(const Json&, RouteContext& context) {
   return fileOutcome(context.store.keepInBrowser(), context);
 }
 
+// What the shell's undo and redo buttons show: whether each can act, and the
+// tooltip naming the change it would undo or make again.
+Json historyView(std::string_view, RouteContext& context) {
+  const HistoryState history = context.store.history();
+  return Json(JsonObject{
+      {"undoText", undoText()},
+      {"redoText", redoText()},
+      {"canUndo", history.undoLabel.has_value()},
+      {"canRedo", history.redoLabel.has_value()},
+      {"undoTitle", undoTitle(history.undoLabel)},
+      {"redoTitle", redoTitle(history.redoLabel)},
+      {"revision", revisionOf(context.store.revision())},
+  });
+}
+
+// Nothing to undo or redo is no change: the revision stays.
+Json historyAnswer(std::optional<std::uint64_t> revision, RouteContext& context) {
+  if (!revision) return done(context.store.revision(), {{"changed", Json(false)}});
+  return done(*revision);
+}
+
+Json undo(const Json&, RouteContext& context) {
+  return historyAnswer(context.store.undo(), context);
+}
+
+Json redo(const Json&, RouteContext& context) {
+  return historyAnswer(context.store.redo(), context);
+}
+
 }  // namespace
 
 RouteTable hostRoutes() {
@@ -82,6 +112,9 @@ RouteTable hostRoutes() {
   table.commands.emplace("saveFile", saveFile);
   table.commands.emplace("saveFileAs", saveFileAs);
   table.commands.emplace("keepInBrowser", keepInBrowser);
+  table.views.emplace("history", historyView);
+  table.commands.emplace("undo", undo);
+  table.commands.emplace("redo", redo);
   addAccountRoutes(table);
   addOperationRoutes(table);
   return table;

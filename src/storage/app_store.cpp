@@ -94,22 +94,14 @@ std::optional<FileError> AppStore::fileError() const {
   return fileError_;
 }
 
-std::uint64_t AppStore::update(const std::function<AppData(const AppData&)>& change) {
-  std::lock_guard command(commandMutex_);
-  // Only commands replace the document, and they hold the command lock, so
-  // the document read here is still the current one when the result is set.
-  const std::shared_ptr<const AppData> current = data();
-  if (!budgetIndex_) budgetIndex_ = std::make_unique<BudgetLineIndex>(*current);
-  std::shared_ptr<const AppData> next;
-  try {
-    const BudgetLineIndexScope scope(*budgetIndex_);
-    next = std::make_shared<const AppData>(change(*current));
-    // Beside the new document also after a change that reconciled nothing.
-    budgetIndex_->advance(*next);
-  } catch (...) {
-    budgetIndex_.reset();
-    throw;
-  }
+BudgetLineIndex& AppStore::budgetIndex(const AppData& current) {
+  if (!budgetIndex_) budgetIndex_ = std::make_unique<BudgetLineIndex>(current);
+  return *budgetIndex_;
+}
+
+std::uint64_t AppStore::install(std::shared_ptr<const AppData> next) {
+  // Beside the new document also after a change that reconciled nothing.
+  if (budgetIndex_) budgetIndex_->advance(*next);
   std::uint64_t revision = 0;
   {
     std::lock_guard lock(stateMutex_);
@@ -118,6 +110,95 @@ std::uint64_t AppStore::update(const std::function<AppData(const AppData&)>& cha
   }
   queue_.push(std::move(next));
   return revision;
+}
+
+void AppStore::publishHistory() {
+  HistoryState state;
+  if (!undo_.empty()) state.undoLabel = undo_.back().label;
+  if (!redo_.empty()) state.redoLabel = redo_.back().label;
+  std::lock_guard lock(stateMutex_);
+  history_ = std::move(state);
+}
+
+CommandResult AppStore::execute(const Command& command, const ChangeContext& context) {
+  std::lock_guard guard(commandMutex_);
+  // Only commands replace the document, and they hold the command lock, so
+  // the document read here is still the current one when the result is set.
+  const std::shared_ptr<const AppData> current = data();
+  CommandResult result;
+  try {
+    const BudgetLineIndexScope scope(budgetIndex(*current));
+    result.outcome = applyCommand(*current, command, context);
+  } catch (...) {
+    budgetIndex_.reset();
+    throw;
+  }
+  if (!result.outcome.changed()) {
+    // The reconciliation may have advanced the index to a result that was
+    // then dropped: bring it back to the current document.
+    if (budgetIndex_) budgetIndex_->advance(*current);
+    result.revision = revision();
+    return result;
+  }
+  undo_.push_back({current, result.outcome.label});
+  if (undo_.size() > kHistoryLimit) undo_.pop_front();
+  redo_.clear();
+  result.revision = install(result.outcome.document);
+  publishHistory();
+  return result;
+}
+
+std::optional<std::uint64_t> AppStore::undo() {
+  std::lock_guard guard(commandMutex_);
+  if (undo_.empty()) return std::nullopt;
+  HistoryEntry entry = std::move(undo_.back());
+  undo_.pop_back();
+  redo_.push_back({data(), entry.label});
+  const std::uint64_t revision = install(std::move(entry.document));
+  publishHistory();
+  return revision;
+}
+
+std::optional<std::uint64_t> AppStore::redo() {
+  std::lock_guard guard(commandMutex_);
+  if (redo_.empty()) return std::nullopt;
+  HistoryEntry entry = std::move(redo_.back());
+  redo_.pop_back();
+  undo_.push_back({data(), entry.label});
+  const std::uint64_t revision = install(std::move(entry.document));
+  publishHistory();
+  return revision;
+}
+
+HistoryState AppStore::history() const {
+  std::lock_guard lock(stateMutex_);
+  return history_;
+}
+
+std::uint64_t AppStore::update(const std::function<AppData(const AppData&)>& change) {
+  return updateWith(change, nullptr);
+}
+
+std::uint64_t AppStore::update(const std::function<AppData(const AppData&)>& change,
+                               const ChangeContext& settleContext) {
+  return updateWith(change, &settleContext);
+}
+
+std::uint64_t AppStore::updateWith(const std::function<AppData(const AppData&)>& change,
+                                   const ChangeContext* settleContext) {
+  std::lock_guard guard(commandMutex_);
+  const std::shared_ptr<const AppData> current = data();
+  std::shared_ptr<const AppData> next;
+  try {
+    const BudgetLineIndexScope scope(budgetIndex(*current));
+    AppData changed = change(*current);
+    if (settleContext) changed = settleDocument(std::move(changed), *settleContext);
+    next = std::make_shared<const AppData>(std::move(changed));
+  } catch (...) {
+    budgetIndex_.reset();
+    throw;
+  }
+  return install(std::move(next));
 }
 
 namespace {
@@ -138,6 +219,10 @@ FileCommandOutcome AppStore::openFile() {
     std::shared_ptr<const AppData> opened = store_.openFile();
     if (!opened) return FileCommandOutcome::Cancelled;
     budgetIndex_.reset();
+    // The history belongs to the document that was open.
+    undo_.clear();
+    redo_.clear();
+    publishHistory();
     std::lock_guard lock(stateMutex_);
     data_ = std::move(opened);
     ++revision_;

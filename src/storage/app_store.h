@@ -6,6 +6,7 @@
 // file operations below.
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "features/commands/command.h"
 #include "storage/data_store.h"
 #include "storage/save_queue.h"
 
@@ -29,6 +31,19 @@ struct AppSnapshot {
   std::optional<std::string> fileName;
   bool linkedToFile = false;
   std::optional<FileError> fileError;
+};
+
+// What a command did, and the revision the store is at afterwards.
+struct CommandResult {
+  CommandOutcome outcome;
+  std::uint64_t revision = 0;
+};
+
+// What undo and redo would do now: the label of the change each would undo or
+// make again, when there is one.
+struct HistoryState {
+  std::optional<std::string> undoLabel;
+  std::optional<std::string> redoLabel;
 };
 
 // How a file command ended. Failures are not thrown: they become fileError.
@@ -54,11 +69,30 @@ class AppStore {
   bool linkedToFile() const;
   std::optional<FileError> fileError() const;
 
-  // Applies the change to the current document, makes the result current,
-  // bumps the revision and hands the result to the save queue. A change that
-  // throws changes nothing and its exception passes to the caller. Gives the
-  // new revision.
+  // Applies the command to the current document. A change becomes current,
+  // moves the revision, is handed to the save queue at once and can be undone;
+  // a command that changes nothing or is refused moves nothing and writes
+  // nothing.
+  CommandResult execute(const Command& command, const ChangeContext& context);
+
+  // Gives back the document as it was before the latest change of the session
+  // (undo) or makes the latest undone change again (redo), saved at once like
+  // any change. Nothing to undo or redo gives nothing.
+  std::optional<std::uint64_t> undo();
+  std::optional<std::uint64_t> redo();
+  HistoryState history() const;
+
+  // How many changes undo can go back (the oldest are forgotten first).
+  static constexpr std::size_t kHistoryLimit = 500;
+
+  // Applies a change given as a function, makes the result current, bumps the
+  // revision and hands the result to the save queue; with a context, the
+  // result is first settled as every command is. For tests and tools: it is
+  // not undoable. A change that throws changes nothing and its exception
+  // passes to the caller. Gives the new revision.
   std::uint64_t update(const std::function<AppData(const AppData&)>& change);
+  std::uint64_t update(const std::function<AppData(const AppData&)>& change,
+                       const ChangeContext& settleContext);
 
   // The file commands: each first clears fileError. openFile makes the opened
   // document current (a new revision) without saving it again.
@@ -73,6 +107,15 @@ class AppStore {
 
  private:
   void readLocation();
+  // Makes `next` current (under commandMutex_): the budget index follows it,
+  // the revision moves and the save queue takes it. Gives the new revision.
+  std::uint64_t install(std::shared_ptr<const AppData> next);
+  // The budget index for the current document, built at first use.
+  BudgetLineIndex& budgetIndex(const AppData& current);
+  struct HistoryEntry {
+    std::shared_ptr<const AppData> document;  // the other version
+    std::string label;
+  };
   void saveFailed(std::exception_ptr failure);
   // saveFile and saveFileAs differ only in the data store's operation.
   FileCommandOutcome saveWith(bool (DataStore::*save)(const AppData&, std::string_view),
@@ -91,6 +134,15 @@ class AppStore {
   // first command, dropped when another document is opened; only commands
   // touch it, under commandMutex_.
   std::unique_ptr<BudgetLineIndex> budgetIndex_;
+  // The session's changes, newest last: undo_ holds the versions before each
+  // change, redo_ the versions an undo left. Only commands touch them, under
+  // commandMutex_; history_ mirrors their labels for readers.
+  std::deque<HistoryEntry> undo_;
+  std::deque<HistoryEntry> redo_;
+  HistoryState history_;
+  void publishHistory();
+  std::uint64_t updateWith(const std::function<AppData(const AppData&)>& change,
+                           const ChangeContext* settleContext);
   SaveQueue queue_;  // last: its thread stops first
 };
 

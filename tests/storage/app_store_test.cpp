@@ -316,7 +316,7 @@ TEST_F(AppStoreTest, BudgetLinesFollowEveryCommand) {
     return Cents{-1};
   };
 
-  app().update(spend(20000));
+  app().update(spend(20000), context);
   EXPECT_EQ(line(), 40000);
   const auto failing = spend(5000);
   EXPECT_THROW(app().update([&](const AppData& document) -> AppData {
@@ -324,10 +324,10 @@ TEST_F(AppStoreTest, BudgetLinesFollowEveryCommand) {
     throw std::runtime_error("no");
   }),
                std::runtime_error);
-  app().update(spend(10000));
+  app().update(spend(10000), context);
   EXPECT_EQ(line(), 30000);
   app().update(testing::withOneMore);
-  app().update(spend(1000));
+  app().update(spend(1000), context);
   EXPECT_EQ(line(), 29000);
 }
 

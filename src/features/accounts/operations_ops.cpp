@@ -7,7 +7,6 @@
 
 #include "core/texts.h"
 #include "features/accounts/account.h"
-#include "features/budgets/reconcile.h"
 #include "features/categories/catalogue.h"
 #include "features/document/record_fields.h"
 
@@ -56,7 +55,7 @@ Operation newOperation(const NewOperation& values, const ChangeContext& context)
 }
 
 AppData upsertOperation(const AppData& document, const Operation& operation,
-                        const ChangeContext& context) {
+                        const ChangeContext&) {
   const RecordList<Operation>& operations = document.operations;
   const auto existing = std::find_if(operations.begin(), operations.end(), [&](const auto& o) {
     return o->isRecord() && o->id == operation.id;
@@ -70,9 +69,9 @@ AppData upsertOperation(const AppData& document, const Operation& operation,
     next.operations[static_cast<std::size_t>(existing - operations.begin())] =
         std::make_shared<const Operation>(operation);
   } else {
-    return reconcileBudgetLines(document, context);
+    return document;
   }
-  return reconcileBudgetLines(std::move(next), context);
+  return next;
 }
 
 Operation patchOperation(const Operation& operation, const OperationPatch& patch,
@@ -93,17 +92,15 @@ Operation patchOperation(const Operation& operation, const OperationPatch& patch
 }
 
 AppData deleteOperations(const AppData& document, const std::vector<std::string>& ids,
-                         const ChangeContext& context) {
+                         const ChangeContext&) {
   if (ids.empty()) return document;
   const auto listed = idSet(ids);
   AppData next = document;
   std::erase_if(next.operations, [&](const std::shared_ptr<const Operation>& operation) {
     return operation->isRecord() && listed.contains(operation->id);
   });
-  if (next.operations.size() == document.operations.size()) {
-    return reconcileBudgetLines(document, context);
-  }
-  return reconcileBudgetLines(std::move(next), context);
+  if (next.operations.size() == document.operations.size()) return document;
+  return next;
 }
 
 AppData pointOperations(const AppData& document, const std::vector<std::string>& ids,
@@ -139,7 +136,7 @@ AppData moveOperations(const AppData& document, const std::vector<std::string>& 
     if (!next) next = document;
     next->operations[i] = rebuilt(std::move(json));
   }
-  return next ? reconcileBudgetLines(std::move(*next), context) : document;
+  return next ? std::move(*next) : document;
 }
 
 std::string transferCounterpartLabel(std::string_view sendingAccountName,
@@ -197,7 +194,7 @@ AppData addInternalTransfer(const AppData& document, const TransferRequest& requ
   AppData next = document;
   next.operations.push_back(std::make_shared<const Operation>(std::move(pair->sending)));
   next.operations.push_back(std::make_shared<const Operation>(std::move(pair->receiving)));
-  return reconcileBudgetLines(std::move(next), context);
+  return next;
 }
 
 bool compareOperations(const Operation& a, const Operation& b) {

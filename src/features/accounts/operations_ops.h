@@ -51,9 +51,9 @@ struct NewOperation {
 // A new operation (not yet in the document), with a new id and both stamps now.
 Operation newOperation(const NewOperation& values, const ChangeContext& context);
 
-// Replaces the operation with the same id where it stands, or appends it, then
-// reconciles the budget lines. A new operation on a credit account is refused
-// (the document comes back unchanged); one on an unknown account is not.
+// Replaces the operation with the same id where it stands, or appends it (the
+// budget lines are reconciled after every command, see settleDocument). A new operation on a credit
+// account is refused (the document comes back unchanged); one on an unknown account is not.
 AppData upsertOperation(const AppData& document, const Operation& operation,
                         const ChangeContext& context);
 
@@ -72,7 +72,7 @@ struct OperationPatch {
 Operation patchOperation(const Operation& operation, const OperationPatch& patch,
                          const ChangeContext& context);
 
-// Removes the listed operations, then reconciles the budget lines. Never
+// Removes the listed operations. Never
 // removes another operation, not even the other side of a transfer.
 AppData deleteOperations(const AppData& document, const std::vector<std::string>& ids,
                          const ChangeContext& context);
@@ -108,7 +108,7 @@ struct TransferPair {
 std::optional<TransferPair> buildInternalTransfer(const AppData& document,
                                                   const TransferRequest& request,
                                                   const ChangeContext& context);
-// Appends both sides, then reconciles the budget lines.
+// Appends both sides.
 AppData addInternalTransfer(const AppData& document, const TransferRequest& request,
                             const ChangeContext& context);
 // "Virement reçu de Courant" for an expense on the sending side, "Virement

@@ -1,0 +1,276 @@
+#include "features/commands/command.h"
+
+#include <utility>
+
+#include "core/texts.h"
+#include "features/accounts/account.h"
+#include "features/accounts/accounts_ops.h"
+#include "features/accounts/operation.h"
+#include "features/accounts/operations_list.h"
+#include "features/budgets/reconcile.h"
+#include "features/categories/catalogue.h"
+
+namespace calepa {
+namespace {
+
+using Kind = CommandOutcome::Kind;
+
+// The texts of the session's history. They name changes, which the fixed
+// catalogue of the screens does not, so they live beside the commands.
+struct HistoryText {
+  std::string_view key;
+  std::string_view text;
+};
+constexpr HistoryText kHistoryTexts[] = {
+    {"undo", "Annuler"},
+    {"redo", "Rétablir"},
+    {"undoWith", "Annuler\u00a0: {action}"},
+    {"redoWith", "Rétablir\u00a0: {action}"},
+    {"nothingToUndo", "Rien à annuler"},
+    {"nothingToRedo", "Rien à rétablir"},
+    {"addAccount", "ajout du compte {name}"},
+    {"editAccount", "modification du compte {name}"},
+    {"deleteAccount", "suppression du compte {name}"},
+    {"initialBalance", "modification du solde de début de {name}"},
+    {"addOperation", "ajout de l\u2019opération {label}"},
+    {"editOperation", "modification de l\u2019opération {label}"},
+    {"deleteOperation", "suppression de l\u2019opération {label}"},
+    {"deleteOperations", "suppression de {count} opérations"},
+    {"pointOperation", "pointage de l\u2019opération {label}"},
+    {"pointOperations", "pointage de {count} opérations"},
+    {"moveOperation", "transfert de l\u2019opération {label}"},
+    {"moveOperations", "transfert de {count} opérations"},
+    {"addTransfer", "ajout du virement {label}"},
+};
+
+std::string historyText(std::string_view key, const TextParams& params = {}) {
+  for (const auto& entry : kHistoryTexts) {
+    if (entry.key == key) return fillPlaceholders(entry.text, params);
+  }
+  return std::string(key);
+}
+
+CommandOutcome invalid(std::string message) {
+  CommandOutcome outcome;
+  outcome.kind = Kind::Invalid;
+  outcome.message = std::move(message);
+  return outcome;
+}
+
+CommandOutcome refused(std::string code, std::string textKey) {
+  CommandOutcome outcome;
+  outcome.kind = Kind::Refused;
+  outcome.code = std::move(code);
+  outcome.textKey = std::move(textKey);
+  return outcome;
+}
+
+CommandOutcome unchanged() { return CommandOutcome{}; }
+
+// The result of a change: Changed with its label, or Unchanged when the
+// change, settled, left every record where it was.
+CommandOutcome outcomeOf(const AppData& before, AppData after, const ChangeContext& context,
+                         std::string label, std::string recordId = {}) {
+  AppData settled = settleDocument(std::move(after), context);
+  CommandOutcome outcome;
+  outcome.recordId = std::move(recordId);
+  if (sameRecords(before, settled)) return outcome;
+  outcome.kind = Kind::Changed;
+  outcome.document = std::make_shared<const AppData>(std::move(settled));
+  outcome.label = std::move(label);
+  return outcome;
+}
+
+const Account* accountById(const AppData& document, std::string_view id) {
+  for (const auto& account : document.accounts) {
+    if (account->isRecord() && account->id == id) return account.get();
+  }
+  return nullptr;
+}
+
+const Operation* operationById(const AppData& document, std::string_view id) {
+  for (const auto& operation : document.operations) {
+    if (operation->isRecord() && operation->id == id) return operation.get();
+  }
+  return nullptr;
+}
+
+// True when the catalogue holds the category and it fits the direction.
+bool categoryFits(const AppData& document, std::string_view categoryId, OperationType type) {
+  for (const auto& category : document.categories) {
+    if (category->id == categoryId) return categoryFitsType(*category, operationTypeName(type));
+  }
+  return false;
+}
+
+// The typed text's cents when they are above 0.
+std::optional<Cents> positiveTyped(std::string_view text) {
+  const std::optional<Cents> typed = parseTypedAmount(text);
+  if (typed && *typed > 0) return typed;
+  return std::nullopt;
+}
+
+// "de l’opération CARREFOUR" for one operation, "de 3 opérations" for more.
+std::string operationsLabel(const AppData& document, std::string_view oneKey,
+                            std::string_view manyKey, const std::vector<std::string>& ids) {
+  if (ids.size() == 1) {
+    if (const Operation* operation = operationById(document, ids.front())) {
+      return historyText(oneKey, {{"label", shownLabel(*operation)}});
+    }
+  }
+  return historyText(manyKey, {{"count", std::to_string(ids.size())}});
+}
+
+CommandOutcome apply(const AppData& document, const SaveAccountCommand& command,
+                     const ChangeContext& context) {
+  const AccountFormResult checked = checkAccountForm(command.fields);
+  if (!checked.ok()) {
+    const std::string_view key = checked.errorKey;
+    return refused(std::string(key.substr(key.find('.') + 1)), std::string(key));
+  }
+  if (command.id.empty()) {
+    const Account account = createAccount(*checked.values, context);
+    return outcomeOf(document, saveAccount(document, account, context), context,
+                     historyText("addAccount", {{"name", std::string(account.name)}}),
+                     std::string(account.id));
+  }
+  const Account* stored = accountById(document, command.id);
+  if (stored == nullptr) return invalid("no account has this id");
+  const Account edited = applyAccountEdit(*stored, *checked.values, context);
+  return outcomeOf(document, saveAccount(document, edited, context), context,
+                   historyText("editAccount", {{"name", std::string(edited.name)}}), command.id);
+}
+
+CommandOutcome apply(const AppData& document, const DeleteAccountCommand& command,
+                     const ChangeContext& context) {
+  const Account* account = accountById(document, command.id);
+  if (account == nullptr) return unchanged();
+  return outcomeOf(document, deleteAccount(document, command.id, context), context,
+                   historyText("deleteAccount", {{"name", std::string(account->name)}}));
+}
+
+CommandOutcome apply(const AppData& document, const SetInitialBalanceCommand& command,
+                     const ChangeContext& context) {
+  Cents amount = command.amount;
+  if (command.text) {
+    // Typed text that is not an amount is dropped, as inline edits drop it.
+    const std::optional<Cents> typed = parseTypedAmount(*command.text);
+    if (!typed) return unchanged();
+    amount = *typed;
+  }
+  const Account* account = accountById(document, command.id);
+  if (account == nullptr) return unchanged();
+  return outcomeOf(document, setInitialBalance(document, command.id, amount, context), context,
+                   historyText("initialBalance", {{"name", std::string(account->name)}}));
+}
+
+CommandOutcome apply(const AppData& document, const AddOperationCommand& command,
+                     const ChangeContext& context) {
+  NewOperation values = command.values;
+  if (command.amountText) {
+    const std::optional<Cents> typed = positiveTyped(*command.amountText);
+    if (!typed) return refused("invalidAmount", "errors.invalidAmount");
+    values.amount = *typed;
+  }
+  const Account* account = accountById(document, values.accountId);
+  if (account == nullptr) return invalid("no account has this id");
+  if (!acceptsOperations(*account)) return invalid("a credit account takes no operations");
+  // As the compose line does, a category that does not fit the type is not kept.
+  if (values.categoryId && !categoryFits(document, *values.categoryId, values.type)) {
+    values.categoryId.reset();
+  }
+  const Operation operation = newOperation(values, context);
+  return outcomeOf(document, upsertOperation(document, operation, context), context,
+                   historyText("addOperation", {{"label", shownLabel(operation)}}),
+                   std::string(operation.id));
+}
+
+CommandOutcome apply(const AppData& document, const UpsertOperationCommand& command,
+                     const ChangeContext& context) {
+  OperationPatch patch = command.patch;
+  if (command.amountText) patch.amount = positiveTyped(*command.amountText);
+  const Operation* stored = operationById(document, command.id);
+  if (stored == nullptr) return invalid("no operation has this id");
+  if (!patch.date && !patch.label && !patch.categoryId && !patch.amount && !patch.checked) {
+    return unchanged();
+  }
+  const Operation patched = patchOperation(*stored, patch, context);
+  return outcomeOf(document, upsertOperation(document, patched, context), context,
+                   historyText("editOperation", {{"label", shownLabel(patched)}}));
+}
+
+CommandOutcome apply(const AppData& document, const DeleteOperationsCommand& command,
+                     const ChangeContext& context) {
+  return outcomeOf(document, deleteOperations(document, command.ids, context), context,
+                   operationsLabel(document, "deleteOperation", "deleteOperations", command.ids));
+}
+
+CommandOutcome apply(const AppData& document, const PointOperationsCommand& command,
+                     const ChangeContext& context) {
+  return outcomeOf(document, pointOperations(document, command.ids, context), context,
+                   operationsLabel(document, "pointOperation", "pointOperations", command.ids));
+}
+
+CommandOutcome apply(const AppData& document, const MoveOperationsCommand& command,
+                     const ChangeContext& context) {
+  return outcomeOf(document,
+                   moveOperations(document, command.ids, command.targetAccountId, context), context,
+                   operationsLabel(document, "moveOperation", "moveOperations", command.ids));
+}
+
+CommandOutcome apply(const AppData& document, const AddInternalTransferCommand& command,
+                     const ChangeContext& context) {
+  TransferRequest request = command.request;
+  if (command.amountText) {
+    const std::optional<Cents> typed = positiveTyped(*command.amountText);
+    if (!typed) return refused("invalidAmount", "errors.invalidAmount");
+    request.amount = *typed;
+  }
+  AppData next = addInternalTransfer(document, request, context);
+  if (next.operations.size() == document.operations.size()) {
+    return invalid("the transfer needs two distinct accounts that take operations");
+  }
+  const std::string label =
+      historyText("addTransfer", {{"label", shownLabel(*next.operations.end()[-2])}});
+  return outcomeOf(document, std::move(next), context, label);
+}
+
+template <typename T>
+bool sameList(const RecordList<T>& a, const RecordList<T>& b) {
+  return a == b;  // element-wise pointer equality
+}
+
+}  // namespace
+
+std::string undoText() { return historyText("undo"); }
+std::string redoText() { return historyText("redo"); }
+
+std::string undoTitle(const std::optional<std::string>& label) {
+  return label ? historyText("undoWith", {{"action", *label}}) : historyText("nothingToUndo");
+}
+
+std::string redoTitle(const std::optional<std::string>& label) {
+  return label ? historyText("redoWith", {{"action", *label}}) : historyText("nothingToRedo");
+}
+
+CommandOutcome applyCommand(const AppData& document, const Command& command,
+                            const ChangeContext& context) {
+  return std::visit([&](const auto& each) { return apply(document, each, context); }, command);
+}
+
+AppData settleDocument(AppData document, const ChangeContext& context) {
+  return reconcileBudgetLines(std::move(document), context);
+}
+
+bool sameRecords(const AppData& a, const AppData& b) {
+  return a.version == b.version && sameList(a.accounts, b.accounts) &&
+         sameList(a.categoryHeaders, b.categoryHeaders) && sameList(a.categories, b.categories) &&
+         sameList(a.operations, b.operations) &&
+         sameList(a.recurringOperations, b.recurringOperations) && sameList(a.budgets, b.budgets) &&
+         sameList(a.monthAdditions, b.monthAdditions) &&
+         sameList(a.householdIncomes, b.householdIncomes) &&
+         sameList(a.householdExpenses, b.householdExpenses) &&
+         a.savingsCeilings == b.savingsCeilings && a.situation == b.situation;
+}
+
+}  // namespace calepa

@@ -1,0 +1,120 @@
+#pragma once
+
+// The changes the page can ask for, as values. A command is decoded from a
+// request by the host, applied here to one version of the document, and its
+// outcome says whether the document changed, stayed as it was, or was refused.
+// The rules that follow every change run once, after the command, whatever it
+// was (settleDocument).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/money.h"
+#include "features/accounts/account_form.h"
+#include "features/accounts/operations_ops.h"
+#include "features/document/change.h"
+#include "features/document/document.h"
+
+namespace calepa {
+
+// Creates the account when `id` is empty, else edits that account.
+struct SaveAccountCommand {
+  std::string id;
+  AccountFormFields fields;
+};
+
+struct DeleteAccountCommand {
+  std::string id;
+};
+
+// The opening balance as typed (`text`), or in cents when no text is given.
+struct SetInitialBalanceCommand {
+  std::string id;
+  std::optional<std::string> text;
+  Cents amount = 0;
+};
+
+// `amountText` as typed replaces `values.amount` when present.
+struct AddOperationCommand {
+  NewOperation values;
+  std::optional<std::string> amountText;
+};
+
+// An inline edit: the members present in the patch change; a typed amount
+// that is not an amount above 0 is dropped, the rest applies.
+struct UpsertOperationCommand {
+  std::string id;
+  OperationPatch patch;
+  std::optional<std::string> amountText;
+};
+
+struct DeleteOperationsCommand {
+  std::vector<std::string> ids;
+};
+
+struct PointOperationsCommand {
+  std::vector<std::string> ids;
+};
+
+struct MoveOperationsCommand {
+  std::vector<std::string> ids;
+  std::string targetAccountId;
+};
+
+struct AddInternalTransferCommand {
+  TransferRequest request;
+  std::optional<std::string> amountText;
+};
+
+using Command =
+    std::variant<SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand,
+                 AddOperationCommand, UpsertOperationCommand, DeleteOperationsCommand,
+                 PointOperationsCommand, MoveOperationsCommand, AddInternalTransferCommand>;
+
+struct CommandOutcome {
+  enum class Kind : std::uint8_t {
+    Changed,    // `document` is the new version
+    Unchanged,  // nothing to do: no new version, nothing to write
+    Refused,    // a form check failed: `code` and the catalogue key `textKey`
+    Invalid,    // the request names what does not exist or cannot be: `message`
+  };
+  Kind kind = Kind::Unchanged;
+  std::shared_ptr<const AppData> document;
+  std::string code;
+  std::string textKey;
+  std::string message;
+  // The id of the record the command created or saved, when it has one.
+  std::string recordId;
+  // What undoing the change would undo, in French ("ajout de l’opération
+  // CARREFOUR"); set when the document changed.
+  std::string label;
+
+  bool changed() const { return kind == Kind::Changed; }
+};
+
+// Applies the command to the document, then settles the result. Never throws
+// for a request that is well formed: a missing record is an Invalid outcome.
+CommandOutcome applyCommand(const AppData& document, const Command& command,
+                            const ChangeContext& context);
+
+// The rules that follow every change of the document: budget lines are brought
+// in line with the spending of their month.
+AppData settleDocument(AppData document, const ChangeContext& context);
+
+// The names and tooltips of the undo and redo buttons: "Annuler", and
+// "Annuler : ajout de l’opération CARREFOUR" for the label of the change, or
+// "Rien à annuler" without one; the same for "Rétablir".
+std::string undoText();
+std::string redoText();
+std::string undoTitle(const std::optional<std::string>& label);
+std::string redoTitle(const std::optional<std::string>& label);
+
+// True when the two versions hold the same records (the same pointers) in
+// every list: the cheap test of "nothing changed" between versions.
+bool sameRecords(const AppData& a, const AppData& b);
+
+}  // namespace calepa

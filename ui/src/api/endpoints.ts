@@ -62,9 +62,28 @@ export interface CommandFailure {
   code: string;
 }
 
+/** The shell's undo and redo buttons: whether each acts, and what. */
+export interface HistoryView {
+  revision: number;
+  /** "Annuler", "Rétablir". */
+  undoText: string;
+  redoText: string;
+  canUndo: boolean;
+  canRedo: boolean;
+  /** "Annuler : ajout de l’opération CARREFOUR", or "Rien à annuler". */
+  undoTitle: string;
+  redoTitle: string;
+}
+
+/** What a document command answers; `changed` is false when nothing changed. */
+export interface ChangeAnswer extends CommandSuccess {
+  changed?: false;
+}
+
 /** The views the host computes, by screen name: their inputs and models. */
 export interface ViewMap {
   settings: { params: Record<string, never>; model: SettingsView };
+  history: { params: Record<string, never>; model: HistoryView };
 }
 
 /** What a file command answers: its outcome and the file state after it. */
@@ -83,6 +102,8 @@ export interface CommandMap {
   saveFile: { args: { fileName: string }; answer: FileCommandAnswer };
   saveFileAs: { args: { fileName: string }; answer: FileCommandAnswer };
   keepInBrowser: { args: Record<string, never>; answer: FileCommandAnswer };
+  undo: { args: Record<string, never>; answer: ChangeAnswer };
+  redo: { args: Record<string, never>; answer: ChangeAnswer };
 }
 
 export type ViewName = keyof ViewMap;

@@ -1,7 +1,10 @@
 import type { ComponentChildren, JSX } from "preact";
+import { useEffect } from "preact/hooks";
+import { api } from "../api/client";
 import { t } from "../i18n";
 import { navigate, type Location } from "../router";
-import { AccountsIcon, SettingsIcon, SituationIcon } from "./icons";
+import { useView } from "../useView";
+import { AccountsIcon, RedoIcon, SettingsIcon, SituationIcon, UndoIcon } from "./icons";
 
 export interface NavItem {
   to: string;
@@ -41,6 +44,63 @@ function onNavClick(event: MouseEvent, item: NavItem, location: Location): void 
   navigate(item.to, { replace });
 }
 
+/** True when the key goes to a field that edits text: its own Ctrl+Z undoes typing. */
+function inTextField(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  if (target.isContentEditable) return true;
+  if (target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) return true;
+  if (!(target instanceof HTMLInputElement)) return false;
+  return !["button", "checkbox", "radio", "submit", "reset", "range", "color", "file"].includes(target.type);
+}
+
+/** The history command a key press asks for: Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo. */
+function historyCommand(event: KeyboardEvent): "undo" | "redo" | null {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return null;
+  const key = event.key.toLowerCase();
+  if (key === "z") return event.shiftKey ? "redo" : "undo";
+  if (key === "y" && !event.shiftKey) return "redo";
+  return null;
+}
+
+function HistoryButtons() {
+  const history = useView("history", {});
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const command = historyCommand(event);
+      if (command === null || event.defaultPrevented || inTextField(event.target)) return;
+      event.preventDefault();
+      void api.command(command, {}).catch(() => undefined);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+  if (!history) return null;
+  return (
+    <div class="history-buttons">
+      <button
+        type="button"
+        class="history-button"
+        aria-label={history.undoText}
+        title={history.undoTitle}
+        disabled={!history.canUndo}
+        onClick={() => void api.command("undo", {}).catch(() => undefined)}
+      >
+        <UndoIcon />
+      </button>
+      <button
+        type="button"
+        class="history-button"
+        aria-label={history.redoText}
+        title={history.redoTitle}
+        disabled={!history.canRedo}
+        onClick={() => void api.command("redo", {}).catch(() => undefined)}
+      >
+        <RedoIcon />
+      </button>
+    </div>
+  );
+}
+
 export function AppShell({ location, children }: { location: Location; children: ComponentChildren }) {
   return (
     <div class="app-shell">
@@ -62,6 +122,7 @@ export function AppShell({ location, children }: { location: Location; children:
             </a>
           );
         })}
+        <HistoryButtons />
       </nav>
       <main class="main-area" id="main-area">
         {children}

@@ -331,5 +331,155 @@ TEST_F(AppStoreTest, BudgetLinesFollowEveryCommand) {
   EXPECT_EQ(line(), 29000);
 }
 
+// Every kind of change is undone to the document it started from, text for
+// text, and redone to the one it made; each step is saved at once.
+TEST_F(AppStoreTest, UndoAndRedoGiveBackEachVersionExactly) {
+  start();
+  const auto file = dir / "Comptes.calepa";
+  linkNewFile(file);
+  SequentialIdSource ids;
+  const ChangeContext context{"2025-03-05T10:00:00.000Z", ids};
+  const auto run = [&](Command command) {
+    const CommandResult result = app().execute(command, context);
+    EXPECT_TRUE(result.outcome.changed()) << result.outcome.message;
+    return result.outcome.recordId;
+  };
+  const std::string courant = run(SaveAccountCommand{"", {"Courant", "lcl", "checking", "", "0"}});
+  const std::string livret = run(SaveAccountCommand{"", {"Livret", "lcl", "savings", "", "0"}});
+  const std::vector<Command> commands = {
+      SetInitialBalanceCommand{courant, "100", 0},
+      AddOperationCommand{{.accountId = courant, .date = "2025-03-01", .label = "Carrefour"},
+                          "12,50"},
+      AddInternalTransferCommand{{.accountId = courant,
+                                  .destinationAccountId = livret,
+                                  .date = "2025-03-02",
+                                  .label = "Épargne",
+                                  .categoryId = "virement-interne",
+                                  .amount = 5000},
+                                 std::nullopt},
+      SaveAccountCommand{livret, {"Livret A", "lcl", "savings", "", "0"}},
+      DeleteAccountCommand{livret},
+  };
+  std::vector<std::string> texts{serialiseDocument(*app().data())};
+  for (const Command& command : commands) {
+    run(command);
+    texts.push_back(serialiseDocument(*app().data()));
+  }
+  for (std::size_t i = texts.size() - 1; i > 0; --i) {
+    const auto revision = app().revision();
+    ASSERT_EQ(app().undo(), revision + 1);
+    EXPECT_EQ(serialiseDocument(*app().data()), texts[i - 1]) << i;
+  }
+  app().flush();
+  EXPECT_EQ(testing::readText(file), texts[0]);
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    ASSERT_TRUE(app().redo());
+    EXPECT_EQ(serialiseDocument(*app().data()), texts[i]) << i;
+  }
+  EXPECT_EQ(app().redo(), std::nullopt);
+  app().flush();
+  EXPECT_EQ(testing::readText(file), texts.back());
+}
+
+// Only changes are steps: a refused or no-op command moves nothing, writes
+// nothing and keeps what redo would do; a new change drops it.
+TEST_F(AppStoreTest, HistoryHoldsChangesOnly) {
+  start();
+  SequentialIdSource ids;
+  const ChangeContext context{"2025-03-05T10:00:00.000Z", ids};
+  EXPECT_EQ(app().history().undoLabel, std::nullopt);
+  app().execute(SaveAccountCommand{"", {"Courant", "lcl", "checking", "", "0"}}, context);
+  app().execute(SaveAccountCommand{"", {"Livret", "lcl", "savings", "", "0"}}, context);
+  ASSERT_TRUE(app().undo());
+  const HistoryState history = app().history();
+  EXPECT_EQ(history.undoLabel, "ajout du compte Courant");
+  EXPECT_EQ(history.redoLabel, "ajout du compte Livret");
+
+  const auto revision = app().revision();
+  const auto shared = app().data();
+  EXPECT_EQ(app().execute(DeleteOperationsCommand{{"nope"}}, context).outcome.kind,
+            CommandOutcome::Kind::Unchanged);
+  EXPECT_EQ(
+      app().execute(SaveAccountCommand{"", {"", "lcl", "checking", "", "0"}}, context).outcome.kind,
+      CommandOutcome::Kind::Refused);
+  EXPECT_EQ(app().revision(), revision);
+  EXPECT_EQ(app().data(), shared);
+  EXPECT_EQ(app().history().redoLabel, "ajout du compte Livret");
+
+  app().execute(SaveAccountCommand{"", {"Joint", "lcl", "checking", "", "0"}}, context);
+  EXPECT_EQ(app().history().redoLabel, std::nullopt);
+  EXPECT_EQ(app().history().undoLabel, "ajout du compte Joint");
+}
+
+TEST_F(AppStoreTest, OpeningAnotherFileClearsTheHistory) {
+  const auto file = dir / "Autre.calepa";
+  testing::writeText(file, serialiseDocument(testing::documentWith(2)));
+  start();
+  SequentialIdSource ids;
+  const ChangeContext context{"2025-03-05T10:00:00.000Z", ids};
+  app().execute(SaveAccountCommand{"", {"Courant", "lcl", "checking", "", "0"}}, context);
+  ASSERT_TRUE(app().undo());
+  dialogs.answer(file.string());
+  ASSERT_EQ(app().openFile(), FileCommandOutcome::Done);
+  EXPECT_EQ(app().undo(), std::nullopt);
+  EXPECT_EQ(app().redo(), std::nullopt);
+  EXPECT_EQ(operations(), 2u);
+}
+
+// Undoing a change of a budgeted month gives back the line as it was, and the
+// next command reconciles from there.
+TEST_F(AppStoreTest, UndoKeepsBudgetLinesReconciled) {
+  start();
+  SequentialIdSource ids;
+  const ChangeContext context{"2025-03-05T10:00:00.000Z", ids};
+  const std::string courant =
+      app()
+          .execute(SaveAccountCommand{"", {"Courant", "lcl", "checking", "", "0"}}, context)
+          .outcome.recordId;
+  app().update([&](const AppData& document) {
+    AppData next = document;
+    next.budgets.push_back(std::make_shared<const Budget>(
+        Budget::fromJson(Json(JsonObject{{"id", Json("b")},
+                                         {"accountId", Json(courant)},
+                                         {"categoryId", Json("petit-commercant")},
+                                         {"amount", Json(60000)}}))));
+    next.operations.push_back(std::make_shared<const Operation>(
+        Operation::fromJson(Json(JsonObject{{"id", Json("line")},
+                                            {"accountId", Json(courant)},
+                                            {"date", Json("2025-03-31")},
+                                            {"label", Json("Courses")},
+                                            {"categoryId", Json("petit-commercant")},
+                                            {"type", Json("expense")},
+                                            {"amount", Json(60000)},
+                                            {"budgetId", Json("b")}}))));
+    return next;
+  });
+  const auto line = [&] {
+    for (const auto& operation : app().data()->operations) {
+      if (operation->id == "line") return operation->amount;
+    }
+    return Cents{-1};
+  };
+  const auto spend = [&](Cents amount) {
+    return app().execute(AddOperationCommand{{.accountId = courant,
+                                              .date = "2025-03-10",
+                                              .label = "Marché",
+                                              .categoryId = "petit-commercant",
+                                              .amount = amount},
+                                             std::nullopt},
+                         context);
+  };
+  spend(20000);
+  EXPECT_EQ(line(), 40000);
+  ASSERT_TRUE(app().undo());
+  EXPECT_EQ(line(), 60000);
+  spend(5000);
+  EXPECT_EQ(line(), 55000);
+  ASSERT_TRUE(app().undo());
+  ASSERT_TRUE(app().redo());
+  spend(1000);
+  EXPECT_EQ(line(), 54000);
+}
+
 }  // namespace
 }  // namespace calepa

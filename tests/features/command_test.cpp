@@ -1,0 +1,156 @@
+#include "features/commands/command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "operations_fixture.h"
+
+namespace calepa {
+namespace {
+
+using namespace testing;
+using Kind = CommandOutcome::Kind;
+
+// A current account with one expense, a savings account, a loan, and a budget
+// of 600 € on groceries whose line holds what remains of it in March.
+AppData fixture() {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking"),
+                    account("livret", "Livret", "savings"), account("pret", "Prêt", "credit")};
+  parts.categories = {category("courses", "Courses", "expense")};
+  parts.budgets = {budget("b", "courant", "courses", 60000)};
+  parts.operations = {
+      operation("achat", "courant", "2025-03-02", "expense", 1500),
+      operation("line", "courant", "2025-03-31", "expense", 60000,
+                {{"categoryId", Json("courses")}, {"budgetId", Json("b")}}),
+  };
+  Changes changes;
+  return settleDocument(document(parts), changes.context);
+}
+
+NewOperation groceries(std::string accountId) {
+  return {.accountId = std::move(accountId),
+          .date = "2025-03-10",
+          .label = "carrefour",
+          .categoryId = "courses",
+          .type = OperationType::Expense,
+          .amount = 20000};
+}
+
+TransferRequest transfer(std::string destination) {
+  return {.accountId = "courant",
+          .destinationAccountId = std::move(destination),
+          .date = "2025-03-10",
+          .label = "Épargne",
+          .categoryId = std::string(kInternalTransferCategoryId),
+          .type = OperationType::Expense,
+          .amount = 5000};
+}
+
+// For every command: a change with its undo label, what it refuses, and what
+// changes nothing (no new version).
+TEST(ApplyCommand, ChangesRefusalsAndNoOps) {
+  const AccountFormFields valid{"Joint", "lcl", "checking", "", "0"};
+  const struct {
+    const char* name;
+    Command command;
+    Kind kind;
+    std::string detail;  // the label, the refusal's code, or the invalid message
+  } cases[] = {
+      {"new account", SaveAccountCommand{"", valid}, Kind::Changed, "ajout du compte Joint"},
+      {"edited account", SaveAccountCommand{"livret", {"Livret A", "lcl", "savings", "", "0"}},
+       Kind::Changed, "modification du compte Livret A"},
+      {"account without a name", SaveAccountCommand{"", {"  ", "lcl", "checking", "", "0"}},
+       Kind::Refused, "nameRequired"},
+      {"edit of a missing account", SaveAccountCommand{"nope", valid}, Kind::Invalid,
+       "no account has this id"},
+      {"deleted account", DeleteAccountCommand{"livret"}, Kind::Changed,
+       "suppression du compte Livret"},
+      {"deletion of a missing account", DeleteAccountCommand{"nope"}, Kind::Unchanged, ""},
+      {"typed opening balance", SetInitialBalanceCommand{"courant", "12,50", 0}, Kind::Changed,
+       "modification du solde de début de Courant"},
+      {"same opening balance", SetInitialBalanceCommand{"courant", std::nullopt, 0},
+       Kind::Unchanged, ""},
+      {"opening balance that is no amount", SetInitialBalanceCommand{"courant", "abc", 0},
+       Kind::Unchanged, ""},
+      {"opening balance of a loan", SetInitialBalanceCommand{"pret", std::nullopt, 100},
+       Kind::Unchanged, ""},
+      {"typed operation", AddOperationCommand{groceries("courant"), "200"}, Kind::Changed,
+       "ajout de l\u2019opération CARREFOUR"},
+      {"operation with a bad amount", AddOperationCommand{groceries("courant"), "0"}, Kind::Refused,
+       "invalidAmount"},
+      {"operation on a loan", AddOperationCommand{groceries("pret"), std::nullopt}, Kind::Invalid,
+       "a credit account takes no operations"},
+      {"operation on a missing account", AddOperationCommand{groceries("nope"), std::nullopt},
+       Kind::Invalid, "no account has this id"},
+      {"inline edit", UpsertOperationCommand{"achat", {.label = "boulangerie"}, std::nullopt},
+       Kind::Changed, "modification de l\u2019opération BOULANGERIE"},
+      {"inline edit with only a bad amount", UpsertOperationCommand{"achat", {}, "-3"},
+       Kind::Unchanged, ""},
+      {"inline edit of a missing operation",
+       UpsertOperationCommand{"nope", {.checked = true}, std::nullopt}, Kind::Invalid,
+       "no operation has this id"},
+      {"one deletion", DeleteOperationsCommand{{"achat"}}, Kind::Changed,
+       "suppression de l\u2019opération ACHAT"},
+      {"two deletions", DeleteOperationsCommand{{"achat", "line"}}, Kind::Changed,
+       "suppression de 2 opérations"},
+      {"deletion of nothing known", DeleteOperationsCommand{{"nope"}}, Kind::Unchanged, ""},
+      {"pointing", PointOperationsCommand{{"achat"}}, Kind::Changed,
+       "pointage de l\u2019opération ACHAT"},
+      {"pointing of nothing", PointOperationsCommand{{}}, Kind::Unchanged, ""},
+      {"move", MoveOperationsCommand{{"achat"}, "livret"}, Kind::Changed,
+       "transfert de l\u2019opération ACHAT"},
+      {"move to a loan", MoveOperationsCommand{{"achat"}, "pret"}, Kind::Unchanged, ""},
+      {"transfer", AddInternalTransferCommand{transfer("livret"), std::nullopt}, Kind::Changed,
+       "ajout du virement ÉPARGNE"},
+      {"transfer with a bad amount", AddInternalTransferCommand{transfer("livret"), "x"},
+       Kind::Refused, "invalidAmount"},
+      {"transfer to a loan", AddInternalTransferCommand{transfer("pret"), std::nullopt},
+       Kind::Invalid, "the transfer needs two distinct accounts that take operations"},
+  };
+  const AppData data = fixture();
+  for (const auto& c : cases) {
+    Changes changes;
+    const CommandOutcome outcome = applyCommand(data, c.command, changes.context);
+    ASSERT_EQ(outcome.kind, c.kind) << c.name;
+    switch (c.kind) {
+      case Kind::Changed:
+        ASSERT_NE(outcome.document, nullptr) << c.name;
+        EXPECT_FALSE(sameRecords(*outcome.document, data)) << c.name;
+        EXPECT_EQ(outcome.label, c.detail) << c.name;
+        break;
+      case Kind::Refused:
+        EXPECT_EQ(outcome.code, c.detail) << c.name;
+        EXPECT_EQ(outcome.textKey, "errors." + c.detail) << c.name;
+        break;
+      case Kind::Invalid:
+        EXPECT_EQ(outcome.message, c.detail) << c.name;
+        break;
+      case Kind::Unchanged:
+        EXPECT_EQ(outcome.document, nullptr) << c.name;
+        break;
+    }
+  }
+}
+
+// The budget line follows every change of its month's spending, whichever
+// command made it: reconciliation runs once, after the command.
+TEST(ApplyCommand, BudgetLinesAreSettledAfterEveryCommand) {
+  const auto lineAmount = [](const AppData& data) { return findOperation(data, "line")->amount; };
+  const AppData data = fixture();
+  ASSERT_EQ(lineAmount(data), 60000);
+  Changes changes;
+  const CommandOutcome added =
+      applyCommand(data, AddOperationCommand{groceries("courant"), std::nullopt}, changes.context);
+  ASSERT_TRUE(added.changed());
+  EXPECT_EQ(lineAmount(*added.document), 40000);
+  const CommandOutcome moved = applyCommand(
+      *added.document, MoveOperationsCommand{{added.recordId}, "livret"}, changes.context);
+  ASSERT_TRUE(moved.changed());
+  EXPECT_EQ(lineAmount(*moved.document), 60000);
+}
+
+}  // namespace
+}  // namespace calepa

@@ -15,8 +15,11 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/ids.h"
 #include "core/json.h"
+#include "features/accounts/account.h"
 #include "features/accounts/operation.h"
+#include "features/commands/command.h"
 #include "features/document/document.h"
 #include "storage/files.h"
 #include "storage/storage.h"
@@ -99,6 +102,67 @@ void changeAndSave(benchmark::State& state, bool linked) {
   std::filesystem::remove_all(dir);
 }
 
+// The store on the large document with one account that takes operations.
+struct StoreOnLargeDocument {
+  StoreOnLargeDocument() : dir(::mkdtemp(pattern)), dialogs((dir / "Comptes.calepa").string()) {
+    storage = std::move(Storage::open(dir / "data", dialogs, clock).value());
+    AppData large = largeDocument();
+    large.accounts.push_back(std::make_shared<const Account>(
+        Account::fromJson(Json(JsonObject{{"id", Json("account-0")},
+                                          {"name", Json("Courant")},
+                                          {"bankId", Json("lcl")},
+                                          {"accountType", Json("checking")},
+                                          {"initialBalance", Json(0)}}))));
+    app().update([&](const AppData&) { return large; });
+    app().flush();
+  }
+  ~StoreOnLargeDocument() {
+    storage.reset();
+    std::filesystem::remove_all(dir);
+  }
+  AppStore& app() { return storage->appStore(); }
+
+  char pattern[25] = "/tmp/calepa-bench-XXXXXX";
+  std::filesystem::path dir;
+  OneFile dialogs;
+  SystemClock clock;
+  std::unique_ptr<Storage> storage;
+};
+
+// One typed operation, the whole command as a route runs it through the store:
+// applied, settled (budget lines), made current with its undo step, queued.
+// The writer thread saves the newest version meanwhile, on the other core;
+// CPU time is the command's thread's.
+void BM_AddOperationThroughStore(benchmark::State& state) {
+  StoreOnLargeDocument store;
+  SequentialIdSource ids;
+  const ChangeContext context{std::string(kNow), ids};
+  for (auto _ : state) {
+    const CommandResult result = store.app().execute(
+        AddOperationCommand{{.accountId = "account-0", .date = "2025-03-10", .label = "Marché"},
+                            "12,50"},
+        context);
+    benchmark::DoNotOptimize(result);
+  }
+  store.app().flush();
+}
+
+// One undo then its redo, each made current and queued as a change.
+void BM_UndoAndRedoThroughStore(benchmark::State& state) {
+  StoreOnLargeDocument store;
+  SequentialIdSource ids;
+  const ChangeContext context{std::string(kNow), ids};
+  store.app().execute(
+      AddOperationCommand{{.accountId = "account-0", .date = "2025-03-10", .label = "Marché"},
+                          "12,50"},
+      context);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(store.app().undo());
+    benchmark::DoNotOptimize(store.app().redo());
+  }
+  store.app().flush();
+}
+
 void BM_ChangeAndSaveToLinkedFile(benchmark::State& state) { changeAndSave(state, true); }
 void BM_ChangeAndSaveToLocalStore(benchmark::State& state) { changeAndSave(state, false); }
 
@@ -125,6 +189,8 @@ void BM_CompactJsonText(benchmark::State& state) {
 BENCHMARK(BM_SerialiseDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompactJsonText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFileAtomically)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AddOperationThroughStore)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_UndoAndRedoThroughStore)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_ChangeAndSaveToLinkedFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChangeAndSaveToLocalStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 

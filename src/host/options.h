@@ -15,8 +15,10 @@ struct Options {
   bool serve = false;                        // --serve: browser mode even with a display
   std::uint16_t port = 0;                    // --port N; 0 picks a free port
   std::optional<std::string> dataDirectory;  // --data-dir DIR
-  // A file handed over by the desktop's "open with" (the MIME association).
-  // It is not opened: replacing the document needs the page's confirmation.
+  // A document to open at start, as the settings screen's "Ouvrir" would: the
+  // file given by the desktop's "open with" (the MIME association) or typed
+  // after the options. After "--", the next argument is the file even when it
+  // starts with "-".
   std::optional<std::string> file;
   // The arguments of "check" and "normalise", after the verb.
   std::vector<std::string> commandArguments;

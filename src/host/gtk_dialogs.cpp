@@ -30,7 +30,10 @@ gboolean matchesExtension(const GtkFileFilterInfo* info, gpointer data) {
   if (info->display_name == nullptr) return FALSE;
   std::string name = lower(info->display_name);
   for (const auto& extension : *extensions) {
-    std::string suffix = "." + lower(extension);
+    // Appended rather than "." + ...: GCC 12 at -O3 warns of a possible
+    // overlap in that concatenation (-Wrestrict), a false positive.
+    std::string suffix = ".";
+    suffix.append(lower(extension));
     if (name.size() > suffix.size() && name.ends_with(suffix)) return TRUE;
   }
   return FALSE;

@@ -17,6 +17,7 @@
 
 #include "cli/commands.h"
 #include "core/clock.h"
+#include "features/settings/settings.h"
 #include "host/assets.h"
 #include "host/desktop.h"
 #include "host/gtk_dialogs.h"
@@ -41,6 +42,27 @@ std::filesystem::path dataDirectory(const Options& options) {
                                : defaultDataDirectory();
 }
 
+// Opens the file named on the command line as the settings screen's "Ouvrir"
+// does, without its dialog: the user chose the file in the file manager. A
+// file that is not a document or cannot be read changes nothing and leaves
+// the settings screen's notice, as after the dialog.
+// A document kept by the program alone (no file linked) that holds records is
+// not replaced without the confirmation the settings screen asks for: the
+// file is then left for "Ouvrir", and nothing is lost.
+void openGivenFile(const Options& options, AppStore& store) {
+  if (!options.file) return;
+  const std::string path = std::filesystem::absolute(*options.file).lexically_normal().string();
+  if (!store.linkedToFile() && documentHasContent(*store.data())) {
+    std::cerr << "calepa: " << path
+              << " was not opened: the document kept by Calepa would be replaced; open the file "
+                 "from the settings screen (Ouvrir).\n";
+    return;
+  }
+  if (store.openFile(path) == FileCommandOutcome::Failed) {
+    std::cerr << "calepa: " << path << " could not be opened.\n";
+  }
+}
+
 bool displayAvailable(int& argc, char**& argv) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -53,6 +75,7 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
   SystemClock clock;
   auto storage = Storage::open(dataDirectory(options), dialogs, clock);
   if (!storage) return fail("cannot open the local store: " + storage.error());
+  openGivenFile(options, storage.value()->appStore());
   Router router(hostRoutes(),
                 RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock},
                 nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
@@ -75,6 +98,7 @@ int runBrowser(const Options& options) {
   SystemClock clock;
   auto storage = Storage::open(dataDirectory(options), dialogs, clock);
   if (!storage) return fail("cannot open the local store: " + storage.error());
+  openGivenFile(options, storage.value()->appStore());
 
   std::atomic<Router*> ready{nullptr};
   std::unique_ptr<HttpServer> server;
@@ -141,10 +165,6 @@ int run(int argc, char** argv) {
     }
     case Options::Action::Run:
       break;
-  }
-  if (options->file) {
-    std::cerr << "calepa: " << *options->file
-              << " was not opened: open files from the settings screen (Ouvrir).\n";
   }
   g_set_prgname(kIdentifier);
   g_set_application_name(kProductName);

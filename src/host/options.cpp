@@ -11,6 +11,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     options.commandArguments.assign(arguments.begin() + 1, arguments.end());
     return options;
   }
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     auto value = [&](std::string& out) {
@@ -21,7 +22,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       out = arguments[++i];
       return true;
     };
-    if (argument == "--version" || argument == "-V") {
+    if (optionsEnded || !argument.starts_with("-")) {
+      if (options.file) {
+        error = "only one file can be opened: " + argument;
+        return std::nullopt;
+      }
+      options.file = argument;
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--version" || argument == "-V") {
       options.action = Options::Action::Version;
     } else if (argument == "--help" || argument == "-h") {
       options.action = Options::Action::Help;
@@ -46,8 +55,6 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
         return std::nullopt;
       }
       options.dataDirectory = text;
-    } else if (!argument.starts_with("-") && !options.file) {
-      options.file = argument;
     } else {
       error = "unknown argument: " + argument;
       return std::nullopt;
@@ -67,9 +74,10 @@ std::string helpText() {
          "Identifier: " + kIdentifier +
          "\n\n"
          "Usage:\n"
-         "  calepa [--data-dir DIR]                 open the window (browser mode without a "
+         "  calepa [--data-dir DIR] [FICHIER]       open the window (browser mode without a "
          "display)\n"
-         "  calepa --serve [--port N] [--data-dir DIR]\n"
+         "                                          and, when given, the file\n"
+         "  calepa --serve [--port N] [--data-dir DIR] [FICHIER]\n"
          "                                          serve the page on 127.0.0.1 and print its "
          "address\n"
          "  calepa check FICHIER                    tell whether the file is a document\n"

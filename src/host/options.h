@@ -19,8 +19,10 @@ struct Options {
   // when the environment sets CALEPA_TEST_AUTOMATION=1, so that a test harness,
   // never an ordinary start, opens the web view to remote control.
   bool automation = false;
-  // A file handed over by the desktop's "open with" (the MIME association).
-  // It is not opened: replacing the document needs the page's confirmation.
+  // A document to open at start, as the settings screen's "Ouvrir" would: the
+  // file given by the desktop's "open with" (the MIME association) or typed
+  // after the options. After "--", the next argument is the file even when it
+  // starts with "-".
   std::optional<std::string> file;
   // The arguments of "check" and "normalise", after the verb.
   std::vector<std::string> commandArguments;

@@ -210,13 +210,13 @@ void clearError(std::mutex& mutex, std::optional<FileError>& error) {
 
 }  // namespace
 
-FileCommandOutcome AppStore::openFile() {
+FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
   std::lock_guard command(commandMutex_);
   // File commands change where saves go: the writer must be idle first.
   queue_.flush();
   clearError(stateMutex_, fileError_);
   try {
-    std::shared_ptr<const AppData> opened = store_.openFile();
+    std::shared_ptr<const AppData> opened = store_.openFile(path);
     if (!opened) return FileCommandOutcome::Cancelled;
     budgetIndex_.reset();
     // The history belongs to the document that was open.

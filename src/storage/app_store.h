@@ -95,8 +95,9 @@ class AppStore {
                        const ChangeContext& settleContext);
 
   // The file commands: each first clears fileError. openFile makes the opened
-  // document current (a new revision) without saving it again.
-  FileCommandOutcome openFile();
+  // document current (a new revision) without saving it again; given a path,
+  // it opens that file without the dialog (the file named on the command line).
+  FileCommandOutcome openFile(const std::optional<std::string>& path = std::nullopt);
   // `name` is the file name to propose, already completed with its extension.
   FileCommandOutcome saveFile(std::string_view name);
   FileCommandOutcome saveFileAs(std::string_view name);

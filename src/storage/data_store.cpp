@@ -110,8 +110,8 @@ void DataStore::save(const AppData& document) {
   browser_.save(document, failed ? NewerMark::Set : NewerMark::Keep);
 }
 
-std::shared_ptr<const AppData> DataStore::openFile() {
-  std::optional<OpenedFile> opened = files_.open();
+std::shared_ptr<const AppData> DataStore::openFile(const std::optional<std::string>& path) {
+  std::optional<OpenedFile> opened = path ? files_.openPath(*path) : files_.open();
   if (!opened) return nullptr;
   bool written = false;
   try {

@@ -61,8 +61,9 @@ class DataStore {
   // a failure of the local store itself is thrown.
   void save(const AppData& document);
   // Lets the user open a file and links it; nullptr when cancelled. Failures
-  // of the port are thrown unchanged and change nothing.
-  std::shared_ptr<const AppData> openFile();
+  // of the port are thrown unchanged and change nothing. Given a path, opens
+  // that file without the dialog (the user chose it on the command line).
+  std::shared_ptr<const AppData> openFile(const std::optional<std::string>& path = std::nullopt);
   // Writes to the linked file, else continues as saveFileAs. False when the
   // user cancelled the dialog.
   bool saveFile(const AppData& document, std::string_view name);

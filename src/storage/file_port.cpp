@@ -83,12 +83,18 @@ std::optional<OpenedFile> DesktopFilePort::open() {
   const std::optional<std::string> chosen = usablePath(
       dialogs_.open(std::string(kOpenDialogTitle), std::string(kFileFilterName), extensions()));
   if (!chosen) return std::nullopt;
-  local_.grant(*chosen);
+  return openPath(*chosen);
+}
+
+std::optional<OpenedFile> DesktopFilePort::openPath(const std::string& path) {
+  if (!path.starts_with('/')) throw StorageError(path + ": not an absolute path");
+  // The user chose this file, in the dialog or in the file manager.
+  local_.grant(path);
   try {
-    const std::string bytes = readWholeFile(*chosen);
+    const std::string bytes = readWholeFile(path);
     auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
-    remember(*chosen);
-    return OpenedFile{std::move(document), displayName(*chosen)};
+    remember(path);
+    return OpenedFile{std::move(document), displayName(path)};
   } catch (const CalepaFileError&) {
     throw;
   } catch (const std::exception& failure) {

@@ -41,6 +41,9 @@ class FilePort {
   // Lets the user choose a file, reads and checks it, and links it; nothing
   // when the user cancelled.
   virtual std::optional<OpenedFile> open() = 0;
+  // Reads, checks and links the file at `path`, which the user chose without
+  // the dialog (the file named on the command line): the rest is as open().
+  virtual std::optional<OpenedFile> openPath(const std::string& path) = 0;
   // Writes the whole document to the linked file: false when none is linked.
   virtual bool write(const AppData& document) = 0;
   // Lets the user choose a place proposing the name, writes there and links
@@ -74,6 +77,8 @@ class DesktopFilePort final : public FilePort {
 
   std::optional<OpenedFile> restore() override;
   std::optional<OpenedFile> open() override;
+  // `path` must be absolute; any other path is refused.
+  std::optional<OpenedFile> openPath(const std::string& path) override;
   bool write(const AppData& document) override;
   std::optional<SavedFile> saveAs(const AppData& document, std::string_view name) override;
   void release() override;

@@ -95,7 +95,11 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view byt
     fail(file, errno);
   }
 
-  std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+  // Appended rather than "." + ...: GCC 12 at -O3 warns of a possible overlap
+  // in that concatenation (-Wrestrict), a false positive.
+  std::string hidden = ".";
+  hidden.append(file.filename().string()).append(".XXXXXX");
+  std::string temporary = (folder / hidden).string();
   Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) fail(file, errno);
   try {

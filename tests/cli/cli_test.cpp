@@ -49,11 +49,13 @@ class CommandLine : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   Outcome run(const std::vector<std::string>& args) {
+    // Appended rather than " " + ...: GCC 12 at -O3 warns of a possible
+    // overlap in that concatenation (-Wrestrict), a false positive.
     std::string command = quoted(CALEPA_BINARY);
-    for (const std::string& arg : args) command += " " + quoted(arg);
+    for (const std::string& arg : args) command.append(" ").append(quoted(arg));
     const fs::path out = folder_ / "stdout.txt";
     const fs::path err = folder_ / "stderr.txt";
-    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
+    command.append(" >").append(quoted(out.string())).append(" 2>").append(quoted(err.string()));
     const int raw = std::system(command.c_str());
     Outcome result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -167,8 +167,12 @@ TEST(AccountsView, CardFiguresAreThoseOfTheBalanceFunctions) {
        {ids[0], ids[1], ids[2], std::string_view("compte-00000000-c-fin-commune")}) {
     for (std::string_view date : dates) {
       amount *= 3;
-      parts.operations.push_back(operation("o" + std::to_string(amount), id, date,
-                                           amount % 2 == 0 ? "income" : "expense", amount % 997));
+      // Appended rather than "o" + ...: GCC 12 at -O3 warns of a possible
+      // overlap in that concatenation (-Wrestrict), a false positive.
+      std::string operationId = "o";
+      operationId.append(std::to_string(amount));
+      parts.operations.push_back(
+          operation(operationId, id, date, amount % 2 == 0 ? "income" : "expense", amount % 997));
     }
   }
   const AppData data = document(parts);

@@ -3,6 +3,7 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -144,6 +145,100 @@ TEST(EmbeddedAssets, AreWholeAndShareEqualContent) {
   auto root = serveAsset(table, "/", false, "light");
   ASSERT_TRUE(root);
   EXPECT_EQ(root->body.find("__CALEPA_THEME_MODE__"), std::string::npos);
+}
+
+// Whether the table holds the page build rather than the placeholder page.
+bool holdsThePageBuild(std::span<const EmbeddedAsset> table) {
+  return std::any_of(table.begin(), table.end(),
+                     [](const EmbeddedAsset& asset) { return asset.path.starts_with("/assets/"); });
+}
+
+const EmbeddedAsset* assetAt(std::span<const EmbeddedAsset> table, std::string_view path) {
+  for (const auto& asset : table) {
+    if (asset.path == path) return &asset;
+  }
+  return nullptr;
+}
+
+// The width of a PNG image, read from its header.
+unsigned pngWidth(const std::string& png) {
+  if (png.size() < 24 || !png.starts_with("\x89PNG")) return 0;
+  unsigned width = 0;
+  for (int i = 16; i < 20; ++i) width = width << 8 | static_cast<unsigned char>(png[i]);
+  return width;
+}
+
+// The icons that browsers, the system and the page ask for.
+TEST(EmbeddedAssets, ServeEveryIconWithItsType) {
+  auto table = embeddedAssets();
+  if (!holdsThePageBuild(table)) GTEST_SKIP() << "the page is not built: placeholder embedded";
+  const struct {
+    const char* path;
+    const char* type;
+    unsigned width;  // of a PNG image
+  } cases[] = {
+      {"/icons.svg", "image/svg+xml; charset=utf-8", 0},
+      {"/icons/icon.svg", "image/svg+xml; charset=utf-8", 0},
+      {"/favicon.svg", "image/svg+xml; charset=utf-8", 0},
+      {"/favicon.png", "image/png", 192},
+      {"/favicon.ico", "image/x-icon", 0},
+      {"/icons/favicon.ico", "image/x-icon", 0},
+      {"/icons/icon-16.png", "image/png", 16},
+      {"/icons/icon-32.png", "image/png", 32},
+      {"/icons/icon-48.png", "image/png", 48},
+      {"/icons/icon-180.png", "image/png", 180},
+      {"/icons/icon-192.png", "image/png", 192},
+      {"/icons/icon-512.png", "image/png", 512},
+  };
+  for (const auto& c : cases) {
+    auto reply = serveAsset(table, c.path, false, "light");
+    ASSERT_TRUE(reply) << c.path;
+    EXPECT_EQ(reply->mediaType, c.type) << c.path;
+    if (c.width != 0) {
+      EXPECT_EQ(pngWidth(reply->body), c.width) << c.path;
+    }
+  }
+  auto sprite = serveAsset(table, "/icons.svg", false, "light");
+  EXPECT_NE(sprite->body.find("<symbol id=\"calepa\""), std::string::npos);
+}
+
+TEST(EmbeddedAssets, IconPairsShareOneBlock) {
+  auto table = embeddedAssets();
+  if (!holdsThePageBuild(table)) GTEST_SKIP() << "the page is not built: placeholder embedded";
+  const std::pair<const char*, const char*> pairs[] = {
+      {"/favicon.svg", "/icons/icon.svg"},
+      {"/favicon.png", "/icons/icon-192.png"},
+      {"/favicon.ico", "/icons/favicon.ico"},
+  };
+  for (const auto& [first, second] : pairs) {
+    const EmbeddedAsset* a = assetAt(table, first);
+    const EmbeddedAsset* b = assetAt(table, second);
+    ASSERT_TRUE(a && b) << first << " " << second;
+    EXPECT_EQ(a->compressed.data(), b->compressed.data()) << first;
+    for (bool br : {false, true}) {
+      EXPECT_EQ(serveAsset(table, first, br, "light")->body,
+                serveAsset(table, second, br, "light")->body)
+          << first;
+    }
+  }
+}
+
+// Every file the page names by an absolute path is served.
+TEST(EmbeddedAssets, ServeWhatThePageNames) {
+  auto table = embeddedAssets();
+  if (!holdsThePageBuild(table)) GTEST_SKIP() << "the page is not built: placeholder embedded";
+  const std::string page = serveAsset(table, "/", false, "light")->body;
+  int named = 0;
+  for (std::string_view attribute : {"href=\"/", "src=\"/"}) {
+    for (std::size_t at = page.find(attribute); at != std::string::npos;
+         at = page.find(attribute, at + 1)) {
+      const std::size_t start = at + attribute.size() - 1;
+      const std::string path = page.substr(start, page.find('"', start) - start);
+      EXPECT_TRUE(assetAt(table, path)) << path;
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0);
 }
 
 }  // namespace

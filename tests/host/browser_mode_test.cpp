@@ -19,11 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "core/json.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using calepa::Json;
+using calepa::parseJson;
 
 struct Answer {
   int status = 0;
@@ -58,6 +62,14 @@ class BrowserMode : public ::testing::Test {
     folder = fs::temp_directory_path() / ("calepa-browser-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
+  }
+  void TearDown() override {
+    stop();
+    fs::remove_all(folder);
+  }
+  // Starts the program on the test's data folder, with `extra` after the
+  // options, and reads the address it prints.
+  void start(const std::vector<std::string>& extra = {}) {
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
     posix_spawn_file_actions_t actions;
@@ -65,7 +77,8 @@ class BrowserMode : public ::testing::Test {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string errPath = (folder / "stderr").string();
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;
@@ -76,11 +89,13 @@ class BrowserMode : public ::testing::Test {
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string binary = CALEPA_BINARY, dataDir = (folder / "data").string();
-    std::vector<char*> argv = {binary.data(),          const_cast<char*>("--port"),
-                               const_cast<char*>("0"), const_cast<char*>("--data-dir"),
-                               dataDir.data(),         nullptr};
-    ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    std::vector<std::string> arguments = {CALEPA_BINARY, "--port", "0", "--data-dir",
+                                          (folder / "data").string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     FILE* stream = ::fdopen(out[0], "r");
@@ -89,14 +104,22 @@ class BrowserMode : public ::testing::Test {
     std::fclose(stream);
     address = line;
   }
-  void TearDown() override {
+  void stop() {
     if (pid > 0) {
       ::kill(pid, SIGTERM);
       int status = 0;
       ::waitpid(pid, &status, 0);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ends cleanly on SIGTERM";
+      pid = -1;
     }
-    fs::remove_all(folder);
+  }
+  // A GET of the API with the printed token.
+  Answer get(const std::string& path) {
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(address, match, std::regex(R"(:(\d+)/#token=([0-9a-f]+))")));
+    return request(std::stoi(match[1]),
+                   "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + match[1].str() +
+                       "\r\nX-Calepa-Token: " + match[2].str() + "\r\nConnection: close\r\n\r\n");
   }
   std::string readStderr() {
     std::ifstream in(folder / "stderr");
@@ -111,6 +134,7 @@ class BrowserMode : public ::testing::Test {
 };
 
 TEST_F(BrowserMode, PrintsItsAddressAndGuardsItsApi) {
+  start();
   std::smatch match;
   ASSERT_TRUE(std::regex_match(address, match,
                                std::regex(R"(http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{64})\n)")))
@@ -149,6 +173,42 @@ TEST_F(BrowserMode, PrintsItsAddressAndGuardsItsApi) {
   EXPECT_NE(boot.body.find("\"themeMode\": \"system\""), std::string::npos)
       << "the refused setTheme changed nothing";
   EXPECT_NE(boot.body.find("\"platform\": \"browser\""), std::string::npos);
+}
+
+// A file handed over by the file manager opens at start as after "Ouvrir";
+// one that is not a document leaves the linked file and its document, and
+// the settings screen shows why.
+TEST_F(BrowserMode, OpensTheFileNamedOnTheCommandLine) {
+  const fs::path foyer = folder / "Foyer.calepa";
+  std::ofstream(foyer) << R"({"version": 7, "accounts": [{"id": "a1", "name": "Compte joint",
+    "bankId": "bnp-paribas", "accountType": "checking", "initialBalance": 125000,
+    "includeInTotal": true, "createdAt": "2026-01-05T09:00:00.000Z",
+    "updatedAt": "2026-01-05T09:00:00.000Z"}]})";
+  const fs::path notes = folder / "notes.calepa";
+  std::ofstream(notes) << "ceci n’est pas un document";
+
+  const fs::path here = fs::current_path();
+  fs::current_path(folder);
+  start({"Foyer.calepa"});
+  fs::current_path(here);
+  Json settings = parseJson(get("/api/views/settings").body);
+  EXPECT_EQ(settings.find("fileName")->asString(), "Foyer.calepa");
+  EXPECT_TRUE(settings.find("linkedToFile")->asBool());
+  EXPECT_TRUE(settings.find("fileError")->isNull());
+  EXPECT_TRUE(settings.find("documentHasContent")->asBool());
+  // The file was written back in its canonical form at once.
+  std::ifstream written(foyer);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(written), {}).find("\"version\": 7,\n"),
+            std::string::npos);
+  stop();
+
+  start({notes.string()});
+  settings = parseJson(get("/api/views/settings").body);
+  EXPECT_EQ(settings.find("fileName")->asString(), "Foyer.calepa");
+  EXPECT_TRUE(settings.find("linkedToFile")->asBool());
+  EXPECT_EQ(settings.find("fileError")->asString(), "invalid");
+  EXPECT_TRUE(settings.find("documentHasContent")->asBool());
+  EXPECT_NE(readStderr().find(notes.string() + " could not be opened"), std::string::npos);
 }
 
 }  // namespace

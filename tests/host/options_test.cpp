@@ -14,33 +14,71 @@ TEST(ParseOptions, ReadsTheCommandLine) {
     bool serve;
     int port;
     const char* dataDirectory;
+    const char* file;
   } cases[] = {
-      {{}, true, Action::Run, false, 0, nullptr},
-      {{"--serve"}, true, Action::Run, true, 0, nullptr},
+      {{}, true, Action::Run, false, 0, nullptr, nullptr},
+      {{"--serve"}, true, Action::Run, true, 0, nullptr, nullptr},
       {{"--serve", "--port", "8123", "--data-dir", "/tmp/x"},
        true,
        Action::Run,
        true,
        8123,
-       "/tmp/x"},
-      {{"--port", "0"}, true, Action::Run, false, 0, nullptr},
-      {{"--version"}, true, Action::Version, false, 0, nullptr},
-      {{"--help"}, true, Action::Help, false, 0, nullptr},
-      {{"check", "a.calepa"}, true, Action::Check, false, 0, nullptr},
-      {{"normalise", "a.calepa", "-o", "b.calepa"}, true, Action::Normalise, false, 0, nullptr},
-      {{"--port"}, false, Action::Run, false, 0, nullptr},
-      {{"--port", "65536"}, false, Action::Run, false, 0, nullptr},
-      {{"--port", "-1"}, false, Action::Run, false, 0, nullptr},
-      {{"--port", "80a"}, false, Action::Run, false, 0, nullptr},
-      {{"--data-dir", ""}, false, Action::Run, false, 0, nullptr},
-      {{"--verbose"}, false, Action::Run, false, 0, nullptr},
-      {{"Foyer.calepa"}, true, Action::Run, false, 0, nullptr},
-      {{"a.calepa", "b.calepa"}, false, Action::Run, false, 0, nullptr},
+       "/tmp/x",
+       nullptr},
+      {{"--port", "0"}, true, Action::Run, false, 0, nullptr, nullptr},
+      {{"--version"}, true, Action::Version, false, 0, nullptr, nullptr},
+      {{"--help"}, true, Action::Help, false, 0, nullptr, nullptr},
+      {{"check", "a.calepa"}, true, Action::Check, false, 0, nullptr, nullptr},
+      {{"normalise", "a.calepa", "-o", "b.calepa"},
+       true,
+       Action::Normalise,
+       false,
+       0,
+       nullptr,
+       nullptr},
+      // A verb stays a verb, also with nothing after it; in any other place
+      // the word is a file name.
+      {{"check"}, true, Action::Check, false, 0, nullptr, nullptr},
+      {{"--serve", "check"}, true, Action::Run, true, 0, nullptr, "check"},
+      {{"--port"}, false, Action::Run, false, 0, nullptr, nullptr},
+      {{"--port", "65536"}, false, Action::Run, false, 0, nullptr, nullptr},
+      {{"--port", "-1"}, false, Action::Run, false, 0, nullptr, nullptr},
+      {{"--port", "80a"}, false, Action::Run, false, 0, nullptr, nullptr},
+      {{"--data-dir", ""}, false, Action::Run, false, 0, nullptr, nullptr},
+      {{"--verbose"}, false, Action::Run, false, 0, nullptr, nullptr},
+      {{"Foyer.calepa"}, true, Action::Run, false, 0, nullptr, "Foyer.calepa"},
+      {{"/home/u/Mes comptes.calepa"},
+       true,
+       Action::Run,
+       false,
+       0,
+       nullptr,
+       "/home/u/Mes comptes.calepa"},
+      {{"Foyer.calepa", "--serve", "--data-dir", "/tmp/x"},
+       true,
+       Action::Run,
+       true,
+       0,
+       "/tmp/x",
+       "Foyer.calepa"},
+      {{"--data-dir", "/tmp/x", "--", "-Foyer.calepa"},
+       true,
+       Action::Run,
+       false,
+       0,
+       "/tmp/x",
+       "-Foyer.calepa"},
+      // The value of --data-dir is not taken for the file.
+      {{"--data-dir", "Foyer.calepa"}, true, Action::Run, false, 0, "Foyer.calepa", nullptr},
+      {{"a.calepa", "b.calepa"}, false, Action::Run, false, 0, nullptr, nullptr},
+      {{"a.calepa", "--", "b.calepa"}, false, Action::Run, false, 0, nullptr, nullptr},
+      {{"--version", "a.calepa"}, false, Action::Run, false, 0, nullptr, nullptr},
   };
   for (const auto& c : cases) {
     std::string error;
     auto options = parseOptions(c.arguments, error);
-    std::string label = c.arguments.empty() ? "(none)" : c.arguments[0];
+    std::string label;
+    for (const auto& argument : c.arguments) label += argument + " ";
     ASSERT_EQ(options.has_value(), c.ok) << label;
     if (!c.ok) {
       EXPECT_FALSE(error.empty()) << label;
@@ -53,6 +91,7 @@ TEST(ParseOptions, ReadsTheCommandLine) {
     if (c.dataDirectory) {
       EXPECT_EQ(*options->dataDirectory, c.dataDirectory);
     }
+    EXPECT_EQ(options->file, c.file ? std::optional<std::string>(c.file) : std::nullopt) << label;
   }
 }
 

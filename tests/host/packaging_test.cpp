@@ -30,7 +30,7 @@ TEST(Packaging, DesktopEntryShowsTheIdentityAndOpensCalepaFiles) {
            std::string("Icon=") + kIdentifier,
            std::string("StartupWMClass=") + kIdentifier,
            std::string("MimeType=application/x-calepa;"),
-           std::string("Exec=calepa"),
+           std::string("Exec=calepa %f"),
        }) {
     EXPECT_NE(entry.find(line + "\n"), std::string::npos) << line;
   }

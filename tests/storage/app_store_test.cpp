@@ -142,6 +142,60 @@ TEST_F(AppStoreTest, OpeningSomethingElseThanADocumentChangesNothing) {
   EXPECT_GT(app().revision(), revision);  // the settings screen redraws its notice
 }
 
+// The file named on the command line: opened as after the dialog, without it.
+TEST_F(AppStoreTest, AFileGivenByPathOpensAndStaysGrantedForLaterRuns) {
+  const auto file = dir / "Foyer.calepa";
+  testing::writeText(file, serialiseDocument(testing::documentWith(3)));
+  start();
+  addOperations(1);
+  EXPECT_EQ(app().openFile(file.string()), FileCommandOutcome::Done);
+  EXPECT_TRUE(dialogs.calls().empty());
+  EXPECT_EQ(operations(), 3u);
+  EXPECT_TRUE(app().linkedToFile());
+  EXPECT_EQ(app().fileName(), "Foyer.calepa");
+  EXPECT_EQ(app().fileError(), std::nullopt);
+
+  start();
+  EXPECT_TRUE(app().linkedToFile());
+  EXPECT_EQ(operations(), 3u);
+}
+
+TEST_F(AppStoreTest, AFileGivenByPathThatCannotBeOpenedChangesNothing) {
+  const auto notes = dir / "notes.json";
+  testing::writeText(notes, "{\"notes\": []}");
+  const auto folder = dir / "folder.calepa";
+  std::filesystem::create_directory(folder);
+  const struct {
+    const char* name;
+    std::string path;
+    FileError error;
+  } cases[] = {
+      {"not a document", notes.string(), FileError::Invalid},
+      {"a folder", folder.string(), FileError::Failed},
+      {"missing", (dir / "missing.calepa").string(), FileError::Failed},
+      {"relative", "Foyer.calepa", FileError::Failed},
+  };
+  start();
+  linkNewFile(dir / "Comptes.calepa");
+  addOperations(2);
+  app().flush();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(app().openFile(c.path), FileCommandOutcome::Failed);
+    EXPECT_EQ(app().fileError(), c.error);
+    EXPECT_EQ(operations(), 2u);
+    EXPECT_TRUE(app().linkedToFile());
+    EXPECT_EQ(app().fileName(), "Comptes.calepa");
+  }
+  addOperations(1);
+  app().flush();
+  EXPECT_EQ(testing::operationsInFile(dir / "Comptes.calepa"), 3);
+
+  start();
+  EXPECT_EQ(app().fileName(), "Comptes.calepa");
+  EXPECT_EQ(operations(), 3u);
+}
+
 // A write to the linked file that fails (read-only, or the disk is full)
 // leaves the program in the Browser state with every change kept locally.
 TEST_F(AppStoreTest, AFailedWriteLosesNothingAndTheNextStartPrefersTheNewerCopy) {

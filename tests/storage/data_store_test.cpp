@@ -31,6 +31,9 @@ class FakeFilePort final : public FilePort {
 
   std::optional<OpenedFile> restore() override { return give(restoreOutcome, "Comptes.calepa"); }
   std::optional<OpenedFile> open() override { return give(openOutcome, "Autre.calepa"); }
+  std::optional<OpenedFile> openPath(const std::string& path) override {
+    return give(openOutcome, displayName(path));
+  }
   bool write(const AppData&) override {
     if (!linked) return false;
     ++writes;

@@ -83,17 +83,20 @@ TEST(LocalStore, IsDurableAndWriteAheadLogged) {
 TEST(LocalStore, ServesSeveralThreads) {
   TempDir dir;
   auto store = openStore(dir.path());
+  // Appended rather than "k" + ...: GCC 12 at -O3 warns of a possible overlap
+  // in that concatenation (-Wrestrict), a false positive.
+  const auto key = [](int t) { return std::string("k").append(std::to_string(t)); };
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 50; ++i) {
-        store->set("k" + std::to_string(t), std::to_string(i));
-        EXPECT_TRUE(store->get("k" + std::to_string(t)).has_value());
+        store->set(key(t), std::to_string(i));
+        EXPECT_TRUE(store->get(key(t)).has_value());
       }
     });
   }
   for (auto& thread : threads) thread.join();
-  for (int t = 0; t < 4; ++t) EXPECT_EQ(store->get("k" + std::to_string(t)), "49");
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(store->get(key(t)), "49");
 }
 
 TEST(DefaultDataDirectory, FollowsXdgThenHome) {

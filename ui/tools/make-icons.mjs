@@ -117,10 +117,18 @@ function ico(sizes) {
 const gap = (ring.gapDegrees * Math.PI) / 180;
 const arcPoint = (r, sign) =>
   `${(ring.cx + r * Math.cos(gap)).toFixed(2)} ${(ring.cy + sign * r * Math.sin(gap)).toFixed(2)}`;
-const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512">
-  <rect width="512" height="512" rx="${corner}" fill="#0a66c2"/>
-  <path fill="#fff" d="M${arcPoint(ring.outer, -1)} A${ring.outer} ${ring.outer} 0 1 0 ${arcPoint(ring.outer, 1)} L${arcPoint(ring.inner, 1)} A${ring.inner} ${ring.inner} 0 1 1 ${arcPoint(ring.inner, -1)} Z"/>
-${bars.map((b) => `  <rect x="${b.x0}" y="${b.y0}" width="${b.x1 - b.x0}" height="${b.y1 - b.y0}" fill="#fff"/>`).join("\n")}
+const shapes = [
+  `<rect width="512" height="512" rx="${corner}" fill="#0a66c2"/>`,
+  `<path fill="#fff" d="M${arcPoint(ring.outer, -1)} A${ring.outer} ${ring.outer} 0 1 0 ${arcPoint(ring.outer, 1)} L${arcPoint(ring.inner, 1)} A${ring.inner} ${ring.inner} 0 1 1 ${arcPoint(ring.inner, -1)} Z"/>`,
+  ...bars.map((b) => `<rect x="${b.x0}" y="${b.y0}" width="${b.x1 - b.x0}" height="${b.y1 - b.y0}" fill="#fff"/>`),
+];
+const indented = (depth) => shapes.map((shape) => `${" ".repeat(depth)}${shape}\n`).join("");
+const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512">\n${indented(2)}</svg>\n`;
+// The sprite holds the same drawing as a symbol, so that a page can draw it
+// with <use href="/icons.svg#calepa"/>.
+const sprite = `<svg xmlns="http://www.w3.org/2000/svg">
+  <symbol id="calepa" viewBox="0 0 512 512">
+${indented(4)}  </symbol>
 </svg>
 `;
 
@@ -129,8 +137,14 @@ function write(name, data) {
   mkdirSync(dirname(path), { recursive: true });
   writeFileSync(path, data);
 }
+// Three pairs of paths hold the same bytes: the host stores each pair once.
+const favicon = ico([16, 32, 48]);
+const large = png(192);
 write("favicon.svg", svg);
 write("icons/icon.svg", svg);
-write("favicon.png", png(48));
-write("favicon.ico", ico([16, 32, 48]));
-for (const size of [180, 192, 512]) write(`icons/icon-${size}.png`, png(size));
+write("icons.svg", sprite);
+write("favicon.png", large);
+write("icons/icon-192.png", large);
+write("favicon.ico", favicon);
+write("icons/favicon.ico", favicon);
+for (const size of [16, 32, 48, 180, 512]) write(`icons/icon-${size}.png`, png(size));

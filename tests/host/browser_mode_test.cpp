@@ -211,4 +211,29 @@ TEST_F(BrowserMode, OpensTheFileNamedOnTheCommandLine) {
   EXPECT_NE(readStderr().find(notes.string() + " could not be opened"), std::string::npos);
 }
 
+// A document kept by the program alone is never replaced without the page's
+// confirmation: the file named on the command line is then left unopened.
+TEST_F(BrowserMode, KeepsADocumentThatNoFileHolds) {
+  const fs::path foyer = folder / "Foyer.calepa";
+  std::ofstream(foyer) << R"({"version": 7, "accounts": [{"id": "a1", "name": "Compte joint",
+    "bankId": "bnp-paribas", "accountType": "checking", "initialBalance": 125000}]})";
+  const fs::path other = folder / "Autre.calepa";
+  std::ofstream(other) << R"({"version": 7, "accounts": []})";
+  start({foyer.string()});
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(address, match, std::regex(R"(:(\d+)/#token=([0-9a-f]+))")));
+  const Answer kept =
+      request(std::stoi(match[1]), "POST /api/commands/keepInBrowser HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                       match[1].str() + "\r\nX-Calepa-Token: " + match[2].str() +
+                                       "\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+  ASSERT_EQ(kept.status, 200) << kept.body;
+  stop();
+
+  start({other.string()});
+  const Json settings = parseJson(get("/api/views/settings").body);
+  EXPECT_FALSE(settings.find("linkedToFile")->asBool());
+  EXPECT_TRUE(settings.find("documentHasContent")->asBool());
+  EXPECT_NE(readStderr().find(other.string() + " was not opened"), std::string::npos);
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 // rows: a pointing toggle, and an operation typed in the compose line.
 //
 //   node bench/tools/list_redraw.mjs [--binary build/calepa] [--document FILE (copied)]
-//        [--generator build/bench/generate_document] [--rows 500] [--runs 10]
+//        [--generator build/bench/generate_document] [--rows 500] [--runs 10] [--cpu]
 //
 // Without --document, a medium document is generated (6 accounts, 5 years,
 // 300 operations a month); the busiest current account is opened at
@@ -18,7 +18,10 @@
 //   is the page's share (rendering, style, layout and paint), without the
 //   host's and the network's;
 // - rows drawn: how many row elements the change wrote to (a row that is not
-//   drawn again is not written to).
+//   drawn again is not written to);
+// - with --cpu, the page's main thread's own processor time in the redraw,
+//   read from a trace of each run: on a machine whose cores are busy with
+//   other work, the redraw's clock time mostly measures the wait for a core.
 // Prints every run and the medians, in milliseconds.
 
 import { execFileSync, spawn } from "node:child_process";
@@ -41,6 +44,7 @@ const binary = resolve(option("--binary", join(root, "build", "calepa")));
 const generator = resolve(option("--generator", join(root, "build", "bench", "generate_document")));
 const wantedRows = Number(option("--rows", "500"));
 const runs = Number(option("--runs", "10"));
+const cpu = process.argv.includes("--cpu");
 const warmUps = 2;
 
 const work = mkdtempSync(join(tmpdir(), "calepa-redraw-"));
@@ -93,15 +97,48 @@ function watchViews() {
       response.json = async () => {
         const value = await json();
         entry.parsed = performance.now();
+        performance.mark(`calepa-parsed-${name}`);
         // The page draws the answer in the microtasks that follow; the frame's
         // callbacks run after that work, and a task queued from them runs
         // once the frame is painted.
-        requestAnimationFrame(() => setTimeout(() => (entry.drawn = performance.now()), 0));
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            entry.drawn = performance.now();
+            performance.mark(`calepa-drawn-${name}`);
+          }, 0),
+        );
         return value;
       };
     }
     return response;
   };
+}
+
+// The processor time of the page's main thread from the task that parsed the
+// last answer of the list or the screen to the end of the frame drawn after
+// it, in a trace of one change (Chromium's trace format: times in µs).
+function mainThreadTime(trace) {
+  const events = JSON.parse(trace.toString()).traceEvents;
+  const main = new Set();
+  for (const event of events) {
+    if (event.ph === "M" && event.name === "thread_name" && event.args.name === "CrRendererMain") {
+      main.add(`${event.pid}:${event.tid}`);
+    }
+  }
+  const last = (name) => Math.max(...events.filter((event) => event.name === name).map((event) => event.ts));
+  let from = -Infinity;
+  let to = -Infinity;
+  for (const view of ["operationsList", "accountScreen"]) {
+    const drawn = last(`calepa-drawn-${view}`);
+    if (drawn > to) [from, to] = [last(`calepa-parsed-${view}`), drawn];
+  }
+  let time = 0;
+  for (const event of events) {
+    if (event.ph !== "X" || event.name !== "ThreadControllerImpl::RunTask") continue;
+    if (!main.has(`${event.pid}:${event.tid}`)) continue;
+    if (event.ts + event.dur >= from && event.ts <= to) time += event.tdur ?? 0;
+  }
+  return time / 1000;
 }
 
 function median(values) {
@@ -215,16 +252,22 @@ try {
     const totals = [];
     const redraws = [];
     const written = [];
+    const times = [];
     for (let run = 0; run < warmUps + runs; run++) {
       await prepare(run);
+      const traced = cpu && run >= warmUps;
+      if (traced) await browser.startTracing(page, { categories: ["toplevel", "blink.user_timing"] });
       const result = await measure(() => act(run));
+      const time = traced ? mainThreadTime(await browser.stopTracing()) : null;
       if (run < warmUps) continue;
       totals.push(result.total);
       redraws.push(result.redraw);
       written.push(result.written);
+      if (time !== null) times.push(time);
       console.log(
-        `${name} ${run - warmUps + 1}: total ${result.total.toFixed(1)} ms, redraw ${result.redraw.toFixed(1)} ms, ` +
-          `rows drawn ${result.written} (views read: ${result.views})`,
+        `${name} ${run - warmUps + 1}: total ${result.total.toFixed(1)} ms, redraw ${result.redraw.toFixed(1)} ms` +
+          (time === null ? "" : ` (main thread ${time.toFixed(1)} ms)`) +
+          `, rows drawn ${result.written} (views read: ${result.views})`,
       );
       await page.waitForTimeout(200);
     }
@@ -234,6 +277,7 @@ try {
       redraw: median(redraws),
       fastestTotal: Math.min(...totals),
       fastestRedraw: Math.min(...redraws),
+      mainThread: times.length > 0 ? median(times) : null,
       written: median(written),
     };
   }
@@ -272,8 +316,9 @@ try {
   console.log(`account "${account.name}": ${most} operations, ${loaded} rows loaded in the list`);
   for (const result of results) {
     console.log(
-      `${result.name}: median of ${runs}: total ${result.total.toFixed(1)} ms, redraw ${result.redraw.toFixed(1)} ms, ` +
-        `rows drawn ${result.written}; fastest: total ${result.fastestTotal.toFixed(1)} ms, ` +
+      `${result.name}: median of ${runs}: total ${result.total.toFixed(1)} ms, redraw ${result.redraw.toFixed(1)} ms` +
+        (result.mainThread === null ? "" : ` (main thread ${result.mainThread.toFixed(1)} ms)`) +
+        `, rows drawn ${result.written}; fastest: total ${result.fastestTotal.toFixed(1)} ms, ` +
         `redraw ${result.fastestRedraw.toFixed(1)} ms`,
     );
   }

@@ -213,6 +213,53 @@ test("the filter panel limits the list to the shown month, moves it, and shows e
   await expect(filterPanel(page)).toHaveCount(0);
 });
 
+test("the list takes the window's height left, and the compose line stays in view as the filter panel and the selection bar open", async ({
+  app: page,
+  calepa,
+  request,
+}) => {
+  const id = await addAccount(request, calepa, { name: "Courant" });
+  for (let rank = 1; rank <= 20; rank++) {
+    await addOperation(request, calepa, id, { date: localDate(rank - 21), label: `Achat ${rank}`, type: "expense", amount: 100 * rank });
+  }
+  await page.setViewportSize({ width: 1280, height: 860 });
+  await visit(page, calepa, `/accounts/${id}`);
+  const compose = page.getByRole("group", { name: "Ajouter une opération" });
+  const area = page.locator(".operations-scroll");
+  const rows = page.locator(".operations-list [data-operation-id]");
+  await expect(rows).toHaveCount(20);
+
+  const layout = async () => ({
+    area: (await area.boundingBox())!,
+    compose: (await compose.boundingBox())!,
+    // Whether the page itself scrolls: it should not, the list does.
+    pageOverflow: await page.locator("#main-area").evaluate((main) => main.scrollHeight - main.clientHeight),
+  });
+  const shown = async (step: string) => {
+    const at = await layout();
+    expect(at.pageOverflow, step).toBeLessThanOrEqual(0);
+    // The compose line is whole in the window, near its foot: the list took the rest.
+    expect(at.compose.y + at.compose.height, step).toBeLessThanOrEqual(860);
+    expect(at.compose.y + at.compose.height, step).toBeGreaterThan(860 - 40);
+    expect(at.compose.y - (at.area.y + at.area.height), step).toBeLessThan(20);
+    return at;
+  };
+  const closed = await shown("panel closed");
+
+  await page.getByRole("button", { name: "Filtrer" }).click();
+  await expect(filterPanel(page)).toBeVisible();
+  const open = await shown("panel open");
+  expect(open.area.height).toBeLessThan(closed.area.height - 40);
+
+  await rows.nth(-1).locator(".operation-mark").click({ modifiers: ["Control"] });
+  await rows.nth(-2).locator(".operation-mark").click({ modifiers: ["Control"] });
+  await expect(page.locator(".operations-list").getByRole("toolbar")).toContainText("2 opérations sélectionnées");
+  const selecting = await shown("panel open, two rows selected");
+  expect(selecting.area.height).toBeLessThan(open.area.height - 30);
+  // The list still follows its newest rows.
+  await expect(rows.last()).toBeInViewport({ ratio: 1 });
+});
+
 test("the calendar opens on the list's month with its search and filters", async ({ app: page, calepa, request }) => {
   const id = await addAccount(request, calepa, { name: "Courant" });
   const previous = monthDate(-1, 10);

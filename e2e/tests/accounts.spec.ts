@@ -1,4 +1,4 @@
-import type { APIRequestContext, Page } from "@playwright/test";
+import type { APIRequestContext, Locator, Page } from "@playwright/test";
 import { expect, test, type Calepa } from "./fixtures";
 import { command, localDate, nb } from "./account-api";
 
@@ -179,6 +179,62 @@ test("the search keeps the accounts whose fields or operations contain it", asyn
   await expect(cardNames).toHaveCount(0);
   await search.fill("");
   await expect(cardNames).toHaveCount(3);
+});
+
+test("a card is one row: name, number and bank on the left, figure and chevron on the right, the buttons beside", async ({
+  app: page,
+  calepa,
+  request,
+}) => {
+  await addAccount(request, calepa, {
+    name: "Compte joint",
+    bankId: "credit-agricole",
+    iban: "FR7630006000011234567890189",
+    initialBalance: "-1234567,89",
+  });
+  for (const width of [1280, 600]) {
+    await page.setViewportSize({ width, height: 860 });
+    await page.reload();
+    const item = card(page, "Compte joint");
+    const box = async (locator: Locator) => (await locator.boundingBox())!;
+    const link = await box(item.getByRole("link"));
+    const name = await box(item.locator(".account-name"));
+    const number = await box(item.getByText("n° •••• 0189"));
+    const bank = await box(item.getByText("CRÉDIT AGRICOLE"));
+    const figure = await box(item.locator(".account-card-figure"));
+    const chevron = await box(item.locator(".account-card-link > svg"));
+    const edit = await box(item.getByRole("button", { name: "Modifier le compte" }));
+    const remove = await box(item.getByRole("button", { name: "Supprimer" }));
+    const middle = (b: { y: number; height: number }) => b.y + b.height / 2;
+    const at = `at ${width} px`;
+
+    // One row, about as tall as its two lines of text, not a column of stacked parts.
+    expect((await box(item)).height, at).toBeLessThan(110);
+    // The number follows the name on its line; the bank is under them.
+    expect(number.x, at).toBeGreaterThan(name.x + name.width);
+    expect(Math.abs(middle(number) - middle(name)), at).toBeLessThan(6);
+    expect(Math.abs(bank.x - name.x), at).toBeLessThan(2);
+    expect(bank.y, at).toBeGreaterThanOrEqual(name.y + name.height - 1);
+    // The figure is at the right of the identity, level with it, inside the link.
+    expect(figure.x, at).toBeGreaterThan(Math.max(number.x + number.width, bank.x + bank.width));
+    expect(figure.y, at).toBeLessThan(bank.y + bank.height);
+    expect(figure.y + figure.height, at).toBeGreaterThan(name.y);
+    expect(chevron.x, at).toBeGreaterThanOrEqual(figure.x + figure.width);
+    expect(chevron.x + chevron.width, at).toBeLessThanOrEqual(link.x + link.width);
+    // The pencil, then the bin, beside the link on its line.
+    expect(edit.x, at).toBeGreaterThanOrEqual(link.x + link.width);
+    expect(remove.x, at).toBeGreaterThanOrEqual(edit.x + edit.width);
+    for (const button of [edit, remove]) expect(Math.abs(middle(button) - middle(link)), at).toBeLessThan(3);
+  }
+  // The bin is drawn in the danger colour, the colour of a balance below zero.
+  const colour = (locator: Locator) => locator.evaluate((element) => getComputedStyle(element).color);
+  const item = card(page, "Compte joint");
+  expect(await colour(item.getByRole("button", { name: "Supprimer" }))).toBe(
+    await colour(item.locator(".amount-balance-negative")),
+  );
+  expect(await colour(item.getByRole("button", { name: "Modifier le compte" }))).not.toBe(
+    await colour(item.locator(".amount-balance-negative")),
+  );
 });
 
 test("deleting an account asks for confirmation first", async ({ app: page, calepa, request }) => {

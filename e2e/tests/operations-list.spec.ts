@@ -145,6 +145,16 @@ test.describe("rows and paging", () => {
     const opening = list(page).locator(".opening-line");
     await expect(opening).toContainText("Solde de début");
     await expect(opening).toContainText(nb("1 000,00 €"));
+
+    // A search typed then cleared starts again from the 50 newest rows, at the bottom.
+    const search = page.getByRole("searchbox", { name: "Rechercher des opérations" });
+    await search.fill("achat 11");
+    await expect(rows(page)).toHaveCount(10);
+    await search.fill("");
+    await expect(rows(page)).toHaveCount(50);
+    await expect(rows(page).first()).toContainText("ACHAT 071");
+    await expect(list(page).getByText("Opérations plus anciennes")).toBeVisible();
+    await expect(row(page, "ACHAT 120")).toBeInViewport();
   });
 
   test("headings around today, with the upcoming rule before tomorrow", async ({ app: page, calepa, request }) => {
@@ -249,6 +259,12 @@ test.describe("compose line", () => {
     const line = compose(page);
     const label = line.getByRole("combobox", { name: "Libellé / Tiers" });
     const amount = line.getByRole("textbox", { name: "Montant" });
+    const category = line.getByRole("combobox", { name: "Catégorie" });
+
+    // The empty category is drawn like the placeholders of the empty fields, a chosen one like text.
+    const placeholderColour = await label.evaluate((input) => getComputedStyle(input, "::placeholder").color);
+    const colour = () => category.evaluate((select) => getComputedStyle(select).color);
+    expect(await colour()).toBe(placeholderColour);
 
     await label.click();
     await page.keyboard.type("boul");
@@ -262,9 +278,9 @@ test.describe("compose line", () => {
     await page.keyboard.press("Enter");
     await expect(label).toHaveValue("Boulangerie Martin");
     await expect(suggestions).toBeHidden();
-    const category = line.getByRole("combobox", { name: "Catégorie" });
     await expect(category).toBeFocused();
     await expect(category).toHaveValue("petit-commercant");
+    expect(await colour()).not.toBe(placeholderColour);
 
     // Enter with no amount does nothing and keeps the focus.
     await amount.click();

@@ -1,3 +1,4 @@
+import { memo } from "preact/compat";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { api } from "../../../api/client";
 import { AmountDisplay } from "../../../components/AmountDisplay";
@@ -6,7 +7,7 @@ import type { CategoryOptionGroup } from "../../../components/categories";
 import { TargetIcon } from "../../../components/icons";
 import { t } from "../../../i18n";
 import { useView } from "../../../useView";
-import type { AccountScreenView, OperationFilters, OperationRowView, OperationsListView } from "../api";
+import type { AccountScreenView, OperationFilters, OperationItem, OperationRowView, OperationsListView } from "../api";
 import { CellEditor } from "./CellEditor";
 import { ComposeLine } from "./ComposeLine";
 import { MoveDialog } from "./MoveDialog";
@@ -136,22 +137,91 @@ function OpeningLine({ opening, accountId }: { opening: NonNullable<OperationsLi
   );
 }
 
+interface OperationItemsProps {
+  items: readonly OperationItem[];
+  /** The rows' category choices by key, each keeping its identity while its content is the same. */
+  choices: Readonly<Record<string, CategoryOptionGroup[]>>;
+  selected: ReadonlySet<string>;
+  onEdit: (id: string, edit: OperationEdit) => void;
+  onDelete: (id: string) => void;
+}
+
+/** The key of a heading: the row it heads, which keeps its place among the others. */
+function headingKey(items: readonly OperationItem[], index: number, kind: string): string {
+  for (let next = index + 1; next < items.length; next++) {
+    const item = items[next];
+    if (item?.kind === "row") return `${kind}:${item.row.id}`;
+  }
+  return `${kind}:end`;
+}
+
+/**
+ * The headings and rows. Drawn again only when the list's view or the
+ * selection changes (not when the screen's header is read again), and then
+ * each row only when what it shows changed.
+ */
+const OperationItems = memo(function OperationItems({ items, choices, selected, onEdit, onDelete }: OperationItemsProps) {
+  return (
+    <>
+      {items.map((item, index) => {
+        switch (item.kind) {
+          case "upcoming":
+            return (
+              <h3 key={headingKey(items, index, "upcoming")} class="operations-upcoming">
+                {item.text}
+              </h3>
+            );
+          case "heading":
+            return (
+              <h3 key={headingKey(items, index, "heading")} class="operations-heading">
+                {item.text}
+              </h3>
+            );
+          case "row":
+            return (
+              <OperationRow
+                key={item.row.id}
+                row={item.row}
+                choices={choices[item.row.choices] ?? noChoices}
+                selected={selected.has(item.row.id)}
+                onEdit={onEdit}
+                onDelete={onDelete}
+              />
+            );
+        }
+      })}
+    </>
+  );
+});
+
 /** The list view of the Opérations tab: rows, compose line and selection. */
 export function OperationsList({ screen, filters, monthFilter }: OperationsListProps) {
   const accountId = filters.id;
   const filterKey = JSON.stringify([filters.id, filters.month, monthFilter, filters.q, filters.category, filters.type, filters.checked]);
 
-  // N, the number of rows asked for, belongs to one filter key.
-  const [paging, setPaging] = useState({ key: filterKey, n: pageSize });
-  const n = paging.key === filterKey ? paging.n : pageSize;
-  const grow = useCallback(
-    (total: number) =>
-      setPaging((current) => {
-        const base = current.key === filterKey ? current.n : pageSize;
-        return { key: filterKey, n: Math.min(base + pageSize, Math.max(total, base)) };
-      }),
-    [filterKey],
-  );
+  // N, the number of rows asked for, belongs to one stretch of the filter
+  // key: every change of the key (a search typed then cleared included)
+  // starts a new stretch, in which N is 50 again.
+  const keySeen = useRef(filterKey);
+  const stretch = useRef(0);
+  const sticky = useRef(true);
+  // The position and height saved while older rows are being added.
+  const saved = useRef<{ top: number; height: number; shown: number } | null>(null);
+  if (keySeen.current !== filterKey) {
+    keySeen.current = filterKey;
+    stretch.current += 1;
+    sticky.current = true;
+    saved.current = null;
+  }
+  const [paging, setPaging] = useState({ stretch: stretch.current, n: pageSize });
+  const n = paging.stretch === stretch.current ? paging.n : pageSize;
+  const grow = useCallback((total: number) => {
+    const mine = stretch.current;
+    setPaging((current) => {
+      const base = current.stretch === mine ? current.n : pageSize;
+      return { stretch: mine, n: Math.min(base + pageSize, Math.max(total, base)) };
+    });
+  }, []);
 
   const view = useView("operationsList", {
     id: filters.id,
@@ -166,9 +236,6 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
 
   const rootRef = useRef<HTMLDivElement>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
-  const sticky = useRef(true);
-  // The position and height saved while older rows are being added.
-  const saved = useRef<{ top: number; height: number; shown: number } | null>(null);
   // The scroll position the list set itself: its scroll event is not the user's.
   const ownScroll = useRef<number | null>(null);
   const scrollArea = (area: HTMLElement, top: number) => {
@@ -177,12 +244,6 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     // Only a position that moved sends a scroll event.
     if (area.scrollTop !== before) ownScroll.current = area.scrollTop;
   };
-  const keySeen = useRef(filterKey);
-  if (keySeen.current !== filterKey) {
-    keySeen.current = filterKey;
-    sticky.current = true;
-    saved.current = null;
-  }
 
   useGridNavigation(rootRef);
 
@@ -238,7 +299,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     } else if (sticky.current) {
       scrollArea(area, area.scrollHeight);
     }
-    if (area.scrollHeight <= area.clientHeight + 1 && view.older && view.shown >= n) grow(view.total);
+    if (area.scrollHeight <= area.clientHeight + 1 && view.older && view.shown === n) grow(view.total);
   }, [view]);
 
   // A list that follows its bottom keeps following it when the window resizes.
@@ -262,7 +323,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     ownScroll.current = null;
     sticky.current = area.scrollHeight - area.scrollTop - area.clientHeight < stickDistance;
     const overflows = area.scrollHeight > area.clientHeight + 1;
-    if (area.scrollTop <= olderDistance && view.older && overflows && saved.current === null && view.shown >= n) {
+    if (area.scrollTop <= olderDistance && view.older && overflows && saved.current === null && view.shown === n) {
       saved.current = { top: area.scrollTop, height: area.scrollHeight, shown: view.shown };
       grow(view.total);
     }
@@ -375,33 +436,13 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
             {view.older && <p class="operations-older">{t("operations.older")}</p>}
             {view.opening && <OpeningLine opening={view.opening} accountId={accountId} />}
             {view.empty && <p class="operations-empty">{t("operations.emptyTitle")}</p>}
-            {view.items.map((item, index) => {
-              switch (item.kind) {
-                case "upcoming":
-                  return (
-                    <h3 key={`upcoming-${index}`} class="operations-upcoming">
-                      {item.text}
-                    </h3>
-                  );
-                case "heading":
-                  return (
-                    <h3 key={`heading-${index}-${item.text}`} class="operations-heading">
-                      {item.text}
-                    </h3>
-                  );
-                case "row":
-                  return (
-                    <OperationRow
-                      key={item.row.id}
-                      row={item.row}
-                      choices={choices[item.row.choices] ?? noChoices}
-                      selected={selection.ids.has(item.row.id)}
-                      onEdit={onEdit}
-                      onDelete={onDeleteRow}
-                    />
-                  );
-              }
-            })}
+            <OperationItems
+              items={view.items}
+              choices={choices}
+              selected={selection.ids}
+              onEdit={onEdit}
+              onDelete={onDeleteRow}
+            />
           </div>
         )}
       </div>

@@ -67,7 +67,7 @@ test("the shell is drawn with its stylesheet, in the light theme's colours and s
   });
 });
 
-test("an account added through its dialog, then an operation typed in the compose line", async ({ window }) => {
+test("an account added through its dialog, then an operation typed in the compose line, undone and redone", async ({ window }) => {
   await window.click(button("Ajouter un compte"));
   const dialog = `//*[contains(@class, "modal-box")]`;
   await window.type(field(dialog, "Nom du compte"), "Compte joint");
@@ -81,6 +81,19 @@ test("an account added through its dialog, then an operation typed in the compos
   await window.find(`//h2[normalize-space()="Comptes courants (1)"]`);
   expect(await window.count(`//*[contains(@class, "modal-box")]`)).toBe(0);
 
+  // The card is one row: the figure right of the name, the buttons beside the link.
+  const boxes = await window.run<Record<string, { x: number; y: number; width: number; height: number }>>(
+    `const card = [...document.querySelectorAll(".account-card")].find((each) => each.textContent.includes("Compte joint"));
+     const box = (selector) => card.querySelector(selector).getBoundingClientRect().toJSON();
+     return { card: card.getBoundingClientRect().toJSON(), link: box("a"), name: box(".account-name"),
+              figure: box(".account-card-figure"), edit: box("button[aria-label='Modifier le compte']"),
+              remove: box("button[aria-label='Supprimer']") };`,
+  );
+  expect(boxes["card"]!.height).toBeLessThan(110);
+  expect(boxes["figure"]!.x).toBeGreaterThan(boxes["name"]!.x + boxes["name"]!.width);
+  expect(boxes["edit"]!.x).toBeGreaterThanOrEqual(boxes["link"]!.x + boxes["link"]!.width);
+  expect(boxes["remove"]!.x).toBeGreaterThanOrEqual(boxes["edit"]!.x + boxes["edit"]!.width);
+
   await window.click(`//a[contains(., "Compte joint")]`);
   const compose = `//*[@role="group" and @aria-labelledby="compose-line-title"]`;
   await window.type(`${compose}//*[@aria-label="Libellé / Tiers"]`, "Boulangerie");
@@ -91,6 +104,13 @@ test("an account added through its dialog, then an operation typed in the compos
   expect(await window.run<string>(`return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.textContent`, row)).toContain(
     "−12,50\u00a0€",
   );
+
+  // Ctrl+Z outside a text field takes the operation back; Ctrl+Shift+Z puts it back.
+  await window.click(`//*[@id="compose-line-title"]`);
+  await window.press(Keys.control, "z");
+  await window.waitFor(async () => (await window.count(`//*[@data-operation-id]`)) === 0, "the undone row to go");
+  await window.press(Keys.control, Keys.shift, "z");
+  await window.find(row);
 });
 
 test("the theme switches to dark from the settings", async ({ window }) => {

@@ -65,11 +65,11 @@ export class DesktopSession {
     private readonly id: string,
   ) {}
 
-  /** The window of `calepa --automation --data-dir DIR`, once its first screen is drawn. */
-  static async open(driver: string, dataDir: string): Promise<DesktopSession> {
+  /** The window of `calepa --automation --data-dir DIR [ARGS]`, once its first screen is drawn. */
+  static async open(driver: string, dataDir: string, args: string[] = []): Promise<DesktopSession> {
     const answer = await call(driver, "POST", "/session", {
       capabilities: {
-        alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", "--data-dir", dataDir] } },
+        alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", "--data-dir", dataDir, ...args] } },
       },
     });
     const session = new DesktopSession(driver, (answer as { sessionId: string }).sessionId);
@@ -79,6 +79,11 @@ export class DesktopSession {
 
   close(): Promise<unknown> {
     return call(this.driver, "DELETE", `/session/${this.id}`).catch(() => undefined);
+  }
+
+  /** Sizes the window's outer frame. */
+  async resize(width: number, height: number): Promise<void> {
+    await this.call("POST", "/window/rect", { width, height });
   }
 
   private call(method: string, path: string, body?: object): Promise<unknown> {

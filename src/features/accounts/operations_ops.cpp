@@ -54,8 +54,7 @@ Operation newOperation(const NewOperation& values, const ChangeContext& context)
   return Operation::fromJson(Json(std::move(members)));
 }
 
-AppData upsertOperation(const AppData& document, const Operation& operation,
-                        const ChangeContext&) {
+AppData upsertOperation(const AppData& document, const Operation& operation, const ChangeContext&) {
   const RecordList<Operation>& operations = document.operations;
   const auto existing = std::find_if(operations.begin(), operations.end(), [&](const auto& o) {
     return o->isRecord() && o->id == operation.id;

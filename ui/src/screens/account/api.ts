@@ -225,10 +225,10 @@ declare module "../../api/endpoints" {
     labelSuggestions: { params: { q: string }; model: LabelSuggestionsView };
     suggestCategory: {
       params: { label: string; type: "expense" | "income" };
-      model: { categoryId: string | null };
+      model: { categoryId: string | null; revision: number };
     };
     /** What the host reads in a typed amount: whole cents, or null when the text is not an amount. */
-    amountValue: { params: { text: string }; model: { cents: number | null } };
+    amountValue: { params: { text: string }; model: { cents: number | null; revision: number } };
   }
 }
 

@@ -82,7 +82,7 @@ declare module "../../api/endpoints" {
   interface ViewMap {
     accounts: { params: { q: string }; model: AccountsView };
     accountDialog: { params: { id: string }; model: AccountDialogView };
-    formatAmountField: { params: { text: string }; model: { text: string | null } };
+    formatAmountField: { params: { text: string }; model: { text: string | null; revision: number } };
   }
   interface CommandMap {
     saveAccount: { args: SaveAccountArgs; answer: ChangeAnswer & { id: string } };

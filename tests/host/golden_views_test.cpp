@@ -11,10 +11,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -91,11 +93,14 @@ bool updating() {
 }
 
 // The host's routes over the fixture document, opened as the user opens a
-// file, on 15 March 2026 at noon UTC (the same day in every time zone from
-// UTC-11 to UTC+11).
+// file, on 15 March 2026 at noon in UTC: today is read in local time, which
+// the test pins so that the files do not depend on the machine's zone.
 class GoldenViewsTest : public testing::RouteTest {
  protected:
   void SetUp() override {
+    if (const char* zone = std::getenv("TZ")) savedZone = zone;
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
     RouteTest::SetUp();
     clock.set(std::chrono::system_clock::time_point(std::chrono::seconds(1773576000)));
     const fs::path file = folder / "Foyer.calepa";
@@ -114,6 +119,16 @@ class GoldenViewsTest : public testing::RouteTest {
     ASSERT_EQ(answer.body.find("outcome")->asString(), "done") << writeJson(answer.body);
   }
 
+  void TearDown() override {
+    RouteTest::TearDown();
+    if (savedZone) {
+      ::setenv("TZ", savedZone->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
   // The golden text of a view: its name, its inputs and its model.
   std::string goldenText(const GoldenView& golden) {
     std::string target(golden.view);
@@ -125,6 +140,8 @@ class GoldenViewsTest : public testing::RouteTest {
                                      {"model", answer.body}})) +
            "\n";
   }
+
+  std::optional<std::string> savedZone;
 };
 
 TEST_F(GoldenViewsTest, EveryViewAnswersItsGoldenModel) {

@@ -1,5 +1,9 @@
 // Accounts and operations made through the host's commands, for the account screen's tests.
+// Commands and views are typed by the page's own maps (type-only imports: Playwright loads
+// none of the page's code), so a wrong name or argument fails `tsc -p e2e`.
 import type { APIRequestContext } from "@playwright/test";
+import type { CommandMap, CommandName, ViewMap, ViewName } from "../../ui/src/api/endpoints";
+import type { OperationArgs, SaveAccountArgs } from "../../ui/src/screens/accounts/api";
 import { expect, type Calepa } from "./fixtures";
 
 /** Amounts are written with no-break spaces. */
@@ -24,38 +28,53 @@ export function monthDate(offsetMonths: number, day: number): string {
 /** "10/01/2027" for 2027-01-10. */
 export const shortDate = (date: string) => date.split("-").reverse().join("/");
 
-export async function command(request: APIRequestContext, calepa: Calepa, name: string, body: object) {
-  const response = await request.post(`${calepa.origin}/api/commands/${name}`, {
-    data: body,
-    headers: { "X-Calepa-Token": calepa.token },
-  });
+const token = (calepa: Calepa) => ({ "X-Calepa-Token": calepa.token });
+
+/** Runs a command that must succeed; its answer as the page types it. */
+export async function command<C extends CommandName>(
+  request: APIRequestContext,
+  calepa: Calepa,
+  name: C,
+  body: CommandMap[C]["args"],
+): Promise<CommandMap[C]["answer"]> {
+  const response = await request.post(`${calepa.origin}/api/commands/${name}`, { data: body, headers: token(calepa) });
   expect(response.status(), `${name}: ${await response.text()}`).toBe(200);
   const answer = await response.json();
   expect(answer.ok, JSON.stringify(answer)).toBe(true);
-  return answer as { ok: true; revision: number; id?: string };
+  return answer as CommandMap[C]["answer"];
 }
 
-export async function addAccount(request: APIRequestContext, calepa: Calepa, fields: Record<string, string>) {
+/** Reads a view with the inputs the page would send; its model as the page types it. */
+export async function view<V extends ViewName>(
+  request: APIRequestContext,
+  calepa: Calepa,
+  name: V,
+  params: ViewMap[V]["params"],
+): Promise<ViewMap[V]["model"]> {
+  const query = new URLSearchParams(Object.entries(params).map(([key, value]) => [key, String(value)]));
+  const response = await request.get(`${calepa.origin}/api/views/${name}?${query}`, { headers: token(calepa) });
+  expect(response.status()).toBe(200);
+  return (await response.json()) as ViewMap[V]["model"];
+}
+
+export async function addAccount(
+  request: APIRequestContext,
+  calepa: Calepa,
+  fields: Partial<SaveAccountArgs> & Pick<SaveAccountArgs, "name">,
+) {
   const answer = await command(request, calepa, "saveAccount", {
     initialBalance: "0",
     accountType: "checking",
     bankId: "lcl",
     ...fields,
   });
-  return answer.id!;
+  return answer.id;
 }
 
-export interface NewOperation {
-  date: string;
-  label: string;
-  type: "expense" | "income";
-  /** Whole cents. */
-  amount: number;
-  categoryId?: string;
-  checked?: boolean;
-}
+/** An operation of the account, its amount in whole cents. */
+export type NewOperation = Omit<OperationArgs, "accountId" | "amount" | "amountText"> & { amount: number };
 
 export async function addOperation(request: APIRequestContext, calepa: Calepa, accountId: string, operation: NewOperation) {
   const answer = await command(request, calepa, "addOperation", { accountId, ...operation });
-  return answer.id!;
+  return answer.id;
 }

@@ -1,4 +1,5 @@
 import type { Page } from "@playwright/test";
+import type { AccountTypeName, SaveAccountArgs } from "../../ui/src/screens/accounts/api";
 import { addAccount, addOperation, command, localDate, monthDate, nb } from "./account-api";
 import { expect, test, visit } from "./fixtures";
 
@@ -18,9 +19,9 @@ async function followRoute(page: Page, accountId: string): Promise<void> {
 
 const kinds: {
   title: string;
-  fields: Record<string, string>;
+  fields: Partial<SaveAccountArgs>;
   /** The type it is then changed to: a savings account gets its IBAN only as a former checking account. */
-  retype?: string;
+  retype?: AccountTypeName;
   subtitle: string;
   tabs: string[];
   /** The Détails tab's labels and values, when it has one. */

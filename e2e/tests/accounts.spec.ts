@@ -1,8 +1,13 @@
 import type { APIRequestContext, Locator, Page } from "@playwright/test";
+import type { SaveAccountArgs } from "../../ui/src/screens/accounts/api";
 import { expect, test, type Calepa } from "./fixtures";
 import { command, localDate, nb } from "./account-api";
 
-async function addAccount(request: APIRequestContext, calepa: Calepa, fields: Record<string, string>) {
+async function addAccount(
+  request: APIRequestContext,
+  calepa: Calepa,
+  fields: Partial<SaveAccountArgs> & Pick<SaveAccountArgs, "name" | "bankId">,
+) {
   const answer = await command(request, calepa, "saveAccount", { initialBalance: "0", accountType: "checking", ...fields });
   return answer.id!;
 }
@@ -115,7 +120,7 @@ test("cards show the balance of today and the upcoming operations", async ({ app
     await addAccount(request, calepa, { name: "Prêt auto", bankId: "lcl", accountType: "credit" }),
   ];
   expect(loans).toHaveLength(2);
-  const operation = (accountId: string, date: string, type: string, amount: number, label = "Achat") =>
+  const operation = (accountId: string, date: string, type: "expense" | "income", amount: number, label = "Achat") =>
     command(request, calepa, "addOperation", { accountId, date, label, type, amount });
   await operation(courant, localDate(-1), "expense", 4000);
   await operation(courant, localDate(5), "income", 150000, "Salaire");

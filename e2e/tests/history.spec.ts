@@ -7,14 +7,14 @@ import { expect, test, visit, type Calepa } from "./fixtures";
 /** Links the document to a new file through the save dialog, answered here. */
 async function linkFile(request: APIRequestContext, calepa: Calepa, path: string): Promise<void> {
   const headers = { "X-Calepa-Token": calepa.token };
-  const saved = request.post(`${calepa.origin}/api/commands/saveFileAs`, { data: { fileName: "Foyer" }, headers });
+  const saved = command(request, calepa, "saveFileAs", { fileName: "Foyer" });
   let dialog: { id: string } | null = null;
   while (dialog === null) {
     const pending = await (await request.get(`${calepa.origin}/api/dialogs`, { headers })).json();
     dialog = (pending as { dialog: { id: string } | null }).dialog;
   }
   await request.post(`${calepa.origin}/api/dialogs/${dialog.id}`, { data: { path }, headers });
-  expect(await (await saved).json()).toMatchObject({ ok: true, outcome: "done" });
+  expect(await saved).toMatchObject({ ok: true, outcome: "done" });
 }
 
 const labelsInFile = (path: string) =>

@@ -1,10 +1,12 @@
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { APIRequestContext, Locator, Page } from "@playwright/test";
+import type { OperationRowView } from "../../ui/src/screens/account/api";
+import type { AccountTypeName } from "../../ui/src/screens/accounts/api";
 import { expect, test, visit, type Calepa } from "./fixtures";
-import { command, localDate, nb } from "./account-api";
+import { command, localDate, nb, view, type NewOperation as Operation } from "./account-api";
 
-async function addAccount(request: APIRequestContext, calepa: Calepa, name: string, accountType = "checking") {
+async function addAccount(request: APIRequestContext, calepa: Calepa, name: string, accountType: AccountTypeName = "checking") {
   const answer = await command(request, calepa, "saveAccount", {
     name,
     bankId: "credit-agricole",
@@ -15,32 +17,17 @@ async function addAccount(request: APIRequestContext, calepa: Calepa, name: stri
   return answer.id!;
 }
 
-interface NewOperation {
-  date: string;
-  label: string;
-  amount: number;
-  type?: "expense" | "income";
-  categoryId?: string;
-  checked?: boolean;
-}
+/** An operation of the account: an expense unless it says otherwise. */
+type NewOperation = Omit<Operation, "type"> & Partial<Pick<Operation, "type">>;
 
 async function addOperation(request: APIRequestContext, calepa: Calepa, accountId: string, operation: NewOperation) {
   const answer = await command(request, calepa, "addOperation", { accountId, type: "expense", ...operation });
   return answer.id!;
 }
 
-interface StoredRow {
-  id: string;
-  date: string;
-  label: string;
-  categoryId: string;
-  amount: number;
-  checked: boolean;
-}
-
 /** Every row of an account, as the host lists them. */
-async function storedRows(request: APIRequestContext, calepa: Calepa, accountId: string): Promise<StoredRow[]> {
-  const query = new URLSearchParams({
+async function storedRows(request: APIRequestContext, calepa: Calepa, accountId: string): Promise<OperationRowView[]> {
+  const list = await view(request, calepa, "operationsList", {
     id: accountId,
     month: localDate(0).slice(0, 7),
     monthFilter: "",
@@ -48,14 +35,9 @@ async function storedRows(request: APIRequestContext, calepa: Calepa, accountId:
     category: "",
     type: "",
     checked: "",
-    n: "10000",
+    n: 10000,
   });
-  const response = await request.get(`${calepa.origin}/api/views/operationsList?${query}`, {
-    headers: { "X-Calepa-Token": calepa.token },
-  });
-  expect(response.status()).toBe(200);
-  const view = (await response.json()) as { items: { kind: string; row?: StoredRow }[] };
-  return view.items.flatMap((item) => (item.row ? [item.row] : []));
+  return list.items.flatMap((item) => (item.kind === "row" ? [item.row] : []));
 }
 
 const list = (page: Page) => page.locator(".operations-list");
@@ -83,14 +65,14 @@ async function offsetInArea(target: Locator): Promise<number> {
 /** Opens a document file through the host's file dialog, answered here. */
 async function openDocument(request: APIRequestContext, calepa: Calepa, path: string): Promise<void> {
   const headers = { "X-Calepa-Token": calepa.token };
-  const opened = request.post(`${calepa.origin}/api/commands/openFile`, { data: {}, headers });
+  const opened = command(request, calepa, "openFile", {});
   let dialog: { id: string } | null = null;
   while (dialog === null) {
     dialog = ((await (await request.get(`${calepa.origin}/api/dialogs`, { headers })).json()) as { dialog: { id: string } | null })
       .dialog;
   }
   await request.post(`${calepa.origin}/api/dialogs/${dialog.id}`, { data: { path }, headers });
-  expect(await (await opened).json()).toMatchObject({ ok: true, outcome: "done" });
+  expect(await opened).toMatchObject({ ok: true, outcome: "done" });
 }
 
 test.describe("rows and paging", () => {
@@ -365,7 +347,7 @@ test("inline edits commit when the cell is left, and invalid or cancelled ones a
 
   // Each case is checked against every member edited so far, so that a change
   // that should have been dropped shows at the latest in the next case.
-  const cases: { name: string; column: string; text: string; key: string; change: Partial<StoredRow> }[] = [
+  const cases: { name: string; column: string; text: string; key: string; change: Partial<OperationRowView> }[] = [
     { name: "label, left with Tab", column: "label", text: "Loyer juin", key: "Tab", change: { label: "Loyer juin" } },
     { name: "amount, left with Enter", column: "amount", text: "812,3", key: "Enter", change: { amount: 81230 } },
     { name: "unparsable amount", column: "amount", text: "douze", key: "Enter", change: {} },
@@ -374,7 +356,7 @@ test("inline edits commit when the cell is left, and invalid or cancelled ones a
     { name: "date, left with Tab", column: "date", text: localDate(-4), key: "Tab", change: { date: localDate(-4) } },
     { name: "empty date", column: "date", text: "", key: "Tab", change: {} },
   ];
-  let expected: Partial<StoredRow> = { label: "Loyer", amount: 80000, date: localDate(-5) };
+  let expected: Partial<OperationRowView> = { label: "Loyer", amount: 80000, date: localDate(-5) };
   for (const edit of cases) {
     await cell(edit.column).getByRole("button").click();
     const input = cell(edit.column).locator("input");

@@ -90,6 +90,11 @@ std::string accountParameter(std::string_view query, const AppData& document) {
   return id;
 }
 
+// The months the navigator's previous and next buttons go to.
+Json withNeighbourMonths(const Json& view, std::string_view month) {
+  return view.with("previousMonth", shiftMonth(month, -1)).with("nextMonth", shiftMonth(month, 1));
+}
+
 Json accountScreen(OperationRoutesState& state, std::string_view query, RouteContext& context) {
   const AppSnapshot snapshot = context.store.snapshot();
   const std::string id = queryParameter(query, "id");
@@ -110,7 +115,7 @@ Json operationsList(OperationRoutesState& state, std::string_view query, RouteCo
   list.count = countParameter(query);
   std::optional<Json> view = state.operations.list(snapshot.data, list, todayDate(context.clock));
   if (!view) throw BadRequest("no account has this id");
-  return view->with("revision", revisionOf(snapshot.revision));
+  return withNeighbourMonths(*view, list.month).with("revision", revisionOf(snapshot.revision));
 }
 
 Json operationsCalendar(OperationRoutesState& state, std::string_view query,
@@ -122,19 +127,27 @@ Json operationsCalendar(OperationRoutesState& state, std::string_view query,
   calendar.filters = filtersParameter(query);
   const auto operations = state.operations.accountOperations(snapshot.data, calendar.accountId);
   if (operations == nullptr) throw BadRequest("no account has this id");
-  return operationsCalendarView(*snapshot.data, *operations, calendar, todayDate(context.clock))
+  return withNeighbourMonths(operationsCalendarView(*snapshot.data, *operations, calendar,
+                                                    todayDate(context.clock)),
+                             calendar.month)
       .with("revision", revisionOf(snapshot.revision));
 }
 
 Json labelSuggestionsView(OperationRoutesState& state, std::string_view query,
                           RouteContext& context) {
   const AppSnapshot snapshot = context.store.snapshot();
+  const std::string typed = queryParameter(query, "q");
+  // The folded forms let the compose line find the suggestion that is the
+  // typed label, compared as the suggestions themselves are found.
   JsonArray suggestions;
-  for (std::string& label :
-       state.suggestionIndex(snapshot.data)->labels(queryParameter(query, "q"))) {
+  JsonArray folded;
+  for (std::string& label : state.suggestionIndex(snapshot.data)->labels(typed)) {
+    folded.emplace_back(normaliseLabel(label));
     suggestions.emplace_back(std::move(label));
   }
   return Json(JsonObject{{"suggestions", Json(std::move(suggestions))},
+                         {"folded", Json(std::move(folded))},
+                         {"foldedQuery", Json(normaliseLabel(typed))},
                          {"revision", revisionOf(snapshot.revision)}});
 }
 

@@ -23,6 +23,18 @@ export interface RevisionAnswer {
 
 export type FileError = "invalid" | "failed";
 
+/** One choice of a category drop-down: the category id and its text. */
+export interface CategoryOption {
+  value: string;
+  text: string;
+}
+
+/** The choices filed under one header (or under "Autres"), as the host groups them. */
+export interface CategoryOptionGroup {
+  label: string;
+  options: CategoryOption[];
+}
+
 export interface SettingsView {
   revision: number;
   fileName: string | null;

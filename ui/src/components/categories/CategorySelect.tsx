@@ -1,16 +1,8 @@
 import type { Ref } from "preact";
+import type { CategoryOption, CategoryOptionGroup } from "../../api/endpoints";
 
-/** One choice of a category drop-down: the category id and its text. */
-export interface CategoryOption {
-  value: string;
-  text: string;
-}
-
-/** The choices filed under one header (or under "Autres"), as the host groups them. */
-export interface CategoryOptionGroup {
-  label: string;
-  options: CategoryOption[];
-}
+// The host's choices are part of the views' shapes; the drop-down re-exports them.
+export type { CategoryOption, CategoryOptionGroup };
 
 export interface CategorySelectProps {
   /** The option groups, in the order the host gives them. */

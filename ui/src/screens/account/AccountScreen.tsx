@@ -12,15 +12,6 @@ import { FilterPanel, type MonthMoves } from "./FilterPanel";
 import { OperationsList } from "./list/OperationsList";
 import { moveTabSelection, OperationsToolbar, type OperationsViewMode } from "./OperationsToolbar";
 
-/** The month key `delta` whole months away from `month` (YYYY-MM). */
-function shiftMonth(month: string, delta: number): string {
-  const [year, number] = month.split("-").map(Number);
-  const index = (year ?? 0) * 12 + (number ?? 1) - 1 + delta;
-  const shiftedYear = Math.floor(index / 12);
-  const shiftedMonth = index - shiftedYear * 12 + 1;
-  return `${String(shiftedYear).padStart(4, "0")}-${String(shiftedMonth).padStart(2, "0")}`;
-}
-
 const filterPanelId = "operations-filter-panel";
 
 /** The Opérations tab's state; it outlives a change of the shown account. */
@@ -83,8 +74,7 @@ function OperationsTab({
   };
   const moves: MonthMoves = {
     onToday: () => change({ month: view.currentMonth }),
-    onPrevious: () => change({ month: shiftMonth(month, -1) }),
-    onNext: () => change({ month: shiftMonth(month, 1) }),
+    onMonth: (shown) => change({ month: shown }),
   };
   const listView = state.mode === "list";
   return (

@@ -5,11 +5,13 @@ import { t } from "../../i18n";
 import { useView } from "../../useView";
 import type { CheckedFilter, OperationFilters, TypeFilter } from "./api";
 
-/** Moves the shown month; shared by the filter panel and the calendar. */
+/**
+ * Moves the shown month; shared by the filter panel and the calendar, whose
+ * views name the months before and after the one they show.
+ */
 export interface MonthMoves {
   onToday: () => void;
-  onPrevious: () => void;
-  onNext: () => void;
+  onMonth: (month: string) => void;
 }
 
 export interface FilterPanelProps {
@@ -58,8 +60,8 @@ function ListMonthNavigator({
       title={list?.monthTitle ?? ""}
       isCurrentMonth={filters.month === currentMonth}
       onToday={moves.onToday}
-      onPrevious={moves.onPrevious}
-      onNext={moves.onNext}
+      onPrevious={() => list && moves.onMonth(list.previousMonth)}
+      onNext={() => list && moves.onMonth(list.nextMonth)}
     />
   );
 }

@@ -2,8 +2,7 @@
 // side is src/host/routes_operations.cpp). Every text here is written by the
 // host, ready to show; the page only lays it out.
 
-import type { CommandSuccess } from "../../api/endpoints";
-import type { CategoryOptionGroup } from "../../components/categories";
+import type { CategoryOptionGroup, CommandSuccess } from "../../api/endpoints";
 import type { AccountTypeName } from "../accounts/api";
 
 /** An amount in balance style: its text and whether it is below zero. */
@@ -139,6 +138,9 @@ export interface OperationsListView {
    *  the current year: "Décembre 2025") and whether it holds today. */
   monthTitle: string;
   isCurrentMonth: boolean;
+  /** The months the navigator's previous and next buttons show (YYYY-MM). */
+  previousMonth: string;
+  nextMonth: string;
   /** Rows that pass the filters, and how many of them are sent. */
   total: number;
   shown: number;
@@ -195,10 +197,24 @@ export interface OperationsCalendarView {
   /** The navigator's title: the month's name, with the year when it is not the current year. */
   navigatorTitle: string;
   isCurrentMonth: boolean;
+  /** The months the navigator's previous and next buttons show (YYYY-MM). */
+  previousMonth: string;
+  nextMonth: string;
   /** "Lun" … "Dim". */
   weekdays: string[];
   /** Whole weeks, Monday first; null for a day of a neighbouring month. */
   cells: (CalendarDay | null)[];
+}
+
+/** `labelSuggestions?q=`: earlier labels that begin with the typed one. */
+export interface LabelSuggestionsView {
+  revision: number;
+  /** At most 4, most recent first, as written in their latest operation. */
+  suggestions: string[];
+  /** Each suggestion's folded form (the host's comparison form), in the same order. */
+  folded: string[];
+  /** The typed label's folded form: a suggestion with the same one is the typed label. */
+  foldedQuery: string;
 }
 
 declare module "../../api/endpoints" {
@@ -206,13 +222,13 @@ declare module "../../api/endpoints" {
     accountScreen: { params: { id: string }; model: AccountScreenView };
     operationsList: { params: OperationsListParams; model: OperationsListView };
     operationsCalendar: { params: OperationFilters; model: OperationsCalendarView };
-    labelSuggestions: { params: { q: string }; model: { suggestions: string[] } };
+    labelSuggestions: { params: { q: string }; model: LabelSuggestionsView };
     suggestCategory: {
       params: { label: string; type: "expense" | "income" };
-      model: { categoryId: string | null };
+      model: { categoryId: string | null; revision: number };
     };
     /** What the host reads in a typed amount: whole cents, or null when the text is not an amount. */
-    amountValue: { params: { text: string }; model: { cents: number | null } };
+    amountValue: { params: { text: string }; model: { cents: number | null; revision: number } };
   }
 }
 

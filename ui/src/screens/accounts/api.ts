@@ -1,5 +1,6 @@
 // The accounts screen's views and commands, added to the page's endpoint map
-// (the host's side is src/host/routes_accounts.cpp).
+// (the host's side is src/host/routes_accounts.cpp). Every document command
+// answers `changed: false` when it changed nothing.
 
 export type AccountTypeName = "checking" | "savings" | "investment" | "credit";
 
@@ -46,6 +47,15 @@ export interface AccountFormTexts {
   initialBalance: string;
 }
 
+/** What saveAccount takes: the form's texts as typed; without an id, or with an empty one, it adds an account. */
+export interface SaveAccountArgs extends Pick<AccountFormTexts, "name" | "bankId" | "initialBalance"> {
+  id?: string;
+  /** "checking" when missing. */
+  accountType?: AccountTypeName;
+  /** "" when missing. */
+  iban?: string;
+}
+
 export interface AccountDialogView {
   revision: number;
   mode: "add" | "edit";
@@ -72,17 +82,17 @@ declare module "../../api/endpoints" {
   interface ViewMap {
     accounts: { params: { q: string }; model: AccountsView };
     accountDialog: { params: { id: string }; model: AccountDialogView };
-    formatAmountField: { params: { text: string }; model: { text: string | null } };
+    formatAmountField: { params: { text: string }; model: { text: string | null; revision: number } };
   }
   interface CommandMap {
-    saveAccount: { args: AccountFormTexts; answer: CommandSuccess & { id: string } };
-    deleteAccount: { args: { id: string }; answer: CommandSuccess };
+    saveAccount: { args: SaveAccountArgs; answer: ChangeAnswer & { id: string } };
+    deleteAccount: { args: { id: string }; answer: ChangeAnswer };
     setInitialBalance: {
       args: { id: string; amount: number } | { id: string; text: string };
       /** `changed` is false when the text is not an amount or the balance already has that value. */
-      answer: CommandSuccess & { changed?: false };
+      answer: ChangeAnswer;
     };
-    addOperation: { args: OperationArgs; answer: CommandSuccess & { id: string } };
+    addOperation: { args: OperationArgs; answer: ChangeAnswer & { id: string } };
     upsertOperation: {
       args: {
         id: string;
@@ -95,14 +105,14 @@ declare module "../../api/endpoints" {
         checked?: boolean;
       };
       /** `changed` is false when nothing was left to change. */
-      answer: CommandSuccess & { changed?: false };
+      answer: ChangeAnswer;
     };
-    deleteOperations: { args: { ids: string[] }; answer: CommandSuccess };
-    pointOperations: { args: { ids: string[] }; answer: CommandSuccess };
-    moveOperations: { args: { ids: string[]; targetAccountId: string }; answer: CommandSuccess };
+    deleteOperations: { args: { ids: string[] }; answer: ChangeAnswer };
+    pointOperations: { args: { ids: string[] }; answer: ChangeAnswer };
+    moveOperations: { args: { ids: string[]; targetAccountId: string }; answer: ChangeAnswer };
     addInternalTransfer: {
       args: Omit<OperationArgs, "checked" | "categoryId"> & { destinationAccountId: string; categoryId?: string };
-      answer: CommandSuccess;
+      answer: ChangeAnswer;
     };
   }
 }

@@ -158,8 +158,8 @@ export function OperationsCalendar({ filters, moves }: OperationsCalendarProps) 
         title={view.navigatorTitle}
         isCurrentMonth={view.isCurrentMonth}
         onToday={moves.onToday}
-        onPrevious={moves.onPrevious}
-        onNext={moves.onNext}
+        onPrevious={() => moves.onMonth(view.previousMonth)}
+        onNext={() => moves.onMonth(view.nextMonth)}
       />
       <div class="calendar-scroll" ref={scrollRef}>
         <div class="calendar-grid" role="grid" aria-label={view.title}>

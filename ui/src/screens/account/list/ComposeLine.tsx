@@ -3,7 +3,7 @@ import { api } from "../../../api/client";
 import type { CategoryOptionGroup } from "../../../components/categories";
 import { CheckIcon } from "../../../components/icons";
 import { t } from "../../../i18n";
-import type { AccountScreenView } from "../api";
+import type { AccountScreenView, LabelSuggestionsView } from "../api";
 import { internalTransferCategoryId } from "./OperationRow";
 import { SuggestionList } from "./SuggestionList";
 
@@ -46,10 +46,10 @@ function initialState(today: string): ComposeState {
   };
 }
 
-/** Labels compared as the host folds them: no-break spaces, runs of spaces, outer spaces and case ignored. */
-function foldLabel(label: string): string {
-  return label.replace(/\u00a0/g, " ").trim().replace(/\s+/g, " ").toLocaleLowerCase("fr");
-}
+/** The host's suggestions for a typed label, with the folded forms it compares them in. */
+type Suggestions = Pick<LabelSuggestionsView, "suggestions" | "folded" | "foldedQuery">;
+
+const noSuggestions: Suggestions = { suggestions: [], folded: [], foldedQuery: "" };
 
 function hasOption(groups: readonly CategoryOptionGroup[], id: string): boolean {
   return groups.some((group) => group.options.some((option) => option.value === id));
@@ -67,7 +67,8 @@ const listId = "compose-label-suggestions";
 /** The line under the list where new operations and internal transfers are typed. */
 export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) {
   const [state, setState] = useState(() => initialState(screen.today));
-  const [suggestions, setSuggestions] = useState<string[]>([]);
+  const [suggested, setSuggested] = useState<Suggestions>(noSuggestions);
+  const { suggestions } = suggested;
   const [labelFocused, setLabelFocused] = useState(false);
   const dateRef = useRef<HTMLInputElement>(null);
   const labelRef = useRef<HTMLInputElement>(null);
@@ -103,15 +104,15 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
 
   // The suggestions of the typed label; a slower, older answer never replaces a newer one.
   useEffect(() => {
-    if (foldLabel(entry.label) === "") {
-      setSuggestions([]);
+    if (entry.label.trim() === "") {
+      setSuggested(noSuggestions);
       return undefined;
     }
     let live = true;
     api
       .view("labelSuggestions", { q: entry.label })
       .then((answer) => {
-        if (live) setSuggestions(answer.suggestions);
+        if (live) setSuggested(answer);
       })
       .catch(() => undefined);
     return () => {
@@ -148,7 +149,7 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
 
   /** Asks for the label's category and applies it when the entry still asks for one. */
   const suggest = (label: string, type: OperationType, applies: (state: ComposeState) => boolean) => {
-    if (foldLabel(label) === "") return;
+    if (label.trim() === "") return;
     api
       .view("suggestCategory", { label, type })
       .then(({ categoryId }) => {
@@ -167,8 +168,8 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
   };
 
   const shown = labelFocused && !state.dismissed && suggestions.length > 0;
-  const folded = foldLabel(entry.label);
-  const active = state.active >= 0 ? state.active : suggestions.findIndex((label) => foldLabel(label) === folded);
+  // Without a choice made with the arrow keys, the suggestion that is the typed label is the active one.
+  const active = state.active >= 0 ? state.active : suggested.folded.indexOf(suggested.foldedQuery);
 
   const take = (label: string, byKeyboard: boolean) => {
     setState((current) => ({ ...current, entry: { ...current.entry, label }, dismissed: true, active: -1 }));
@@ -183,7 +184,7 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
     const fresh = initialState(screen.today);
     drawn.current = fresh;
     setState(fresh);
-    setSuggestions([]);
+    setSuggested(noSuggestions);
   };
 
   /** Hands the entry to the host when it is complete, its amount read as `cents`; false when it is incomplete. */

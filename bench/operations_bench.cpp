@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "core/ids.h"
-#include "features/accounts/balances.h"
-#include "features/accounts/operations_ops.h"
-#include "features/accounts/suggestions.h"
 #include "features/budgets/budget.h"
 #include "features/budgets/reconcile.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
+#include "features/operations/balances.h"
+#include "features/operations/operations_ops.h"
+#include "features/operations/suggestions.h"
 #include "tools/document_generator.h"
 
 namespace calepa {

@@ -19,13 +19,13 @@
 #include "core/ids.h"
 #include "features/accounts/account.h"
 #include "features/accounts/account_screen_view.h"
-#include "features/accounts/calendar_view.h"
-#include "features/accounts/operations_list.h"
-#include "features/accounts/operations_ops.h"
-#include "features/accounts/suggestions.h"
 #include "features/budgets/reconcile.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
+#include "features/operations/calendar_view.h"
+#include "features/operations/operations_list.h"
+#include "features/operations/operations_ops.h"
+#include "features/operations/suggestions.h"
 #include "tools/document_generator.h"
 
 namespace calepa {

@@ -16,8 +16,8 @@
 
 #include "core/clock.h"
 #include "core/json.h"
-#include "features/accounts/operation.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 #include "storage/files.h"
 #include "storage/storage.h"
 

@@ -11,13 +11,13 @@
 #include "core/ids.h"
 #include "core/json.h"
 #include "features/accounts/account.h"
-#include "features/accounts/operation.h"
-#include "features/accounts/operations_ops.h"
-#include "features/accounts/recurring.h"
 #include "features/budgets/budget.h"
 #include "features/categories/catalogue.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
+#include "features/operations/operations_ops.h"
+#include "features/recurring/recurring.h"
 #include "features/situation/situation.h"
 
 namespace calepa::testing {

@@ -16,10 +16,10 @@
 #include "core/money.h"
 #include "core/texts.h"
 #include "features/accounts/accounts_ops.h"
-#include "features/accounts/balances.h"
 #include "features/accounts/banks.h"
-#include "features/accounts/operation.h"
 #include "features/document/record_fields.h"
+#include "features/operations/balances.h"
+#include "features/operations/operation.h"
 
 namespace calepa {
 namespace {

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "features/accounts/operation.h"
-#include "features/accounts/operations_ops.h"
 #include "features/budgets/budget.h"
 #include "features/categories/catalogue.h"
+#include "features/operations/operation.h"
+#include "features/operations/operations_ops.h"
 
 namespace calepa {
 namespace {

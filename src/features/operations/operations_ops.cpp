@@ -1,4 +1,4 @@
-#include "features/accounts/operations_ops.h"
+#include "features/operations/operations_ops.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "features/accounts/operations_list.h"
+#include "features/operations/operations_list.h"
 
 #include <algorithm>
 #include <array>
@@ -12,13 +12,13 @@
 #include "core/dates.h"
 #include "core/texts.h"
 #include "features/accounts/accounts_view.h"
-#include "features/accounts/balances.h"
-#include "features/accounts/operations_ops.h"
 #include "features/budgets/budget.h"
 #include "features/budgets/budget_line.h"
 #include "features/budgets/reconcile.h"
 #include "features/document/record_fields.h"
 #include "features/document/record_pairing.h"
+#include "features/operations/balances.h"
+#include "features/operations/operations_ops.h"
 
 namespace calepa {
 namespace {

@@ -23,9 +23,9 @@
 #include "core/json.h"
 #include "core/money.h"
 #include "features/accounts/account.h"
-#include "features/accounts/operation.h"
 #include "features/categories/catalogue.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 
 namespace calepa {
 

@@ -1,4 +1,4 @@
-#include "features/accounts/operations_list.h"
+#include "features/operations/operations_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "features/accounts/balances.h"
+#include "features/operations/balances.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
-#include "features/accounts/operations_ops.h"
+#include "features/operations/operations_ops.h"
 
 namespace calepa {
 namespace {

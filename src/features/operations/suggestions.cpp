@@ -1,4 +1,4 @@
-#include "features/accounts/suggestions.h"
+#include "features/operations/suggestions.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "features/accounts/white_space.h"
+#include "core/white_space.h"
 #include "features/document/record_pairing.h"
 
 namespace calepa {

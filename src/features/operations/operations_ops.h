@@ -13,9 +13,9 @@
 
 #include "core/json.h"
 #include "core/money.h"
-#include "features/accounts/operation.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 
 namespace calepa {
 

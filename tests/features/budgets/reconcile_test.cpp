@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "features/accounts/operations_ops.h"
+#include "features/operations/operations_ops.h"
 #include "operations_fixture.h"
 
 namespace calepa {

@@ -15,6 +15,7 @@
 
 #include "core/ids.h"
 #include "features/budgets/budget.h"
+#include "features/budgets/operation_changes.h"
 #include "features/budgets/reconcile.h"
 #include "features/document/change.h"
 #include "features/document/document.h"

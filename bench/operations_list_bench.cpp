@@ -19,6 +19,8 @@
 #include "core/ids.h"
 #include "features/accounts/account.h"
 #include "features/accounts/account_screen_view.h"
+#include "features/accounts/operations_view_cache.h"
+#include "features/budgets/operation_changes.h"
 #include "features/budgets/reconcile.h"
 #include "features/document/change.h"
 #include "features/document/document.h"

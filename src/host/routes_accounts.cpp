@@ -19,6 +19,7 @@
 #include "features/accounts/account_form.h"
 #include "features/accounts/accounts_ops.h"
 #include "features/accounts/accounts_view.h"
+#include "features/budgets/operation_changes.h"
 #include "features/categories/catalogue.h"
 #include "features/document/change.h"
 #include "features/document/document.h"

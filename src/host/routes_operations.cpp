@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/dates.h"
 #include "features/accounts/account_screen_view.h"
+#include "features/accounts/operations_view_cache.h"
 #include "features/document/document.h"
 #include "features/operations/calendar_view.h"
 #include "features/operations/operations_list.h"

@@ -8,6 +8,7 @@
 
 #include "core/ids.h"
 #include "features/budgets/budget.h"
+#include "features/budgets/operation_changes.h"
 #include "features/document/change.h"
 #include "features/operations/operations_ops.h"
 #include "storage/storage.h"

@@ -7,7 +7,6 @@
 
 #include "core/texts.h"
 #include "features/accounts/account.h"
-#include "features/budgets/reconcile.h"
 #include "features/categories/catalogue.h"
 #include "features/document/record_fields.h"
 
@@ -55,24 +54,23 @@ Operation newOperation(const NewOperation& values, const ChangeContext& context)
   return Operation::fromJson(Json(std::move(members)));
 }
 
-AppData upsertOperation(const AppData& document, const Operation& operation,
-                        const ChangeContext& context) {
+std::optional<AppData> withOperation(const AppData& document, const Operation& operation) {
   const RecordList<Operation>& operations = document.operations;
   const auto existing = std::find_if(operations.begin(), operations.end(), [&](const auto& o) {
     return o->isRecord() && o->id == operation.id;
   });
-  AppData next = document;
   if (existing == operations.end()) {
     const Account* account = findAccount(document, operation.accountId);
-    if (account != nullptr && !acceptsOperations(*account)) return document;
+    if (account != nullptr && !acceptsOperations(*account)) return std::nullopt;
+  }
+  AppData next = document;
+  if (existing == operations.end()) {
     next.operations.push_back(std::make_shared<const Operation>(operation));
   } else if (!((*existing)->json == operation.json)) {
     next.operations[static_cast<std::size_t>(existing - operations.begin())] =
         std::make_shared<const Operation>(operation);
-  } else {
-    return reconcileBudgetLines(document, context);
   }
-  return reconcileBudgetLines(std::move(next), context);
+  return next;
 }
 
 Operation patchOperation(const Operation& operation, const OperationPatch& patch,
@@ -92,18 +90,13 @@ Operation patchOperation(const Operation& operation, const OperationPatch& patch
   return Operation::fromJson(std::move(json));
 }
 
-AppData deleteOperations(const AppData& document, const std::vector<std::string>& ids,
-                         const ChangeContext& context) {
-  if (ids.empty()) return document;
+AppData withoutOperations(const AppData& document, const std::vector<std::string>& ids) {
   const auto listed = idSet(ids);
   AppData next = document;
   std::erase_if(next.operations, [&](const std::shared_ptr<const Operation>& operation) {
     return operation->isRecord() && listed.contains(operation->id);
   });
-  if (next.operations.size() == document.operations.size()) {
-    return reconcileBudgetLines(document, context);
-  }
-  return reconcileBudgetLines(std::move(next), context);
+  return next;
 }
 
 AppData pointOperations(const AppData& document, const std::vector<std::string>& ids,
@@ -121,10 +114,12 @@ AppData pointOperations(const AppData& document, const std::vector<std::string>&
   return next ? std::move(*next) : document;
 }
 
-AppData moveOperations(const AppData& document, const std::vector<std::string>& ids,
-                       std::string_view targetAccountId, const ChangeContext& context) {
+std::optional<AppData> withOperationsMoved(const AppData& document,
+                                           const std::vector<std::string>& ids,
+                                           std::string_view targetAccountId,
+                                           const ChangeContext& context) {
   const Account* target = findAccount(document, targetAccountId);
-  if (target != nullptr && !acceptsOperations(*target)) return document;
+  if (target != nullptr && !acceptsOperations(*target)) return std::nullopt;
   const auto listed = idSet(ids);
   std::optional<AppData> next;
   for (std::size_t i = 0; i < document.operations.size(); ++i) {
@@ -139,7 +134,7 @@ AppData moveOperations(const AppData& document, const std::vector<std::string>& 
     if (!next) next = document;
     next->operations[i] = rebuilt(std::move(json));
   }
-  return next ? reconcileBudgetLines(std::move(*next), context) : document;
+  return next;
 }
 
 std::string transferCounterpartLabel(std::string_view sendingAccountName,
@@ -190,14 +185,11 @@ std::optional<TransferPair> buildInternalTransfer(const AppData& document,
   return TransferPair{std::move(sendingSide), std::move(receivingSide)};
 }
 
-AppData addInternalTransfer(const AppData& document, const TransferRequest& request,
-                            const ChangeContext& context) {
-  std::optional<TransferPair> pair = buildInternalTransfer(document, request, context);
-  if (!pair) return document;
+AppData withTransfer(const AppData& document, TransferPair pair) {
   AppData next = document;
-  next.operations.push_back(std::make_shared<const Operation>(std::move(pair->sending)));
-  next.operations.push_back(std::make_shared<const Operation>(std::move(pair->receiving)));
-  return reconcileBudgetLines(std::move(next), context);
+  next.operations.push_back(std::make_shared<const Operation>(std::move(pair.sending)));
+  next.operations.push_back(std::make_shared<const Operation>(std::move(pair.receiving)));
+  return next;
 }
 
 bool compareOperations(const Operation& a, const Operation& b) {

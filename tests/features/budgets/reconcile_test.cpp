@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "features/budgets/operation_changes.h"
 #include "features/operations/operations_ops.h"
 #include "operations_fixture.h"
 

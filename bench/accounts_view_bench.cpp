@@ -14,8 +14,8 @@
 
 #include "features/accounts/account.h"
 #include "features/accounts/accounts_view.h"
-#include "features/accounts/operation.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 
 namespace calepa {
 namespace {

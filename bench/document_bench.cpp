@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "features/accounts/operation.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 #include "tools/document_generator.h"
 
 namespace {

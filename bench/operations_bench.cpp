@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "core/ids.h"
-#include "features/accounts/balances.h"
-#include "features/accounts/operations_ops.h"
-#include "features/accounts/suggestions.h"
 #include "features/budgets/budget.h"
+#include "features/budgets/operation_changes.h"
 #include "features/budgets/reconcile.h"
-#include "features/commands/command.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
+#include "features/operations/balances.h"
+#include "features/operations/operations_ops.h"
+#include "features/operations/suggestions.h"
 #include "tools/document_generator.h"
 
 namespace calepa {
@@ -171,7 +171,7 @@ void BM_LabelSuggestionsScan(benchmark::State& state) {
 BENCHMARK(BM_LabelSuggestionsScan)->Unit(benchmark::kMillisecond);
 
 // One expense entered in a budgeted category of the month of a budget line:
-// upsertOperation appends it and the settling reconciles every line.
+// upsertOperation appends it and reconciles every line.
 void BM_UpsertOperationWithReconcile(benchmark::State& state) {
   const AppData& document = evenDocument();
   const Operation* line = nullptr;
@@ -187,9 +187,7 @@ void BM_UpsertOperationWithReconcile(benchmark::State& state) {
                                           .type = OperationType::Expense,
                                           .amount = 1234},
                                          context);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(settleDocument(upsertOperation(document, expense, context), context));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(upsertOperation(document, expense, context));
 }
 BENCHMARK(BM_UpsertOperationWithReconcile)->Unit(benchmark::kMillisecond);
 
@@ -273,8 +271,7 @@ void BM_UpsertOperationIndexed(benchmark::State& state) {
   for (auto _ : state) {
     {
       const BudgetLineIndexScope scope(index);
-      benchmark::DoNotOptimize(
-          settleDocument(upsertOperation(change.before, expense, context), context));
+      benchmark::DoNotOptimize(upsertOperation(change.before, expense, context));
     }
     state.PauseTiming();
     index.advance(change.before);

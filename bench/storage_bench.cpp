@@ -18,9 +18,9 @@
 #include "core/ids.h"
 #include "core/json.h"
 #include "features/accounts/account.h"
-#include "features/accounts/operation.h"
 #include "features/commands/command.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 #include "storage/files.h"
 #include "storage/storage.h"
 

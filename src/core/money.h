@@ -1,10 +1,12 @@
 #pragma once
 
-// Amounts are whole euro cents. Sums are plain integer additions; floating point
+// Amounts are whole euro cents. Sums are integer additions, exact until they
+// would leave the range of Cents, where they stay at its limit; floating point
 // never holds an amount. The French written forms come from the CLDR French
 // (France) currency format, created once and shared by every call.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,23 @@
 namespace calepa {
 
 using Cents = std::int64_t;
+
+// a + b, or the limit of Cents that the exact sum would pass.
+constexpr Cents addSaturating(Cents a, Cents b) {
+  Cents sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) {
+    return b > 0 ? std::numeric_limits<Cents>::max() : std::numeric_limits<Cents>::min();
+  }
+  return sum;
+}
+// a - b, or the limit of Cents that the exact difference would pass.
+constexpr Cents subtractSaturating(Cents a, Cents b) {
+  Cents difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference)) {
+    return b < 0 ? std::numeric_limits<Cents>::max() : std::numeric_limits<Cents>::min();
+  }
+  return difference;
+}
 
 // Reads an amount typed by the user: white space anywhere (U+00A0 and U+202F
 // included) and the first euro sign are ignored, a comma or a point separates

@@ -13,10 +13,10 @@
 #include "core/ids.h"
 #include "core/json.h"
 #include "core/money.h"
-#include "features/accounts/operation.h"
 #include "features/commands/command.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 #include "host/router.h"
 
 namespace calepa {

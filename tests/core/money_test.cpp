@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace calepa {
 namespace {
@@ -137,6 +138,27 @@ TEST(RepeatAmount, AddsTheAmountCountTimes) {
   EXPECT_EQ(repeatAmount(1250, -2), 0);
   EXPECT_EQ(repeatAmount(kMax / 2 + 1, 2), kMax);
   EXPECT_EQ(repeatAmount(kMin, 12), kMin);
+}
+
+TEST(SaturatingArithmetic, ExactInsideTheRangeAndAtItsLimitBeyond) {
+  const struct {
+    Cents a;
+    Cents b;
+    Cents sum;
+    Cents difference;
+  } cases[] = {
+      {1250, -250, 1000, 1500}, {kMax - 1, 1, kMax, kMax - 2}, {kMax, 1, kMax, kMax - 1},
+      {kMax, kMax, kMax, 0},    {kMin, -1, kMin, kMin + 1},    {kMin, 1, kMin + 1, kMin},
+      {-1, kMin, kMin, kMax},  // -1 - kMin is exactly kMax
+      {0, kMin, kMin, kMax},   // 0 - kMin passes kMax by one
+      {kMax, kMin, -1, kMax},   {kMin, kMax, -1, kMin},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));
+    EXPECT_EQ(addSaturating(c.a, c.b), c.sum);
+    EXPECT_EQ(subtractSaturating(c.a, c.b), c.difference);
+  }
+  static_assert(addSaturating(kMax, 1) == kMax);
 }
 
 TEST(MonthsInYear, NormalisesStoredValues) {

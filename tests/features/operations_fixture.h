@@ -11,13 +11,13 @@
 #include "core/ids.h"
 #include "core/json.h"
 #include "features/accounts/account.h"
-#include "features/accounts/operation.h"
-#include "features/accounts/operations_ops.h"
-#include "features/accounts/recurring.h"
 #include "features/budgets/budget.h"
 #include "features/categories/catalogue.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
+#include "features/operations/operations_ops.h"
+#include "features/recurring/recurring.h"
 #include "features/situation/situation.h"
 
 namespace calepa::testing {
@@ -99,6 +99,70 @@ inline AppData document(const DocumentParts& parts) {
   data.monthAdditions = recordsFromJson<MonthAddition>(parts.monthAdditions);
   data.situation = std::make_shared<const Situation>(Situation::fromJson(parts.situation));
   return data;
+}
+
+// A current account, a savings account and a loan, with one expense category.
+inline DocumentParts threeAccounts() {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "  Courant ", "checking"),
+                    account("livret", "Livret", "savings"), account("pret", "Prêt", "credit")};
+  parts.categories = {category("courses", "Courses", "expense")};
+  return parts;
+}
+
+// An account of 100,00 € with operations given out of order: the list order
+// breaks same-day ties by income first, pointed first, ordinary before budget
+// lines, then createdAt.
+inline AppData mixedAccount() {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking", 10000),
+                    account("livret", "Livret", "savings", 0)};
+  parts.categories = {category("courses", "Courses", "expense"),
+                      category("salaire", "Salaire", "income")};
+  parts.operations = {
+      operation("late", "courant", "2026-01-10", "expense", 1000,
+                {{"createdAt", Json("2026-01-10T12:00:00.000Z")}}),
+      operation("early", "courant", "2026-01-10", "expense", 2000,
+                {{"createdAt", Json("2026-01-10T08:00:00.000Z")}}),
+      operation("pointed", "courant", "2026-01-10", "expense", 500, {{"checked", Json(true)}}),
+      operation("salary", "courant", "2026-01-10", "income", 300000,
+                {{"categoryId", Json("salaire")}}),
+      operation("first", "courant", "2026-01-02", "expense", 4000,
+                {{"categoryId", Json("courses")}, {"label", Json("Marché")}}),
+      operation("other", "livret", "2026-01-03", "income", 7000),
+  };
+  return document(parts);
+}
+
+// A budget of 300 € on groceries whose line is in January.
+inline DocumentParts budgetedAccount(std::int64_t budgetAmount) {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking"),
+                    account("joint", "Joint", "checking")};
+  parts.categories = {category("courses", "Courses", "expense"),
+                      category("loisirs", "Loisirs", "expense")};
+  parts.budgets = {budget("b1", "courant", "courses", budgetAmount)};
+  const auto expense = [](std::string id, std::string account, std::string date,
+                          std::string categoryId, std::int64_t amount) {
+    return operation(id, account, date, "expense", amount, {{"categoryId", Json(categoryId)}});
+  };
+  parts.operations = {
+      operation(
+          "line", "courant", "2026-01-31", "expense", 0,
+          {{"label", Json("Courses")}, {"categoryId", Json("courses")}, {"budgetId", Json("b1")}}),
+      operation("orphan", "courant", "2026-01-31", "expense", 1500,
+                {{"label", Json("Ancien budget")},
+                 {"categoryId", Json("loisirs")},
+                 {"budgetId", Json("gone")}}),
+      expense("s1", "courant", "2026-01-03", "courses", 12000),
+      expense("s2", "courant", "2026-01-20", "courses", 20000),
+      // None of these count: another account, month or category, an income.
+      expense("x1", "joint", "2026-01-04", "courses", 90000),
+      expense("x2", "courant", "2025-12-31", "courses", 90000),
+      expense("x3", "courant", "2026-01-04", "loisirs", 90000),
+      operation("x4", "courant", "2026-01-05", "income", 90000, {{"categoryId", Json("courses")}}),
+  };
+  return parts;
 }
 
 // The text with every space a no-break space, as written amounts have them.

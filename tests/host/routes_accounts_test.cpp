@@ -10,8 +10,8 @@
 #include "core/clock.h"
 #include "core/dates.h"
 #include "features/accounts/account.h"
-#include "features/accounts/operation.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 #include "route_test_support.h"
 
 namespace calepa {

@@ -7,9 +7,10 @@
 #include <thread>
 
 #include "core/ids.h"
-#include "features/accounts/operations_ops.h"
 #include "features/budgets/budget.h"
+#include "features/budgets/operation_changes.h"
 #include "features/document/change.h"
+#include "features/operations/operations_ops.h"
 #include "storage/storage.h"
 #include "test_support.h"
 

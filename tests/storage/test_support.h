@@ -19,8 +19,8 @@
 
 #include "core/clock.h"
 #include "core/json.h"
-#include "features/accounts/operation.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 #include "storage/file_dialogs.h"
 
 namespace calepa::testing {

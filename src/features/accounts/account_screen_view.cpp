@@ -9,11 +9,11 @@
 #include "core/texts.h"
 #include "features/accounts/account.h"
 #include "features/accounts/accounts_ops.h"
-#include "features/accounts/balances.h"
 #include "features/accounts/banks.h"
-#include "features/accounts/operations_list.h"
 #include "features/categories/catalogue.h"
 #include "features/document/record_fields.h"
+#include "features/operations/balances.h"
+#include "features/operations/operations_list.h"
 #include "features/savings/savings.h"
 
 namespace calepa {

@@ -6,12 +6,12 @@
 
 #include "core/collation.h"
 #include "core/texts.h"
-#include "features/accounts/operation.h"
-#include "features/accounts/recurring.h"
-#include "features/accounts/white_space.h"
+#include "core/white_space.h"
 #include "features/budgets/budget.h"
 #include "features/credits/credit.h"
 #include "features/document/record_fields.h"
+#include "features/operations/operation.h"
+#include "features/recurring/recurring.h"
 #include "features/savings/savings.h"
 
 namespace calepa {

@@ -1,25 +1,22 @@
 #include "features/accounts/accounts_view.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <array>
 #include <bit>
 #include <compare>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <vector>
 
 #include "core/collation.h"
 #include "core/money.h"
+#include "core/text_fold.h"
 #include "core/texts.h"
 #include "features/accounts/accounts_ops.h"
-#include "features/accounts/balances.h"
 #include "features/accounts/banks.h"
-#include "features/accounts/operation.h"
 #include "features/document/record_fields.h"
+#include "features/operations/balances.h"
+#include "features/operations/operation.h"
 
 namespace calepa {
 namespace {
@@ -27,17 +24,8 @@ namespace {
 constexpr std::array<AccountType, 4> kTypeOrder = {AccountType::Checking, AccountType::Savings,
                                                    AccountType::Investment, AccountType::Credit};
 
-// True when the text, in lower case, contains the lower-case query. ASCII
-// texts (most labels) are lowered into one reused buffer, without allocating.
-bool contains(std::string_view text, std::string_view lowerQuery) {
-  thread_local std::string lowered;
-  lowered.assign(text);
-  for (char& c : lowered) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) return lowerText(text).find(lowerQuery) != std::string::npos;
-    if (byte >= 'A' && byte <= 'Z') c = static_cast<char>(byte - 'A' + 'a');
-  }
-  return lowered.find(lowerQuery) != std::string::npos;
+bool contains(std::string_view text, std::string_view query) {
+  return foldedContains(text, query, TextFold::LowerCase);
 }
 
 // The savings contract number, or else the credit contract number.
@@ -195,29 +183,9 @@ Json card(const Account& account, const AccountFigures& figures) {
 
 }  // namespace
 
-std::string lowerText(std::string_view text) {
-  std::string lower(text);
-  bool ascii = true;
-  for (char& c : lower) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-      ascii = false;
-      break;
-    }
-    if (byte >= 'A' && byte <= 'Z') c = static_cast<char>(byte - 'A' + 'a');
-  }
-  if (ascii) return lower;
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-    return std::string(text);
-  }
-  lower.clear();
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(lower);
-  return lower;
+std::string searchQuery(std::string_view typed) {
+  return foldText(trimText(typed), TextFold::LowerCase);
 }
-
-std::string searchQuery(std::string_view typed) { return lowerText(trimText(typed)); }
 
 bool accountFieldsMatch(const Account& account, std::string_view query) {
   if (query.empty()) return true;

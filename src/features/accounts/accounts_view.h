@@ -14,10 +14,8 @@
 namespace calepa {
 
 // The search text as the screen compares it: trimmed and in lower case
-// (Unicode lower case, locale-independent).
+// (TextFold::LowerCase).
 std::string searchQuery(std::string_view typed);
-// The text in lower case, locale-independent; ASCII text takes a fast path.
-std::string lowerText(std::string_view text);
 
 // True when the account passes the search (`query` from searchQuery): an empty
 // query keeps every account; otherwise the query is contained in its name, its

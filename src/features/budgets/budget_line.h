@@ -3,12 +3,14 @@
 // What a budget line shows in the operations list: its phrase and how much of
 // its budget the month's real expenses have consumed.
 
+#include <cstdint>
 #include <string>
 
 #include "core/money.h"
 #include "features/budgets/budget.h"
 #include "features/categories/catalogue.h"
 #include "features/document/document.h"
+#include "features/operations/operations_list.h"
 
 namespace calepa {
 
@@ -20,5 +22,13 @@ std::int64_t consumedPercent(Cents spent, Cents amount);
 // is missing or its name is empty) and formatWholeAmount of the budget's
 // amount, whose spaces are no-break spaces.
 std::string budgetLinePhrase(const Budget& budget, const RecordList<Category>& categories);
+
+// The budget lines of the operations list. The search looks into the phrase
+// of a line's budget. A line's row shows, when its budget exists (the first
+// budget record with its id), the phrase, the percentage consumed by the real
+// expenses of the budget's category on the line's account in the line's month
+// and the overrun; when it does not, the line's shown label and its own
+// category.
+const BudgetLineView& budgetLineView();
 
 }  // namespace calepa

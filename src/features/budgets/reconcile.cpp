@@ -14,21 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "features/accounts/operation.h"
-#include "features/accounts/operations_ops.h"
 #include "features/budgets/budget.h"
 #include "features/categories/catalogue.h"
+#include "features/operations/operation.h"
+#include "features/operations/operations_ops.h"
 
 namespace calepa {
 namespace {
-
-Cents addSaturating(Cents a, Cents b) {
-  Cents sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) {
-    return b > 0 ? std::numeric_limits<Cents>::max() : std::numeric_limits<Cents>::min();
-  }
-  return sum;
-}
 
 // The month key of a date as the budget rules read it: its first seven characters.
 std::string_view monthKey(std::string_view date) { return date.substr(0, 7); }
@@ -101,10 +93,7 @@ Cents spentInMonth(const RecordList<Operation>& operations, std::string_view acc
 }
 
 BudgetRemainder budgetRemainder(Cents amount, Cents spent) {
-  Cents left = 0;
-  if (__builtin_sub_overflow(amount, spent, &left)) {
-    left = spent > 0 ? std::numeric_limits<Cents>::min() : std::numeric_limits<Cents>::max();
-  }
+  const Cents left = subtractSaturating(amount, spent);
   if (left >= 0) return {left, 0};
   return {0, left == std::numeric_limits<Cents>::min() ? std::numeric_limits<Cents>::max() : -left};
 }

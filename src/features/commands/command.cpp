@@ -5,10 +5,10 @@
 #include "core/texts.h"
 #include "features/accounts/account.h"
 #include "features/accounts/accounts_ops.h"
-#include "features/accounts/operation.h"
-#include "features/accounts/operations_list.h"
 #include "features/budgets/reconcile.h"
 #include "features/categories/catalogue.h"
+#include "features/operations/operation.h"
+#include "features/operations/operations_list.h"
 
 namespace calepa {
 namespace {
@@ -180,7 +180,7 @@ CommandOutcome apply(const AppData& document, const AddOperationCommand& command
     values.categoryId.reset();
   }
   const Operation operation = newOperation(values, context);
-  return outcomeOf(document, upsertOperation(document, operation, context), context,
+  return outcomeOf(document, withOperation(document, operation).value_or(document), context,
                    historyText("addOperation", {{"label", shownLabel(operation)}}),
                    std::string(operation.id));
 }
@@ -195,13 +195,13 @@ CommandOutcome apply(const AppData& document, const UpsertOperationCommand& comm
     return unchanged();
   }
   const Operation patched = patchOperation(*stored, patch, context);
-  return outcomeOf(document, upsertOperation(document, patched, context), context,
+  return outcomeOf(document, withOperation(document, patched).value_or(document), context,
                    historyText("editOperation", {{"label", shownLabel(patched)}}));
 }
 
 CommandOutcome apply(const AppData& document, const DeleteOperationsCommand& command,
                      const ChangeContext& context) {
-  return outcomeOf(document, deleteOperations(document, command.ids, context), context,
+  return outcomeOf(document, withoutOperations(document, command.ids), context,
                    operationsLabel(document, "deleteOperation", "deleteOperations", command.ids));
 }
 
@@ -214,7 +214,9 @@ CommandOutcome apply(const AppData& document, const PointOperationsCommand& comm
 CommandOutcome apply(const AppData& document, const MoveOperationsCommand& command,
                      const ChangeContext& context) {
   return outcomeOf(document,
-                   moveOperations(document, command.ids, command.targetAccountId, context), context,
+                   withOperationsMoved(document, command.ids, command.targetAccountId, context)
+                       .value_or(document),
+                   context,
                    operationsLabel(document, "moveOperation", "moveOperations", command.ids));
 }
 
@@ -226,12 +228,10 @@ CommandOutcome apply(const AppData& document, const AddInternalTransferCommand& 
     if (!typed) return refused("invalidAmount", "errors.invalidAmount");
     request.amount = *typed;
   }
-  AppData next = addInternalTransfer(document, request, context);
-  if (next.operations.size() == document.operations.size()) {
-    return invalid("the transfer needs two distinct accounts that take operations");
-  }
-  const std::string label =
-      historyText("addTransfer", {{"label", shownLabel(*next.operations.end()[-2])}});
+  std::optional<TransferPair> pair = buildInternalTransfer(document, request, context);
+  if (!pair) return invalid("the transfer needs two distinct accounts that take operations");
+  const std::string label = historyText("addTransfer", {{"label", shownLabel(pair->sending)}});
+  AppData next = withTransfer(document, std::move(*pair));
   return outcomeOf(document, std::move(next), context, label);
 }
 

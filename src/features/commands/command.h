@@ -15,9 +15,9 @@
 
 #include "core/money.h"
 #include "features/accounts/account_form.h"
-#include "features/accounts/operations_ops.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
+#include "features/operations/operations_ops.h"
 
 namespace calepa {
 

@@ -4,11 +4,11 @@
 #include <set>
 
 #include "features/accounts/account.h"
-#include "features/accounts/operation.h"
-#include "features/accounts/recurring.h"
 #include "features/budgets/budget.h"
 #include "features/categories/catalogue.h"
 #include "features/document/record_fields.h"
+#include "features/operations/operation.h"
+#include "features/recurring/recurring.h"
 #include "features/savings/savings.h"
 #include "features/situation/household.h"
 #include "features/situation/situation.h"

@@ -1,7 +1,6 @@
 #include "features/situation/household.h"
 
 #include <array>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -47,11 +46,6 @@ std::optional<Cents> nonNegativeAmount(const Json& record, std::string_view name
   return std::nullopt;
 }
 
-Cents saturatingAdd(Cents a, Cents b) {
-  if (b > 0 && a > std::numeric_limits<Cents>::max() - b) return std::numeric_limits<Cents>::max();
-  return a + b;
-}
-
 std::optional<HouseholdIncome> normaliseIncome(const Json& entry, std::string_view now) {
   const std::optional<std::string> id = nonEmptyTextMember(entry, "id");
   if (!entry.isObject() || !id) return std::nullopt;
@@ -91,7 +85,7 @@ JsonArray normaliseDetails(const Json* stored, Cents& sum) {
     const std::optional<std::int64_t> amount = wholeNumberField(detail.find("monthlyAmount"));
     if (!amount || *amount <= 0) continue;
     if (!ids.insert(*id).second) continue;
-    sum = saturatingAdd(sum, *amount);
+    sum = addSaturating(sum, *amount);
     details.push_back(Json(JsonObject{
         {"id", Json(*id)}, {"label", Json(std::move(label))}, {"monthlyAmount", Json(*amount)}}));
   }

@@ -1,11 +1,11 @@
-#include "features/accounts/calendar_view.h"
+#include "features/operations/calendar_view.h"
 
 #include <array>
 #include <map>
 
 #include "core/dates.h"
+#include "core/text_fold.h"
 #include "core/texts.h"
-#include "features/accounts/accounts_view.h"
 #include "features/categories/catalogue.h"
 #include "features/document/record_fields.h"
 
@@ -50,7 +50,7 @@ Json pill(const AppData& document, const Operation& operation) {
 Json operationsCalendarView(const AppData& document, const AccountOperations& operations,
                             const CalendarQuery& query, std::string_view today) {
   const std::string currentMonth = monthOf(today);
-  const std::string search = searchQuery(query.filters.search);
+  const std::string search = foldText(trimText(query.filters.search), TextFold::LowerCase);
 
   // The pills of each day, in list order.
   std::map<std::string_view, JsonArray> pills;
@@ -58,7 +58,7 @@ Json operationsCalendarView(const AppData& document, const AccountOperations& op
   for (std::size_t i = first; i < last; ++i) {
     const Operation& operation = *operations.sorted()[i];
     if (!passesFieldFilters(operation, query.filters)) continue;
-    if (!search.empty() && lowerText(operation.label).find(search) == std::string::npos) continue;
+    if (!search.empty() && !foldedContains(operation.label, search, TextFold::LowerCase)) continue;
     pills[operation.date].push_back(pill(document, operation));
   }
 

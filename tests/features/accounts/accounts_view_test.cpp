@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/money.h"
-#include "features/accounts/balances.h"
+#include "features/operations/balances.h"
 #include "operations_fixture.h"
 
 namespace calepa {

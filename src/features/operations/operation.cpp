@@ -1,4 +1,4 @@
-#include "features/accounts/operation.h"
+#include "features/operations/operation.h"
 
 #include "features/document/record_fields.h"
 

@@ -8,8 +8,8 @@
 
 #include "core/json.h"
 #include "core/money.h"
-#include "features/accounts/operation.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 
 namespace calepa {
 

@@ -1,4 +1,4 @@
-#include "features/accounts/balances.h"
+#include "features/operations/balances.h"
 
 #include <gtest/gtest.h>
 

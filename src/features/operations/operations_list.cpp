@@ -1,24 +1,20 @@
-#include "features/accounts/operations_list.h"
+#include "features/operations/operations_list.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "core/collation.h"
 #include "core/dates.h"
+#include "core/text_fold.h"
 #include "core/texts.h"
-#include "features/accounts/accounts_view.h"
-#include "features/accounts/balances.h"
-#include "features/accounts/operations_ops.h"
-#include "features/budgets/budget.h"
-#include "features/budgets/budget_line.h"
-#include "features/budgets/reconcile.h"
 #include "features/document/record_fields.h"
 #include "features/document/record_pairing.h"
+#include "features/operations/balances.h"
+#include "features/operations/operations_ops.h"
 
 namespace calepa {
 namespace {
@@ -76,50 +72,6 @@ bool entryBefore(const Entry& a, const Entry& b) {
 
 bool belongsTo(const Operation& operation, std::string_view accountId) {
   return operation.accountId == accountId && operation.isRecord();
-}
-
-// foldSearchText without the Unicode tables for the texts most labels are
-// made of: ASCII and the Latin-1 letters, whose capitals (U+00C0 to U+00DE but
-// U+00D7) lie 0x20 below their small letters. False, with `out` unspecified,
-// for a text holding any other character.
-bool foldLatin1(std::string_view text, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 0x20) : text[i]);
-      continue;
-    }
-    if ((byte != 0xC2 && byte != 0xC3) || i + 1 >= text.size()) return false;
-    const auto next = static_cast<unsigned char>(text[i + 1]);
-    if (next < 0x80 || next > 0xBF) return false;
-    ++i;
-    if (byte == 0xC2 && next == 0xA0) {
-      out.push_back(' ');
-    } else {
-      out.push_back(static_cast<char>(byte));
-      const bool capital = byte == 0xC3 && next <= 0x9E && next != 0x97;
-      out.push_back(static_cast<char>(capital ? next + 0x20 : next));
-    }
-  }
-  return true;
-}
-
-// True when the text, folded for the search, contains the folded query. Most
-// labels are folded into one reused buffer without the Unicode tables.
-bool foldedContains(std::string_view text, std::string_view foldedQuery) {
-  thread_local std::string folded;
-  if (!foldLatin1(text, folded)) folded = foldSearchText(text);
-  return folded.find(foldedQuery) != std::string::npos;
-}
-
-// The first budget of the document with each id.
-std::unordered_map<std::string_view, const Budget*> budgetsById(const AppData& document) {
-  std::unordered_map<std::string_view, const Budget*> budgets;
-  for (const auto& budget : document.budgets) {
-    if (budget->isRecord()) budgets.emplace(budget->id, budget.get());
-  }
-  return budgets;
 }
 
 const Category* findCategory(const AppData& document, std::string_view id) {
@@ -185,55 +137,6 @@ Json choiceGroups(const AppData& document, const ChoiceKey& key) {
   return categoryOptionsJson(categoryOptions(document.categoryHeaders, offered, true));
 }
 
-std::string categoryNameOr(const AppData& document, const Operation& operation) {
-  if (const auto current = presentCategory(operation)) {
-    const Category* category = findCategory(document, *current);
-    if (category != nullptr && !category->name.empty()) return category->name;
-  }
-  return translate("operations.none");
-}
-
-Json budgetLineJson(const AppData& document, const AccountOperations& operations,
-                    const Operation& line, const Budget* budget) {
-  if (budget == nullptr) {
-    return Json(JsonObject{{"exists", Json(false)},
-                           {"markName", Json(translate("budgets.line"))},
-                           {"text", Json(shownLabel(line))},
-                           {"percent", Json()},
-                           {"percentText", Json("")},
-                           {"categoryName", Json(categoryNameOr(document, line))},
-                           {"overrun", Json()}});
-  }
-  const std::string phrase = budgetLinePhrase(*budget, document.categories);
-  // The month's operations of the line's account are all the spending can count.
-  const std::string month = monthOf(line.date);
-  const auto [first, last] = operations.monthRange(month);
-  // Borrowed pointers: the document owns the operations.
-  RecordList<Operation> monthOperations;
-  monthOperations.reserve(last - first);
-  for (std::size_t i = first; i < last; ++i) {
-    monthOperations.emplace_back(std::shared_ptr<const Operation>(), operations.sorted()[i]);
-  }
-  const Cents spent = spentInMonth(monthOperations, line.accountId, budget->categoryId, month);
-  const std::int64_t percent = consumedPercent(spent, budget->amount);
-  const Cents overrun = budgetRemainder(budget->amount, spent).overrun;
-  std::string categoryName;
-  if (const Category* category = findCategory(document, budget->categoryId)) {
-    categoryName = category->name;
-  }
-  if (categoryName.empty()) categoryName = translate("operations.none");
-  return Json(JsonObject{
-      {"exists", Json(true)},
-      {"markName", Json(phrase)},
-      {"text", Json(phrase)},
-      {"percent", Json(percent)},
-      {"percentText", Json(std::to_string(percent) + " %")},
-      {"categoryName", Json(categoryName)},
-      {"overrun",
-       overrun > 0 ? Json(translate("budgets.overrun") + " " + formatAmount(overrun)) : Json()},
-  });
-}
-
 }  // namespace
 
 Json categoryOptionsJson(const CategoryOptions& groups) {
@@ -281,24 +184,6 @@ bool isFilterActive(const OperationsListQuery& query) {
   return !query.monthFilter.empty() || !trimText(query.filters.search).empty() ||
          !query.filters.categoryId.empty() || query.filters.type != TypeFilter::All ||
          query.filters.checked != CheckedFilter::All;
-}
-
-std::string foldSearchText(std::string_view text) {
-  const std::string lower = lowerText(text);
-  std::string folded;
-  folded.reserve(lower.size());
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    if (lower.compare(i, 2, "\u00A0") == 0) {
-      folded.push_back(' ');
-      i += 1;
-    } else if (lower.compare(i, 3, "\u202F") == 0) {
-      folded.push_back(' ');
-      i += 2;
-    } else {
-      folded.push_back(lower[i]);
-    }
-  }
-  return folded;
 }
 
 std::string_view bubbleColour(std::string_view text) {
@@ -403,10 +288,7 @@ void AccountOperations::finish() {
   Cents running = account_->initialBalance;
   for (const Entry& entry : entries_) {
     sorted_.push_back(entry.operation);
-    if (__builtin_add_overflow(running, entry.movement, &running)) {
-      running = entry.movement > 0 ? std::numeric_limits<Cents>::max()
-                                   : std::numeric_limits<Cents>::min();
-    }
+    running = addSaturating(running, entry.movement);
     after_.push_back(running);
   }
 }
@@ -432,20 +314,17 @@ namespace {
 
 // The rows; `passedBefore`, when given, answers for the carried operations.
 ListRows filterRows(const AppData& document, const AccountOperations& operations,
-                    const OperationsListQuery& query,
+                    const OperationsListQuery& query, const BudgetLineView& budgetLines,
                     const std::unordered_set<const Operation*>* passedBefore) {
-  const std::string search = foldSearchText(trimText(query.filters.search));
-  // The folded phrase of each budget, made when a line of it is met.
-  std::unordered_map<std::string_view, const Budget*> budgets;
+  const std::string search = foldText(trimText(query.filters.search), TextFold::NoBreakSpaces);
+  // The folded text of each budget, made when a line of it is met.
   std::unordered_map<std::string_view, std::string> phrases;
-  if (!search.empty()) budgets = budgetsById(document);
   const auto phraseMatches = [&](std::string_view budgetId) {
     auto found = phrases.find(budgetId);
     if (found == phrases.end()) {
-      const auto budget = budgets.find(budgetId);
       std::string folded;
-      if (budget != budgets.end()) {
-        folded = foldSearchText(budgetLinePhrase(*budget->second, document.categories));
+      if (const std::optional<std::string> text = budgetLines.searchedText(document, budgetId)) {
+        folded = foldText(*text, TextFold::NoBreakSpaces);
       }
       found = phrases.emplace(budgetId, std::move(folded)).first;
     }
@@ -453,7 +332,7 @@ ListRows filterRows(const AppData& document, const AccountOperations& operations
   };
   const auto passes = [&](const Operation& operation) {
     if (!passesFieldFilters(operation, query.filters)) return false;
-    return search.empty() || foldedContains(operation.label, search) ||
+    return search.empty() || foldedContains(operation.label, search, TextFold::NoBreakSpaces) ||
            (operation.budgetId && phraseMatches(*operation.budgetId));
   };
 
@@ -486,26 +365,27 @@ ListRows filterRows(const AppData& document, const AccountOperations& operations
 }  // namespace
 
 ListRows filterListRows(const AppData& document, const AccountOperations& operations,
-                        const OperationsListQuery& query) {
-  return filterRows(document, operations, query, nullptr);
+                        const OperationsListQuery& query, const BudgetLineView& budgetLines) {
+  return filterRows(document, operations, query, budgetLines, nullptr);
 }
 
 ListRows filterListRows(const AppData& document, const AccountOperations& operations,
-                        const OperationsListQuery& query, const EarlierRows& previous) {
+                        const OperationsListQuery& query, const BudgetLineView& budgetLines,
+                        const EarlierRows& previous) {
   // The search reads the budgets and the category names of budget lines.
   if (!isFilterActive(query) || operations.builtFrom() != &previous.document ||
       document.budgets != previous.document.budgets ||
       document.categories != previous.document.categories) {
-    return filterRows(document, operations, query, nullptr);
+    return filterRows(document, operations, query, budgetLines, nullptr);
   }
   const std::unordered_set<const Operation*> passed(previous.rows.rows.begin(),
                                                     previous.rows.rows.end());
-  return filterRows(document, operations, query, &passed);
+  return filterRows(document, operations, query, budgetLines, &passed);
 }
 
 Json operationsListView(const AppData& document, const AccountOperations& operations,
                         const ListRows& rows, const OperationsListQuery& query,
-                        std::string_view today) {
+                        std::string_view today, const BudgetLineView& budgetLines) {
   const Account& account = operations.account();
   const std::size_t total = rows.rows.size();
   const std::size_t count = std::min(query.count, total);
@@ -519,7 +399,6 @@ Json operationsListView(const AppData& document, const AccountOperations& operat
                            [&](const auto& operation) { return operation->date <= today; }) -
       rows.rows.begin());
 
-  const auto budgets = budgetsById(document);
   std::map<std::string, Json> choices;
   JsonArray items;
   items.reserve(count + count / 4 + 2);
@@ -548,11 +427,7 @@ Json operationsListView(const AppData& document, const AccountOperations& operat
       }
     }
     Json budget;
-    if (operation.budgetId) {
-      const auto found = budgets.find(*operation.budgetId);
-      budget = budgetLineJson(document, operations, operation,
-                              found == budgets.end() ? nullptr : found->second);
-    }
+    if (operation.budgetId) budget = budgetLines.row(document, operations, operation);
     const std::optional<std::string_view> categoryId = presentCategory(operation);
     JsonObject row{
         {"id", Json(operation.id)},
@@ -601,77 +476,16 @@ Json operationsListView(const AppData& document, const AccountOperations& operat
 }
 
 std::optional<Json> operationsListView(const AppData& document, const OperationsListQuery& query,
-                                       std::string_view today) {
+                                       std::string_view today, const BudgetLineView& budgetLines) {
   for (const auto& account : document.accounts) {
     if (account->isRecord() && account->id == query.accountId) {
       const AccountOperations operations(document, account);
-      return operationsListView(document, operations, filterListRows(document, operations, query),
-                                query, today);
+      return operationsListView(document, operations,
+                                filterListRows(document, operations, query, budgetLines), query,
+                                today, budgetLines);
     }
   }
   return std::nullopt;
-}
-
-std::shared_ptr<const AccountOperations> OperationsViewCache::accountOperations(
-    const std::shared_ptr<const AppData>& document, std::string_view accountId) {
-  std::shared_ptr<const Account> account;
-  for (const auto& candidate : document->accounts) {
-    if (candidate->isRecord() && candidate->id == accountId) {
-      account = candidate;
-      break;
-    }
-  }
-  std::lock_guard lock(mutex_);
-  // Accounts the document no longer holds let go of the versions they keep alive.
-  std::erase_if(accounts_, [&](const Built& built) {
-    const std::string_view id = built.operations->account().id;
-    return std::none_of(document->accounts.begin(), document->accounts.end(),
-                        [&](const auto& candidate) { return candidate->id == id; });
-  });
-  if (account == nullptr) return nullptr;
-  for (Built& built : accounts_) {
-    if (built.operations->account().id != accountId) continue;
-    if (built.document != document) {
-      built.operations = std::make_shared<const AccountOperations>(
-          *document, account, built.document, *built.operations);
-      built.document = document;
-    }
-    return built.operations;
-  }
-  accounts_.push_back({document, std::make_shared<const AccountOperations>(*document, account)});
-  return accounts_.back().operations;
-}
-
-std::optional<Json> OperationsViewCache::list(const std::shared_ptr<const AppData>& document,
-                                              const OperationsListQuery& query,
-                                              std::string_view today) {
-  const std::shared_ptr<const AccountOperations> operations =
-      accountOperations(document, query.accountId);
-  if (operations == nullptr) return std::nullopt;
-  OperationsListQuery filterOnly = query;
-  filterOnly.count = 0;
-  filterOnly.month.clear();  // the shown month only titles the list
-  std::shared_ptr<const ListRows> rows;
-  std::optional<Rows> earlier;
-  {
-    std::lock_guard lock(mutex_);
-    if (rows_ && rows_->query == filterOnly) {
-      if (rows_->document == document) {
-        rows = rows_->rows;
-      } else {
-        earlier = rows_;
-      }
-    }
-  }
-  if (rows == nullptr) {
-    rows = std::make_shared<const ListRows>(
-        earlier ? filterListRows(*document, *operations, query,
-                                 EarlierRows{*earlier->document, *earlier->rows})
-                : filterListRows(*document, *operations, query));
-    std::lock_guard lock(mutex_);
-    rows_ = Rows{document, operations, filterOnly, rows};
-  }
-  return operationsListView(*document, *operations, *rows, query, today);
 }
 
 }  // namespace calepa

@@ -12,8 +12,8 @@
 
 #include "core/money.h"
 #include "features/accounts/account.h"
-#include "features/accounts/operation.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 
 namespace calepa {
 

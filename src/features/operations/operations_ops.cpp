@@ -1,4 +1,4 @@
-#include "features/accounts/operations_ops.h"
+#include "features/operations/operations_ops.h"
 
 #include <algorithm>
 #include <memory>
@@ -54,21 +54,21 @@ Operation newOperation(const NewOperation& values, const ChangeContext& context)
   return Operation::fromJson(Json(std::move(members)));
 }
 
-AppData upsertOperation(const AppData& document, const Operation& operation, const ChangeContext&) {
+std::optional<AppData> withOperation(const AppData& document, const Operation& operation) {
   const RecordList<Operation>& operations = document.operations;
   const auto existing = std::find_if(operations.begin(), operations.end(), [&](const auto& o) {
     return o->isRecord() && o->id == operation.id;
   });
-  AppData next = document;
   if (existing == operations.end()) {
     const Account* account = findAccount(document, operation.accountId);
-    if (account != nullptr && !acceptsOperations(*account)) return document;
+    if (account != nullptr && !acceptsOperations(*account)) return std::nullopt;
+  }
+  AppData next = document;
+  if (existing == operations.end()) {
     next.operations.push_back(std::make_shared<const Operation>(operation));
   } else if (!((*existing)->json == operation.json)) {
     next.operations[static_cast<std::size_t>(existing - operations.begin())] =
         std::make_shared<const Operation>(operation);
-  } else {
-    return document;
   }
   return next;
 }
@@ -90,15 +90,12 @@ Operation patchOperation(const Operation& operation, const OperationPatch& patch
   return Operation::fromJson(std::move(json));
 }
 
-AppData deleteOperations(const AppData& document, const std::vector<std::string>& ids,
-                         const ChangeContext&) {
-  if (ids.empty()) return document;
+AppData withoutOperations(const AppData& document, const std::vector<std::string>& ids) {
   const auto listed = idSet(ids);
   AppData next = document;
   std::erase_if(next.operations, [&](const std::shared_ptr<const Operation>& operation) {
     return operation->isRecord() && listed.contains(operation->id);
   });
-  if (next.operations.size() == document.operations.size()) return document;
   return next;
 }
 
@@ -117,10 +114,12 @@ AppData pointOperations(const AppData& document, const std::vector<std::string>&
   return next ? std::move(*next) : document;
 }
 
-AppData moveOperations(const AppData& document, const std::vector<std::string>& ids,
-                       std::string_view targetAccountId, const ChangeContext& context) {
+std::optional<AppData> withOperationsMoved(const AppData& document,
+                                           const std::vector<std::string>& ids,
+                                           std::string_view targetAccountId,
+                                           const ChangeContext& context) {
   const Account* target = findAccount(document, targetAccountId);
-  if (target != nullptr && !acceptsOperations(*target)) return document;
+  if (target != nullptr && !acceptsOperations(*target)) return std::nullopt;
   const auto listed = idSet(ids);
   std::optional<AppData> next;
   for (std::size_t i = 0; i < document.operations.size(); ++i) {
@@ -135,7 +134,7 @@ AppData moveOperations(const AppData& document, const std::vector<std::string>& 
     if (!next) next = document;
     next->operations[i] = rebuilt(std::move(json));
   }
-  return next ? std::move(*next) : document;
+  return next;
 }
 
 std::string transferCounterpartLabel(std::string_view sendingAccountName,
@@ -186,13 +185,10 @@ std::optional<TransferPair> buildInternalTransfer(const AppData& document,
   return TransferPair{std::move(sendingSide), std::move(receivingSide)};
 }
 
-AppData addInternalTransfer(const AppData& document, const TransferRequest& request,
-                            const ChangeContext& context) {
-  std::optional<TransferPair> pair = buildInternalTransfer(document, request, context);
-  if (!pair) return document;
+AppData withTransfer(const AppData& document, TransferPair pair) {
   AppData next = document;
-  next.operations.push_back(std::make_shared<const Operation>(std::move(pair->sending)));
-  next.operations.push_back(std::make_shared<const Operation>(std::move(pair->receiving)));
+  next.operations.push_back(std::make_shared<const Operation>(std::move(pair.sending)));
+  next.operations.push_back(std::make_shared<const Operation>(std::move(pair.receiving)));
   return next;
 }
 

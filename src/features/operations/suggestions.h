@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "features/accounts/operation.h"
 #include "features/categories/catalogue.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 
 namespace calepa {
 

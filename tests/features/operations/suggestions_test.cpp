@@ -1,4 +1,4 @@
-#include "features/accounts/suggestions.h"
+#include "features/operations/suggestions.h"
 
 #include <gtest/gtest.h>
 

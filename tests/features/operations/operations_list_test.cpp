@@ -1,4 +1,4 @@
-#include "features/accounts/operations_list.h"
+#include "features/operations/operations_list.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "features/budgets/budget_line.h"
 #include "operations_fixture.h"
 
 namespace calepa {
@@ -19,7 +20,7 @@ constexpr std::string_view kToday = "2026-01-15";
 Json listView(const AppData& document, OperationsListQuery query) {
   if (query.accountId.empty()) query.accountId = "courant";
   if (query.month.empty()) query.month = "2026-01";
-  std::optional<Json> view = operationsListView(document, query, kToday);
+  std::optional<Json> view = operationsListView(document, query, kToday, budgetLineView());
   EXPECT_TRUE(view.has_value());
   return view.value_or(Json());
 }
@@ -65,30 +66,6 @@ const Json* rowOf(const Json& view, std::string_view id) {
   }
   ADD_FAILURE() << "no row " << id;
   return nullptr;
-}
-
-// An account of 100,00 € with operations given out of order: the list order
-// breaks same-day ties by income first, pointed first, ordinary before budget
-// lines, then createdAt.
-AppData mixedAccount() {
-  DocumentParts parts;
-  parts.accounts = {account("courant", "Courant", "checking", 10000),
-                    account("livret", "Livret", "savings", 0)};
-  parts.categories = {category("courses", "Courses", "expense"),
-                      category("salaire", "Salaire", "income")};
-  parts.operations = {
-      operation("late", "courant", "2026-01-10", "expense", 1000,
-                {{"createdAt", Json("2026-01-10T12:00:00.000Z")}}),
-      operation("early", "courant", "2026-01-10", "expense", 2000,
-                {{"createdAt", Json("2026-01-10T08:00:00.000Z")}}),
-      operation("pointed", "courant", "2026-01-10", "expense", 500, {{"checked", Json(true)}}),
-      operation("salary", "courant", "2026-01-10", "income", 300000,
-                {{"categoryId", Json("salaire")}}),
-      operation("first", "courant", "2026-01-02", "expense", 4000,
-                {{"categoryId", Json("courses")}, {"label", Json("Marché")}}),
-      operation("other", "livret", "2026-01-03", "income", 7000),
-  };
-  return document(parts);
 }
 
 TEST(OperationsList, RowsInListOrderWithRunningBalancesOverTheRowsThatPass) {
@@ -298,37 +275,6 @@ TEST(OperationsList, PagingOpeningLineAndEmptyList) {
   EXPECT_EQ(opening.find("balance")->find("text")->asString(), noBreak("−25,50 €"));
 }
 
-// A budget of 300 € on groceries whose line is in January.
-DocumentParts budgetedAccount(std::int64_t budgetAmount) {
-  DocumentParts parts;
-  parts.accounts = {account("courant", "Courant", "checking"),
-                    account("joint", "Joint", "checking")};
-  parts.categories = {category("courses", "Courses", "expense"),
-                      category("loisirs", "Loisirs", "expense")};
-  parts.budgets = {budget("b1", "courant", "courses", budgetAmount)};
-  const auto expense = [](std::string id, std::string account, std::string date,
-                          std::string categoryId, std::int64_t amount) {
-    return operation(id, account, date, "expense", amount, {{"categoryId", Json(categoryId)}});
-  };
-  parts.operations = {
-      operation(
-          "line", "courant", "2026-01-31", "expense", 0,
-          {{"label", Json("Courses")}, {"categoryId", Json("courses")}, {"budgetId", Json("b1")}}),
-      operation("orphan", "courant", "2026-01-31", "expense", 1500,
-                {{"label", Json("Ancien budget")},
-                 {"categoryId", Json("loisirs")},
-                 {"budgetId", Json("gone")}}),
-      expense("s1", "courant", "2026-01-03", "courses", 12000),
-      expense("s2", "courant", "2026-01-20", "courses", 20000),
-      // None of these count: another account, month or category, an income.
-      expense("x1", "joint", "2026-01-04", "courses", 90000),
-      expense("x2", "courant", "2025-12-31", "courses", 90000),
-      expense("x3", "courant", "2026-01-04", "loisirs", 90000),
-      operation("x4", "courant", "2026-01-05", "income", 90000, {{"categoryId", Json("courses")}}),
-  };
-  return parts;
-}
-
 TEST(OperationsList, BudgetLines) {
   struct Case {
     std::int64_t budgetAmount;
@@ -503,71 +449,6 @@ TEST(AccountOperations, RebuiltFromAnEarlierVersionEqualsAFreshBuild) {
     EXPECT_EQ(AccountOperations(next, next.accounts[0], after, rebuilt).sorted(),
               AccountOperations(next, next.accounts[0]).sorted());
   }
-}
-
-// Filtered rows taken over from the version before equal rows read afresh,
-// also when a change touches what the search reads.
-TEST(OperationsViewCache, FilteredRowsFollowEachVersion) {
-  std::vector<std::shared_ptr<const AppData>> versions = {
-      std::make_shared<const AppData>(document(budgetedAccount(30000)))};
-  const auto next = [&](const std::function<void(AppData&)>& change) {
-    AppData version = *versions.back();
-    change(version);
-    versions.push_back(std::make_shared<const AppData>(std::move(version)));
-  };
-  const auto record = [](Json json) {
-    return std::make_shared<const Operation>(Operation::fromJson(std::move(json)));
-  };
-  // A label that starts to match, one that stops, a budget whose phrase
-  // changes, a pointing that changes, a removal.
-  next([&](AppData& d) {
-    d.operations[2] = record(d.operations[2]->json.with("label", Json("Courses 300")));
-  });
-  next([&](AppData& d) {
-    d.operations[2] = record(d.operations[2]->json.with("label", Json("Achat")));
-  });
-  next([](AppData& d) {
-    d.budgets[0] = std::make_shared<const Budget>(
-        Budget::fromJson(d.budgets[0]->json.with("amount", Json(45000))));
-  });
-  next([&](AppData& d) {
-    d.operations[3] = record(d.operations[3]->json.with("checked", Json(true)));
-  });
-  next([](AppData& d) { d.operations.erase(d.operations.begin()); });
-
-  for (const std::string search : {"300", "450", "achat"}) {
-    for (CheckedFilter checked : {CheckedFilter::All, CheckedFilter::Unchecked}) {
-      OperationsViewCache cache;
-      const OperationsListQuery query{.accountId = "courant",
-                                      .month = "2026-01",
-                                      .filters = {.search = search, .checked = checked}};
-      for (std::size_t v = 0; v < versions.size(); ++v) {
-        SCOPED_TRACE(search + " version " + std::to_string(v));
-        EXPECT_EQ(*cache.list(versions[v], query, kToday),
-                  *operationsListView(*versions[v], query, kToday));
-      }
-    }
-  }
-}
-
-TEST(OperationsViewCache, ReusesTheRowsOfTheSameDocumentAndFilters) {
-  auto data = std::make_shared<const AppData>(mixedAccount());
-  OperationsViewCache cache;
-  const OperationsListQuery query{.accountId = "courant", .month = "2026-01", .count = 2};
-  const Json first = *cache.list(data, query, kToday);
-  EXPECT_EQ(first, *operationsListView(*data, query, kToday));
-  EXPECT_EQ(cache.accountOperations(data, "courant"), cache.accountOperations(data, "courant"));
-
-  OperationsListQuery more = query;
-  more.count = 50;
-  EXPECT_EQ(*cache.list(data, more, kToday), *operationsListView(*data, more, kToday));
-
-  // Another document, even with the same content, is read afresh.
-  DocumentParts parts;
-  parts.accounts = {account("courant", "Courant", "checking", 0)};
-  auto changed = std::make_shared<const AppData>(document(parts));
-  EXPECT_EQ(cache.list(changed, query, kToday)->find("total")->asNumber(), 0);
-  EXPECT_FALSE(cache.list(changed, {.accountId = "nope"}, kToday).has_value());
 }
 
 }  // namespace

@@ -1,18 +1,12 @@
-#include "features/accounts/balances.h"
+#include "features/operations/balances.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
-#include "features/accounts/operations_ops.h"
+#include "features/operations/operations_ops.h"
 
 namespace calepa {
 namespace {
-
-Cents saturate(bool overflowed, Cents result, bool upwards) {
-  if (!overflowed) return result;
-  return upwards ? std::numeric_limits<Cents>::max() : std::numeric_limits<Cents>::min();
-}
 
 template <typename Counts>
 Cents accumulate(Cents start, const RecordList<Operation>& operations, std::string_view accountId,
@@ -30,13 +24,8 @@ Cents accumulate(Cents start, const RecordList<Operation>& operations, std::stri
 }  // namespace
 
 Cents applyOperation(Cents running, const Operation& operation) {
-  Cents result = 0;
-  if (operation.type == OperationType::Income) {
-    const bool overflowed = __builtin_add_overflow(running, operation.amount, &result);
-    return saturate(overflowed, result, operation.amount > 0);
-  }
-  const bool overflowed = __builtin_sub_overflow(running, operation.amount, &result);
-  return saturate(overflowed, result, operation.amount < 0);
+  return operation.type == OperationType::Income ? addSaturating(running, operation.amount)
+                                                 : subtractSaturating(running, operation.amount);
 }
 
 Cents balanceAt(const Account& account, const RecordList<Operation>& operations,
@@ -87,33 +76,16 @@ Cents AccountLedger::movementUntil(std::string_view date) const {
   return sums_[static_cast<std::size_t>(after - dates_.begin()) - 1];
 }
 
-namespace {
-Cents plus(Cents a, Cents b) {
-  Cents sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) {
-    return b > 0 ? std::numeric_limits<Cents>::max() : std::numeric_limits<Cents>::min();
-  }
-  return sum;
-}
-Cents minus(Cents a, Cents b) {
-  Cents difference = 0;
-  if (__builtin_sub_overflow(a, b, &difference)) {
-    return b < 0 ? std::numeric_limits<Cents>::max() : std::numeric_limits<Cents>::min();
-  }
-  return difference;
-}
-}  // namespace
-
 Cents AccountLedger::balanceAt(std::string_view date) const {
-  return plus(initialBalance_, movementUntil(date));
+  return addSaturating(initialBalance_, movementUntil(date));
 }
 
 Cents AccountLedger::finalBalance() const {
-  return plus(initialBalance_, sums_.empty() ? 0 : sums_.back());
+  return addSaturating(initialBalance_, sums_.empty() ? 0 : sums_.back());
 }
 
 Cents AccountLedger::upcomingTotal(std::string_view date) const {
-  return minus(sums_.empty() ? 0 : sums_.back(), movementUntil(date));
+  return subtractSaturating(sums_.empty() ? 0 : sums_.back(), movementUntil(date));
 }
 
 Cents upcomingTotal(const RecordList<Operation>& operations, std::string_view accountId,

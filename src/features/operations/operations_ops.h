@@ -3,6 +3,12 @@
 // The changes of the operation list: creating, editing, pointing, moving and
 // deleting operations, internal transfers, and the one order in which
 // operations are listed and accumulated.
+//
+// A change that can alter what a budget line must hold is followed by the
+// reconciliation of the budget lines. Budgets depend on operations, not the
+// reverse, so the changes here leave the lines as they are and the budgets
+// feature makes the commands that reconcile after them (upsertOperation and
+// the others in features/budgets/operation_changes.h).
 
 #include <array>
 #include <optional>
@@ -13,9 +19,9 @@
 
 #include "core/json.h"
 #include "core/money.h"
-#include "features/accounts/operation.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 
 namespace calepa {
 
@@ -51,11 +57,10 @@ struct NewOperation {
 // A new operation (not yet in the document), with a new id and both stamps now.
 Operation newOperation(const NewOperation& values, const ChangeContext& context);
 
-// Replaces the operation with the same id where it stands, or appends it (the
-// budget lines are reconciled after every command, see settleDocument). A new operation on a credit
-// account is refused (the document comes back unchanged); one on an unknown account is not.
-AppData upsertOperation(const AppData& document, const Operation& operation,
-                        const ChangeContext& context);
+// The document with the operation in place of the one with the same id, or
+// appended. Nothing when it is new and its account is a credit account, which
+// takes no operation (an unknown account does not refuse it).
+std::optional<AppData> withOperation(const AppData& document, const Operation& operation);
 
 // The fields one inline edit changes; an empty date and an amount of 0 or less
 // are dropped, as the list drops them.
@@ -72,17 +77,19 @@ struct OperationPatch {
 Operation patchOperation(const Operation& operation, const OperationPatch& patch,
                          const ChangeContext& context);
 
-// Removes the listed operations. Never
-// removes another operation, not even the other side of a transfer.
-AppData deleteOperations(const AppData& document, const std::vector<std::string>& ids,
-                         const ChangeContext& context);
+// The document without the listed operations. Never removes another
+// operation, not even the other side of a transfer.
+AppData withoutOperations(const AppData& document, const std::vector<std::string>& ids);
 // Points the listed operations that are not yet pointed; never unpoints.
 AppData pointOperations(const AppData& document, const std::vector<std::string>& ids,
                         const ChangeContext& context);
-// Moves the listed operations to the target account (refused for a credit
-// account). A moved operation loses its budget and recurring links.
-AppData moveOperations(const AppData& document, const std::vector<std::string>& ids,
-                       std::string_view targetAccountId, const ChangeContext& context);
+// The document with the listed operations moved to the target account, each
+// losing its budget and recurring links. Nothing when the target is a credit
+// account or when no listed operation leaves another account.
+std::optional<AppData> withOperationsMoved(const AppData& document,
+                                           const std::vector<std::string>& ids,
+                                           std::string_view targetAccountId,
+                                           const ChangeContext& context);
 
 // The input of an internal transfer. `type` is the direction on the sending
 // account: expense when the funds leave it.
@@ -108,9 +115,8 @@ struct TransferPair {
 std::optional<TransferPair> buildInternalTransfer(const AppData& document,
                                                   const TransferRequest& request,
                                                   const ChangeContext& context);
-// Appends both sides.
-AppData addInternalTransfer(const AppData& document, const TransferRequest& request,
-                            const ChangeContext& context);
+// The document with both sides appended, the sending side first.
+AppData withTransfer(const AppData& document, TransferPair pair);
 // "Virement reçu de Courant" for an expense on the sending side, "Virement
 // émis vers Courant" for an income.
 std::string transferCounterpartLabel(std::string_view sendingAccountName,

@@ -1,4 +1,4 @@
-#include "features/accounts/calendar_view.h"
+#include "features/operations/calendar_view.h"
 
 #include <gtest/gtest.h>
 

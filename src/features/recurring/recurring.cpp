@@ -1,4 +1,4 @@
-#include "features/accounts/recurring.h"
+#include "features/recurring/recurring.h"
 
 #include "features/document/record_fields.h"
 

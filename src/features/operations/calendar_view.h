@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/json.h"
-#include "features/accounts/operations_list.h"
 #include "features/document/document.h"
+#include "features/operations/operations_list.h"
 
 namespace calepa {
 

@@ -1,7 +1,4 @@
-#include "features/accounts/suggestions.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "features/operations/suggestions.h"
 
 #include <algorithm>
 #include <map>
@@ -9,28 +6,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include "features/accounts/white_space.h"
+#include "core/text_fold.h"
 #include "features/document/record_pairing.h"
 
 namespace calepa {
 namespace {
-
-std::string lowerFrench(std::string text) {
-  const bool ascii = std::all_of(text.begin(), text.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
-    for (char& c : text) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-  }
-  static const icu::Locale french("fr");
-  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-  unicode.toLower(french);
-  std::string lowered;
-  unicode.toUTF8String(lowered);
-  return lowered;
-}
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -90,22 +70,7 @@ bool fitsSuggestion(const Operation& operation, const RecordList<Category>& cate
 
 }  // namespace
 
-std::string normaliseLabel(std::string_view label) {
-  std::string folded;
-  folded.reserve(label.size());
-  bool pendingSpace = false;
-  for (std::size_t i = 0; i < label.size();) {
-    if (const std::size_t n = whiteSpaceAt(label, i)) {
-      pendingSpace = !folded.empty();
-      i += n;
-      continue;
-    }
-    if (pendingSpace) folded.push_back(' ');
-    pendingSpace = false;
-    folded.push_back(label[i++]);
-  }
-  return lowerFrench(std::move(folded));
-}
+std::string normaliseLabel(std::string_view label) { return foldText(label, TextFold::Label); }
 
 bool compareRecency(const Operation& a, const Operation& b) {
   if (a.date != b.date) return a.date > b.date;

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "features/accounts/operations_ops.h"
-#include "features/commands/command.h"
+#include "features/budgets/operation_changes.h"
+#include "features/operations/operations_ops.h"
 #include "operations_fixture.h"
 
 namespace calepa {
@@ -148,26 +148,20 @@ TEST(ReconcileBudgetLines, FollowsChangesOfRealExpenses) {
                                             .type = OperationType::Expense,
                                             .amount = 20000},
                                            changes.context);
-    // Commands settle their result: the budget lines follow every change.
-    const auto settled = [&](AppData changed) {
-      return settleDocument(std::move(changed), changes.context);
-    };
-    const AppData entered = settled(upsertOperation(data, expense, changes.context));
+    const AppData entered = upsertOperation(data, expense, changes.context);
     EXPECT_EQ(lineAmount(entered), 40000);
-    const AppData edited = settled(upsertOperation(
-        entered, patchOperation(expense, {.amount = 30000}, changes.context), changes.context));
+    const AppData edited = upsertOperation(
+        entered, patchOperation(expense, {.amount = 30000}, changes.context), changes.context);
     EXPECT_EQ(lineAmount(edited), 30000);
-    const AppData pointed =
-        settled(pointOperations(edited, {std::string(expense.id)}, changes.context));
+    const AppData pointed = pointOperations(edited, {std::string(expense.id)}, changes.context);
     EXPECT_EQ(findOperation(pointed, "line"), findOperation(edited, "line"));
-    EXPECT_EQ(lineAmount(settled(
-                  moveOperations(edited, {std::string(expense.id)}, "livret", changes.context))),
-              60000);
     EXPECT_EQ(
-        lineAmount(settled(deleteOperations(edited, {std::string(expense.id)}, changes.context))),
+        lineAmount(moveOperations(edited, {std::string(expense.id)}, "livret", changes.context)),
         60000);
+    EXPECT_EQ(lineAmount(deleteOperations(edited, {std::string(expense.id)}, changes.context)),
+              60000);
     // Deleting the line itself leaves the expense.
-    const AppData noLine = settled(deleteOperations(edited, {"line"}, changes.context));
+    const AppData noLine = deleteOperations(edited, {"line"}, changes.context);
     EXPECT_EQ(operationIds(noLine.operations), (std::vector<std::string>{std::string(expense.id)}));
   }
 }

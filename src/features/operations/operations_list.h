@@ -6,14 +6,14 @@
 // view shares the account's sorted operations and the filters.
 //
 // Building the sorted operations of an account reads every operation of the
-// document once; filtering walks the account's operations once. The cache at
-// the end keeps both for the last document and inputs, so that asking again,
-// or only for more rows, does neither again.
+// document once; filtering walks the account's operations once.
+// OperationsViewCache (features/accounts/operations_view_cache.h) keeps both
+// for the last document and inputs, so that asking again, or only for more
+// rows, does neither again.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +23,9 @@
 #include "core/json.h"
 #include "core/money.h"
 #include "features/accounts/account.h"
-#include "features/accounts/operation.h"
 #include "features/categories/catalogue.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 
 namespace calepa {
 
@@ -62,10 +62,6 @@ struct OperationsListQuery {
 
 // True when the month filter, the trimmed search or one of the three filters is set.
 bool isFilterActive(const OperationsListQuery& query);
-
-// A text as the list's search compares it: in lower case, with no-break
-// spaces (U+00A0 and U+202F) turned into ordinary spaces.
-std::string foldSearchText(std::string_view text);
 
 // The colour of an operation's bubble, from its category id or, without one,
 // its type: a hash over the UTF-16 code units of the text picks one of seven.
@@ -133,6 +129,28 @@ class AccountOperations {
   std::vector<Cents> after_;  // the balance after each sorted operation
 };
 
+// What the list shows of budget lines. A budget line is an operation with a
+// `budgetId`; what its budget holds and how much of it the month's expenses
+// have consumed is for the budgets feature to say. Budgets depend on
+// operations, so the callers pass it in (budgetLineView() in
+// features/budgets/budget_line.h). Its answers depend on the document's
+// budgets and categories only, besides the line and its account's operations:
+// the filtered rows of one version are carried to the next on that ground.
+class BudgetLineView {
+ public:
+  virtual ~BudgetLineView() = default;
+  // The text the search looks into for the lines of the budget with this id;
+  // nothing when the document holds no such budget (its lines are then found
+  // by their labels only).
+  virtual std::optional<std::string> searchedText(const AppData& document,
+                                                  std::string_view budgetId) const = 0;
+  // The `budget` member of a budget line's row: {"exists", "markName", "text",
+  // "percent", "percentText", "categoryName", "overrun"}. `operations` are
+  // those of the line's account.
+  virtual Json row(const AppData& document, const AccountOperations& operations,
+                   const Operation& line) const = 0;
+};
+
 // The operations that pass the list's filters, in list order, with the
 // running balance after each, accumulated over these rows only.
 struct ListRows {
@@ -140,7 +158,7 @@ struct ListRows {
   std::vector<Cents> balances;
 };
 ListRows filterListRows(const AppData& document, const AccountOperations& operations,
-                        const OperationsListQuery& query);
+                        const OperationsListQuery& query, const BudgetLineView& budgetLines);
 // The same, where `previous` are the rows of the same query on the document
 // `operations` was built from: the operations carried over from it keep their
 // verdict (unless the budgets or categories changed, which the search reads).
@@ -149,7 +167,8 @@ struct EarlierRows {
   const ListRows& rows;
 };
 ListRows filterListRows(const AppData& document, const AccountOperations& operations,
-                        const OperationsListQuery& query, const EarlierRows& previous);
+                        const OperationsListQuery& query, const BudgetLineView& budgetLines,
+                        const EarlierRows& previous);
 
 // The list's view model (the shape of OperationsListView in
 // ui/src/screens/account/api.ts): the latest query.count rows, oldest first,
@@ -157,42 +176,10 @@ ListRows filterListRows(const AppData& document, const AccountOperations& operat
 // rows shared by key.
 Json operationsListView(const AppData& document, const AccountOperations& operations,
                         const ListRows& rows, const OperationsListQuery& query,
-                        std::string_view today);
+                        std::string_view today, const BudgetLineView& budgetLines);
 
 // The same, without a cache; nothing when no account has the id.
 std::optional<Json> operationsListView(const AppData& document, const OperationsListQuery& query,
-                                       std::string_view today);
-
-// The sorted operations of the accounts asked about, and the rows of the last
-// query. The rows are kept for one document; the sorted operations of an
-// account are rebuilt from those of the last document they were asked on, so
-// that a change of one record costs little more than reading the list of
-// records. Safe to call from several threads.
-class OperationsViewCache {
- public:
-  // The account's sorted operations on that document; nullptr when no account
-  // has the id.
-  std::shared_ptr<const AccountOperations> accountOperations(
-      const std::shared_ptr<const AppData>& document, std::string_view accountId);
-  // The list's view model; nothing when no account has the id.
-  std::optional<Json> list(const std::shared_ptr<const AppData>& document,
-                           const OperationsListQuery& query, std::string_view today);
-
- private:
-  struct Built {
-    std::shared_ptr<const AppData> document;  // kept alive for the next build
-    std::shared_ptr<const AccountOperations> operations;
-  };
-  struct Rows {
-    std::shared_ptr<const AppData> document;
-    std::shared_ptr<const AccountOperations> operations;
-    OperationsListQuery query;  // without count and shown month
-    std::shared_ptr<const ListRows> rows;
-  };
-
-  std::mutex mutex_;
-  std::vector<Built> accounts_;  // one per account id asked about
-  std::optional<Rows> rows_;
-};
+                                       std::string_view today, const BudgetLineView& budgetLines);
 
 }  // namespace calepa

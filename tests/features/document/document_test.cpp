@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "features/accounts/account.h"
-#include "features/accounts/operation.h"
-#include "features/accounts/recurring.h"
 #include "features/budgets/budget.h"
 #include "features/categories/catalogue.h"
+#include "features/operations/operation.h"
+#include "features/recurring/recurring.h"
 
 namespace calepa {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "features/accounts/operations_list.h"
+#include "features/operations/operations_list.h"
 #include "features/savings/savings.h"
 #include "operations_fixture.h"
 

@@ -4,10 +4,10 @@
 
 #include "core/json.h"
 #include "features/accounts/account.h"
-#include "features/accounts/operation.h"
-#include "features/accounts/recurring.h"
 #include "features/budgets/budget.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
+#include "features/recurring/recurring.h"
 
 namespace calepa {
 namespace {

@@ -310,24 +310,6 @@ void BM_FinalBalanceAndUpcomingBusiestAccount(benchmark::State& state) {
 }
 BENCHMARK(BM_FinalBalanceAndUpcomingBusiestAccount)->Unit(benchmark::kMicrosecond);
 
-void BM_AccountLedgerBuild(benchmark::State& state) {
-  const AppData& document = largeDocument();
-  const Account& account = busiestAccount(document);
-  for (auto _ : state) benchmark::DoNotOptimize(AccountLedger(account, document.operations));
-}
-BENCHMARK(BM_AccountLedgerBuild)->Unit(benchmark::kMillisecond);
-
-void BM_AccountLedgerFigures(benchmark::State& state) {
-  const AppData& document = largeDocument();
-  const AccountLedger ledger(busiestAccount(document), document.operations);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ledger.balanceAt("2026-06-15"));
-    benchmark::DoNotOptimize(ledger.finalBalance());
-    benchmark::DoNotOptimize(ledger.upcomingTotal("2026-06-15"));
-  }
-}
-BENCHMARK(BM_AccountLedgerFigures)->Unit(benchmark::kMicrosecond);
-
 // The operations list of the busiest account: its operations sorted with their
 // running balances.
 void BM_RunningBalancesBusiestAccount(benchmark::State& state) {

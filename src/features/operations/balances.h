@@ -3,7 +3,10 @@
 // Balances, computed on the spot from an account's opening balance and its
 // operations; nothing here is stored. Only the account's `initialBalance` and
 // the operations' `accountId`, `date`, `type` and `amount` count. Sums are
-// exact and saturate at the limits of Cents rather than overflow.
+// exact and saturate at the limits of Cents rather than overflow. These scans
+// are the reference: the one ledger of an account, sorted once per document
+// version and advanced from the previous one, is AccountOperations
+// (operations_list.h), which the tests hold to them.
 
 #include <memory>
 #include <string>
@@ -36,27 +39,5 @@ std::vector<RunningBalance> runningBalances(Cents start, const RecordList<Operat
 // From 0, the account's operations dated after `date`.
 Cents upcomingTotal(const RecordList<Operation>& operations, std::string_view accountId,
                     std::string_view date);
-
-// The balances of one account answered without scanning the document: its
-// operations' dates in order with the running sums after each. Build one per
-// account and document version (a scan of every operation); then balanceAt,
-// finalBalance and upcomingTotal cost a binary search. Gives the same figures
-// as the functions above while the sums stay within the range of Cents.
-class AccountLedger {
- public:
-  AccountLedger(const Account& account, const RecordList<Operation>& operations);
-
-  Cents balanceAt(std::string_view date) const;
-  Cents finalBalance() const;
-  Cents upcomingTotal(std::string_view date) const;
-
- private:
-  // The movement of the operations dated on or before the date.
-  Cents movementUntil(std::string_view date) const;
-
-  Cents initialBalance_ = 0;
-  std::vector<std::string> dates_;  // sorted as text
-  std::vector<Cents> sums_;         // movement after each date, from 0
-};
 
 }  // namespace calepa

@@ -310,6 +310,16 @@ Cents AccountOperations::balanceAt(std::string_view date) const {
   return after_[static_cast<std::size_t>(end - sorted_.begin()) - 1];
 }
 
+Cents AccountOperations::finalBalance() const {
+  return after_.empty() ? account_->initialBalance : after_.back();
+}
+
+Cents AccountOperations::upcomingTotal(std::string_view date) const {
+  // Between two running balances that saturated nothing, the difference is
+  // exactly the movement of the operations after the date.
+  return subtractSaturating(finalBalance(), balanceAt(date));
+}
+
 namespace {
 
 // The rows; `passedBefore`, when given, answers for the carried operations.

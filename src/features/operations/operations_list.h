@@ -103,6 +103,10 @@ class AccountOperations {
   std::pair<std::size_t, std::size_t> monthRange(std::string_view month) const;
   // balanceAt: the opening balance and the operations dated on or before the date.
   Cents balanceAt(std::string_view date) const;
+  // finalBalance: the opening balance and every operation.
+  Cents finalBalance() const;
+  // upcomingTotal: the operations dated after the date, from 0.
+  Cents upcomingTotal(std::string_view date) const;
 
   // An operation with numbers that order it as compareOperations does, and
   // what it adds to the balance; built once per operation.

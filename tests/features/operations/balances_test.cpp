@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "features/operations/operations_list.h"
 #include "operations_fixture.h"
 
 namespace calepa {
@@ -41,8 +42,8 @@ TEST(Balances, CountOperationsFromTheirDateOnwards) {
               balanceAt(courant, data.operations, today) +
                   upcomingTotal(data.operations, "courant", today));
   }
-  // The ledger gives the same figures without scanning.
-  const AccountLedger ledger(courant, data.operations);
+  // The account's ledger gives the same figures without scanning.
+  const AccountOperations ledger(data, data.accounts[0]);
   for (std::string_view day :
        {std::string_view("2025-01-01"), std::string_view("2025-03-04"), kToday,
         std::string_view("2025-03-31"), std::string_view("2099-12-31")}) {

@@ -53,12 +53,12 @@ TEST(FoldText, Latin1FastPathAgreesWithUnicode) {
 }
 
 TEST(FoldedContains, LooksForTheFoldedQueryInEachTextAfresh) {
-  EXPECT_TRUE(foldedContains("Loyer\u00A0MARS", "loyer mars", TextFold::NoBreakSpaces));
-  EXPECT_FALSE(foldedContains("Loyer\u00A0MARS", "loyer mars", TextFold::LowerCase));
-  EXPECT_TRUE(foldedContains("ŒUVRES COMPLÈTES", "complètes", TextFold::LowerCase));
+  EXPECT_TRUE(foldedContains<TextFold::NoBreakSpaces>("Loyer\u00A0MARS", "loyer mars"));
+  EXPECT_FALSE(foldedContains<TextFold::LowerCase>("Loyer\u00A0MARS", "loyer mars"));
+  EXPECT_TRUE(foldedContains<TextFold::LowerCase>("ŒUVRES COMPLÈTES", "complètes"));
   // A shorter text after a longer one finds nothing the longer one held.
-  EXPECT_FALSE(foldedContains("Œuvre", "complètes", TextFold::LowerCase));
-  EXPECT_FALSE(foldedContains("ab", "complètes", TextFold::LowerCase));
+  EXPECT_FALSE(foldedContains<TextFold::LowerCase>("Œuvre", "complètes"));
+  EXPECT_FALSE(foldedContains<TextFold::LowerCase>("ab", "complètes"));
 }
 
 }  // namespace

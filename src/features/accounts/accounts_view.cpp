@@ -25,7 +25,7 @@ constexpr std::array<AccountType, 4> kTypeOrder = {AccountType::Checking, Accoun
                                                    AccountType::Investment, AccountType::Credit};
 
 bool contains(std::string_view text, std::string_view query) {
-  return foldedContains(text, query, TextFold::LowerCase);
+  return foldedContains<TextFold::LowerCase>(text, query);
 }
 
 // The savings contract number, or else the credit contract number.

@@ -58,7 +58,7 @@ Json operationsCalendarView(const AppData& document, const AccountOperations& op
   for (std::size_t i = first; i < last; ++i) {
     const Operation& operation = *operations.sorted()[i];
     if (!passesFieldFilters(operation, query.filters)) continue;
-    if (!search.empty() && !foldedContains(operation.label, search, TextFold::LowerCase)) continue;
+    if (!search.empty() && !foldedContains<TextFold::LowerCase>(operation.label, search)) continue;
     pills[operation.date].push_back(pill(document, operation));
   }
 

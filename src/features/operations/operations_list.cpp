@@ -342,7 +342,7 @@ ListRows filterRows(const AppData& document, const AccountOperations& operations
   };
   const auto passes = [&](const Operation& operation) {
     if (!passesFieldFilters(operation, query.filters)) return false;
-    return search.empty() || foldedContains(operation.label, search, TextFold::NoBreakSpaces) ||
+    return search.empty() || foldedContains<TextFold::NoBreakSpaces>(operation.label, search) ||
            (operation.budgetId && phraseMatches(*operation.budgetId));
   };
 

@@ -13,7 +13,7 @@ export default defineConfig({
   reporter: [["list"]],
   projects: [
     { name: "chromium", testIgnore: /desktop\// },
-    { name: "desktop", testMatch: /desktop\/.*\.spec\.ts/ },
+    { name: "desktop", testDir: "./tests/desktop" },
   ],
   use: {
     headless: true,

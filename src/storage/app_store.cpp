@@ -148,23 +148,17 @@ CommandResult AppStore::execute(const Command& command, const ChangeContext& con
   return result;
 }
 
-std::optional<std::uint64_t> AppStore::undo() {
-  std::lock_guard guard(commandMutex_);
-  if (undo_.empty()) return std::nullopt;
-  HistoryEntry entry = std::move(undo_.back());
-  undo_.pop_back();
-  redo_.push_back({data(), entry.label});
-  const std::uint64_t revision = install(std::move(entry.document));
-  publishHistory();
-  return revision;
-}
+std::optional<std::uint64_t> AppStore::undo() { return step(undo_, redo_); }
 
-std::optional<std::uint64_t> AppStore::redo() {
+std::optional<std::uint64_t> AppStore::redo() { return step(redo_, undo_); }
+
+std::optional<std::uint64_t> AppStore::step(std::deque<HistoryEntry>& from,
+                                            std::deque<HistoryEntry>& to) {
   std::lock_guard guard(commandMutex_);
-  if (redo_.empty()) return std::nullopt;
-  HistoryEntry entry = std::move(redo_.back());
-  redo_.pop_back();
-  undo_.push_back({data(), entry.label});
+  if (from.empty()) return std::nullopt;
+  HistoryEntry entry = std::move(from.back());
+  from.pop_back();
+  to.push_back({data(), entry.label});
   const std::uint64_t revision = install(std::move(entry.document));
   publishHistory();
   return revision;

@@ -142,6 +142,9 @@ class AppStore {
   std::deque<HistoryEntry> redo_;
   HistoryState history_;
   void publishHistory();
+  // Undo and redo alike: makes the newest version of `from` current and keeps
+  // the current one at the end of `to`.
+  std::optional<std::uint64_t> step(std::deque<HistoryEntry>& from, std::deque<HistoryEntry>& to);
   std::uint64_t updateWith(const std::function<AppData(const AppData&)>& change,
                            const ChangeContext* settleContext);
   SaveQueue queue_;  // last: its thread stops first

@@ -269,10 +269,7 @@ void BM_UpsertOperationIndexed(benchmark::State& state) {
   const Operation& expense = *change.after.operations.back();
   BudgetLineIndex index(change.before);
   for (auto _ : state) {
-    {
-      const BudgetLineIndexScope scope(index);
-      benchmark::DoNotOptimize(upsertOperation(change.before, expense, context));
-    }
+    benchmark::DoNotOptimize(index.reconcile(*withOperation(change.before, expense), context));
     state.PauseTiming();
     index.advance(change.before);
     state.ResumeTiming();

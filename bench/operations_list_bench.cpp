@@ -19,7 +19,6 @@
 #include "core/ids.h"
 #include "features/accounts/account.h"
 #include "features/accounts/account_screen_view.h"
-#include "features/accounts/operations_view_cache.h"
 #include "features/budgets/operation_changes.h"
 #include "features/budgets/reconcile.h"
 #include "features/document/change.h"
@@ -28,6 +27,7 @@
 #include "features/operations/operations_list.h"
 #include "features/operations/operations_ops.h"
 #include "features/operations/suggestions.h"
+#include "features/versions/document_version.h"
 #include "tools/document_generator.h"
 
 namespace calepa {
@@ -85,6 +85,27 @@ const Documents& documents() {
   return built;
 }
 
+// The versions as the app store makes them: each one from the one before,
+// carrying what that one built.
+class Versions {
+ public:
+  explicit Versions(const Documents& docs)
+      : docs_(docs), current_(std::make_unique<DocumentVersion>(docs.versions.front(), 1)) {}
+  // The next document of the series, as a new version.
+  DocumentVersion& next() {
+    index_ = (index_ + 1) % docs_.versions.size();
+    current_ = std::make_unique<DocumentVersion>(docs_.versions[index_], ++revision_, *current_);
+    return *current_;
+  }
+  DocumentVersion& current() { return *current_; }
+
+ private:
+  const Documents& docs_;
+  std::unique_ptr<DocumentVersion> current_;
+  std::size_t index_ = 0;
+  std::uint64_t revision_ = 1;
+};
+
 OperationsListQuery listQuery(std::string search = {}) {
   OperationsListQuery query;
   query.accountId = documents().busiest;
@@ -96,14 +117,9 @@ OperationsListQuery listQuery(std::string search = {}) {
 // After each command, as the host asks: the account's sorted operations are
 // rebuilt from those of the version before.
 void BM_OperationsListAfterChange(benchmark::State& state) {
-  const Documents& docs = documents();
-  OperationsViewCache cache;
+  Versions versions(documents());
   const OperationsListQuery query = listQuery(state.range(0) == 0 ? "" : "carrefour");
-  std::size_t version = 0;
-  for (auto _ : state) {
-    version = (version + 1) % docs.versions.size();
-    benchmark::DoNotOptimize(cache.list(docs.versions[version], query, kToday));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(versions.next().operationsList(query, kToday));
 }
 BENCHMARK(BM_OperationsListAfterChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -113,46 +129,43 @@ void BM_OperationsListFirstTime(benchmark::State& state) {
   const Documents& docs = documents();
   const OperationsListQuery query = listQuery();
   for (auto _ : state) {
-    OperationsViewCache cache;
-    benchmark::DoNotOptimize(cache.list(docs.versions.front(), query, kToday));
+    const DocumentVersion version(docs.versions.front(), 1);
+    benchmark::DoNotOptimize(version.operationsList(query, kToday));
   }
 }
 BENCHMARK(BM_OperationsListFirstTime)->Unit(benchmark::kMillisecond);
 
 void BM_OperationsListUnchanged(benchmark::State& state) {
-  const Documents& docs = documents();
-  OperationsViewCache cache;
+  const DocumentVersion version(documents().versions.front(), 1);
   const OperationsListQuery query = listQuery();
-  cache.list(docs.versions.front(), query, kToday);
-  for (auto _ : state) benchmark::DoNotOptimize(cache.list(docs.versions.front(), query, kToday));
+  version.operationsList(query, kToday);
+  for (auto _ : state) benchmark::DoNotOptimize(version.operationsList(query, kToday));
 }
 BENCHMARK(BM_OperationsListUnchanged)->Unit(benchmark::kMicrosecond);
 
 // Scrolling back: 50 more rows each time, on the same document and filters.
 void BM_OperationsListMoreRows(benchmark::State& state) {
-  const Documents& docs = documents();
-  OperationsViewCache cache;
+  const DocumentVersion version(documents().versions.front(), 1);
   OperationsListQuery query = listQuery();
-  cache.list(docs.versions.front(), query, kToday);
+  version.operationsList(query, kToday);
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
     query.count = flip ? 100 : 50;
-    benchmark::DoNotOptimize(cache.list(docs.versions.front(), query, kToday));
+    benchmark::DoNotOptimize(version.operationsList(query, kToday));
   }
 }
 BENCHMARK(BM_OperationsListMoreRows)->Unit(benchmark::kMicrosecond);
 
 void BM_OperationsCalendarAfterChange(benchmark::State& state) {
   const Documents& docs = documents();
-  OperationsViewCache cache;
+  Versions versions(docs);
   const CalendarQuery query{docs.busiest, std::string(kMonth), {}};
-  std::size_t version = 0;
   for (auto _ : state) {
-    version = (version + 1) % docs.versions.size();
-    const auto& document = docs.versions[version];
-    const auto operations = cache.accountOperations(document, query.accountId);
-    benchmark::DoNotOptimize(operationsCalendarView(*document, *operations, query, kToday));
+    const DocumentVersion& version = versions.next();
+    const auto operations = version.accountOperations(query.accountId);
+    benchmark::DoNotOptimize(
+        operationsCalendarView(version.document(), *operations, query, kToday));
   }
 }
 BENCHMARK(BM_OperationsCalendarAfterChange)->Unit(benchmark::kMillisecond);
@@ -160,13 +173,12 @@ BENCHMARK(BM_OperationsCalendarAfterChange)->Unit(benchmark::kMillisecond);
 // The header, tabs and choices of the account screen after each command.
 void BM_AccountScreenAfterChange(benchmark::State& state) {
   const Documents& docs = documents();
-  OperationsViewCache cache;
-  std::size_t version = 0;
+  Versions versions(docs);
   for (auto _ : state) {
-    version = (version + 1) % docs.versions.size();
-    const auto& document = docs.versions[version];
-    const auto operations = cache.accountOperations(document, docs.busiest);
-    benchmark::DoNotOptimize(accountScreenView(*document, docs.busiest, kToday, operations.get()));
+    const DocumentVersion& version = versions.next();
+    const auto operations = version.accountOperations(docs.busiest);
+    benchmark::DoNotOptimize(
+        accountScreenView(version.document(), docs.busiest, kToday, operations.get()));
   }
 }
 BENCHMARK(BM_AccountScreenAfterChange)->Unit(benchmark::kMillisecond);
@@ -180,14 +192,12 @@ void BM_LabelSuggestionsKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelSuggestionsKeystroke)->Unit(benchmark::kMicrosecond);
 
-// The first keystroke after a change also builds the index of the new version.
+// The first keystroke after a change also builds the index of the new
+// version, from the index of the version before.
 void BM_LabelSuggestionsFirstKeystroke(benchmark::State& state) {
-  const Documents& docs = documents();
-  std::size_t version = 0;
-  for (auto _ : state) {
-    version = (version + 1) % docs.versions.size();
-    benchmark::DoNotOptimize(SuggestionIndex(docs.versions[version]->operations).labels("car"));
-  }
+  Versions versions(documents());
+  versions.current().suggestions();
+  for (auto _ : state) benchmark::DoNotOptimize(versions.next().suggestions()->labels("car"));
 }
 BENCHMARK(BM_LabelSuggestionsFirstKeystroke)->Unit(benchmark::kMillisecond);
 

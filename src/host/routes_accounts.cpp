@@ -42,7 +42,9 @@ std::optional<std::string> amountTextArgument(const Json& body) {
 
 Json accountsScreen(std::string_view query, RouteContext& context) {
   const AppSnapshot snapshot = context.store.snapshot();
-  return accountsView(*snapshot.data, todayDate(context.clock), queryParameter(query, "q"))
+  const DocumentVersion& version = *snapshot.version;
+  return accountsView(version.document(), todayDate(context.clock), queryParameter(query, "q"),
+                      [&](std::string_view id) { return version.accountOperations(id); })
       .with("revision", revisionOf(snapshot.revision));
 }
 

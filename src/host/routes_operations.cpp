@@ -3,14 +3,12 @@
 #include <charconv>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 
 #include "core/clock.h"
 #include "core/dates.h"
 #include "features/accounts/account_screen_view.h"
-#include "features/accounts/operations_view_cache.h"
 #include "features/document/document.h"
 #include "features/operations/calendar_view.h"
 #include "features/operations/operations_list.h"
@@ -21,30 +19,6 @@
 
 namespace calepa {
 namespace {
-
-// What the views keep between requests, for the current document only.
-struct OperationRoutesState {
-  OperationsViewCache operations;
-  std::mutex mutex;
-  std::shared_ptr<const AppData> suggestionsDocument;
-  std::shared_ptr<const SuggestionIndex> suggestions;
-
-  // The index of the document's operations, advanced from the previous
-  // version's index: the first keystroke after a change reads only the
-  // records that change added or removed.
-  std::shared_ptr<const SuggestionIndex> suggestionIndex(
-      const std::shared_ptr<const AppData>& document) {
-    std::lock_guard lock(mutex);
-    if (suggestionsDocument == document && suggestions != nullptr) return suggestions;
-    std::shared_ptr<const RecordList<Operation>> operations(document, &document->operations);
-    suggestions =
-        suggestions == nullptr
-            ? std::make_shared<const SuggestionIndex>(std::move(operations))
-            : std::make_shared<const SuggestionIndex>(*suggestions, std::move(operations));
-    suggestionsDocument = document;
-    return suggestions;
-  }
-};
 
 // A month key YYYY-MM; the current month when empty.
 std::string monthParameter(std::string_view query, std::string_view name,
@@ -96,15 +70,15 @@ Json withNeighbourMonths(const Json& view, std::string_view month) {
   return view.with("previousMonth", shiftMonth(month, -1)).with("nextMonth", shiftMonth(month, 1));
 }
 
-Json accountScreen(OperationRoutesState& state, std::string_view query, RouteContext& context) {
+Json accountScreen(std::string_view query, RouteContext& context) {
   const AppSnapshot snapshot = context.store.snapshot();
   const std::string id = queryParameter(query, "id");
-  const auto operations = state.operations.accountOperations(snapshot.data, id);
+  const auto operations = snapshot.version->accountOperations(id);
   return accountScreenView(*snapshot.data, id, todayDate(context.clock), operations.get())
       .with("revision", revisionOf(snapshot.revision));
 }
 
-Json operationsList(OperationRoutesState& state, std::string_view query, RouteContext& context) {
+Json operationsList(std::string_view query, RouteContext& context) {
   const AppSnapshot snapshot = context.store.snapshot();
   OperationsListQuery list;
   list.accountId = accountParameter(query, *snapshot.data);
@@ -114,19 +88,18 @@ Json operationsList(OperationRoutesState& state, std::string_view query, RouteCo
   }
   list.filters = filtersParameter(query);
   list.count = countParameter(query);
-  std::optional<Json> view = state.operations.list(snapshot.data, list, todayDate(context.clock));
+  std::optional<Json> view = snapshot.version->operationsList(list, todayDate(context.clock));
   if (!view) throw BadRequest("no account has this id");
   return withNeighbourMonths(*view, list.month).with("revision", revisionOf(snapshot.revision));
 }
 
-Json operationsCalendar(OperationRoutesState& state, std::string_view query,
-                        RouteContext& context) {
+Json operationsCalendar(std::string_view query, RouteContext& context) {
   const AppSnapshot snapshot = context.store.snapshot();
   CalendarQuery calendar;
   calendar.accountId = accountParameter(query, *snapshot.data);
   calendar.month = monthParameter(query, "month", context);
   calendar.filters = filtersParameter(query);
-  const auto operations = state.operations.accountOperations(snapshot.data, calendar.accountId);
+  const auto operations = snapshot.version->accountOperations(calendar.accountId);
   if (operations == nullptr) throw BadRequest("no account has this id");
   return withNeighbourMonths(operationsCalendarView(*snapshot.data, *operations, calendar,
                                                     todayDate(context.clock)),
@@ -134,15 +107,14 @@ Json operationsCalendar(OperationRoutesState& state, std::string_view query,
       .with("revision", revisionOf(snapshot.revision));
 }
 
-Json labelSuggestionsView(OperationRoutesState& state, std::string_view query,
-                          RouteContext& context) {
+Json labelSuggestionsView(std::string_view query, RouteContext& context) {
   const AppSnapshot snapshot = context.store.snapshot();
   const std::string typed = queryParameter(query, "q");
   // The folded forms let the compose line find the suggestion that is the
   // typed label, compared as the suggestions themselves are found.
   JsonArray suggestions;
   JsonArray folded;
-  for (std::string& label : state.suggestionIndex(snapshot.data)->labels(typed)) {
+  for (std::string& label : snapshot.version->suggestions()->labels(typed)) {
     folded.emplace_back(normaliseLabel(label));
     suggestions.emplace_back(std::move(label));
   }
@@ -152,17 +124,15 @@ Json labelSuggestionsView(OperationRoutesState& state, std::string_view query,
                          {"revision", revisionOf(snapshot.revision)}});
 }
 
-Json suggestCategoryView(OperationRoutesState& state, std::string_view query,
-                         RouteContext& context) {
+Json suggestCategoryView(std::string_view query, RouteContext& context) {
   const std::string typeText = queryParameter(query, "type");
   if (!typeText.empty() && typeText != "expense" && typeText != "income") {
     throw BadRequest("type must be \"expense\" or \"income\"");
   }
   const OperationType type = typeText == "income" ? OperationType::Income : OperationType::Expense;
   const AppSnapshot snapshot = context.store.snapshot();
-  const std::optional<std::string> category =
-      state.suggestionIndex(snapshot.data)
-          ->category(snapshot.data->categories, queryParameter(query, "label"), type);
+  const std::optional<std::string> category = snapshot.version->suggestions()->category(
+      snapshot.data->categories, queryParameter(query, "label"), type);
   return Json(JsonObject{{"categoryId", optionalText(category)},
                          {"revision", revisionOf(snapshot.revision)}});
 }
@@ -170,22 +140,11 @@ Json suggestCategoryView(OperationRoutesState& state, std::string_view query,
 }  // namespace
 
 void addOperationRoutes(RouteTable& table) {
-  auto state = std::make_shared<OperationRoutesState>();
-  table.views.emplace("accountScreen", [state](std::string_view query, RouteContext& context) {
-    return accountScreen(*state, query, context);
-  });
-  table.views.emplace("operationsList", [state](std::string_view query, RouteContext& context) {
-    return operationsList(*state, query, context);
-  });
-  table.views.emplace("operationsCalendar", [state](std::string_view query, RouteContext& context) {
-    return operationsCalendar(*state, query, context);
-  });
-  table.views.emplace("labelSuggestions", [state](std::string_view query, RouteContext& context) {
-    return labelSuggestionsView(*state, query, context);
-  });
-  table.views.emplace("suggestCategory", [state](std::string_view query, RouteContext& context) {
-    return suggestCategoryView(*state, query, context);
-  });
+  table.views.emplace("accountScreen", accountScreen);
+  table.views.emplace("operationsList", operationsList);
+  table.views.emplace("operationsCalendar", operationsCalendar);
+  table.views.emplace("labelSuggestions", labelSuggestionsView);
+  table.views.emplace("suggestCategory", suggestCategoryView);
 }
 
 }  // namespace calepa

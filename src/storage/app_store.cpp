@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "features/budgets/reconcile.h"
 #include "features/document/document.h"
 
 namespace calepa {
@@ -22,8 +21,8 @@ AppStore::AppStore(DataStore& store)
   }
   {
     std::lock_guard lock(stateMutex_);
-    data_ = std::move(loaded);
     revision_ = 1;
+    version_ = std::make_shared<DocumentVersion>(std::move(loaded), revision_);
   }
   readLocation();
 }
@@ -61,17 +60,27 @@ void AppStore::readLocation() {
   // A reading without an error leaves the shown error as it is.
   if (error) fileError_ = error;
   // The page redraws when the revision moves, also for a change of the file state.
-  if (changed && data_) ++revision_;
+  if (changed && version_) ++revision_;
 }
 
 AppSnapshot AppStore::snapshot() const {
   std::lock_guard lock(stateMutex_);
-  return AppSnapshot{data_, revision_, fileName_, linkedToFile_, fileError_};
+  return AppSnapshot{version_->shared(), version_, revision_, fileName_, linkedToFile_, fileError_};
 }
 
 std::shared_ptr<const AppData> AppStore::data() const {
   std::lock_guard lock(stateMutex_);
-  return data_;
+  return version_->shared();
+}
+
+std::shared_ptr<const DocumentVersion> AppStore::version() const {
+  std::lock_guard lock(stateMutex_);
+  return version_;
+}
+
+std::shared_ptr<DocumentVersion> AppStore::currentVersion() const {
+  std::lock_guard lock(stateMutex_);
+  return version_;
 }
 
 std::uint64_t AppStore::revision() const {
@@ -94,19 +103,17 @@ std::optional<FileError> AppStore::fileError() const {
   return fileError_;
 }
 
-BudgetLineIndex& AppStore::budgetIndex(const AppData& current) {
-  if (!budgetIndex_) budgetIndex_ = std::make_unique<BudgetLineIndex>(current);
-  return *budgetIndex_;
-}
-
 std::uint64_t AppStore::install(std::shared_ptr<const AppData> next) {
-  // Beside the new document also after a change that reconciled nothing.
-  if (budgetIndex_) budgetIndex_->advance(*next);
+  const std::shared_ptr<DocumentVersion> current = currentVersion();
   std::uint64_t revision = 0;
   {
     std::lock_guard lock(stateMutex_);
-    data_ = next;
     revision = ++revision_;
+  }
+  auto version = std::make_shared<DocumentVersion>(next, revision, *current);
+  {
+    std::lock_guard lock(stateMutex_);
+    version_ = std::move(version);
   }
   queue_.push(std::move(next));
   return revision;
@@ -122,25 +129,24 @@ void AppStore::publishHistory() {
 
 CommandResult AppStore::execute(const Command& command, const ChangeContext& context) {
   std::lock_guard guard(commandMutex_);
-  // Only commands replace the document, and they hold the command lock, so
-  // the document read here is still the current one when the result is set.
-  const std::shared_ptr<const AppData> current = data();
+  // Only commands replace the version, and they hold the command lock, so the
+  // version read here is still the current one when the result is set.
+  const std::shared_ptr<DocumentVersion> current = currentVersion();
   CommandResult result;
   try {
-    const BudgetLineIndexScope scope(budgetIndex(*current));
-    result.outcome = applyCommand(*current, command, context);
+    result.outcome = applyCommand(current->document(), command, context, &current->budgetLines());
   } catch (...) {
-    budgetIndex_.reset();
+    current->dropBudgetLines();
     throw;
   }
   if (!result.outcome.changed()) {
-    // The reconciliation may have advanced the index to a result that was
-    // then dropped: bring it back to the current document.
-    if (budgetIndex_) budgetIndex_->advance(*current);
+    // The reconciliation may have brought the index to a result that was then
+    // dropped.
+    current->rewindBudgetLines();
     result.revision = revision();
     return result;
   }
-  undo_.push_back({current, result.outcome.label});
+  undo_.push_back({current->shared(), result.outcome.label});
   if (undo_.size() > kHistoryLimit) undo_.pop_front();
   redo_.clear();
   result.revision = install(result.outcome.document);
@@ -181,15 +187,17 @@ std::uint64_t AppStore::update(const std::function<AppData(const AppData&)>& cha
 std::uint64_t AppStore::updateWith(const std::function<AppData(const AppData&)>& change,
                                    const ChangeContext* settleContext) {
   std::lock_guard guard(commandMutex_);
-  const std::shared_ptr<const AppData> current = data();
+  const std::shared_ptr<DocumentVersion> current = currentVersion();
   std::shared_ptr<const AppData> next;
   try {
-    const BudgetLineIndexScope scope(budgetIndex(*current));
-    AppData changed = change(*current);
-    if (settleContext) changed = settleDocument(std::move(changed), *settleContext);
+    AppData changed = change(current->document());
+    if (settleContext) {
+      changed = settleDocument(current->document(), std::move(changed), *settleContext,
+                               &current->budgetLines());
+    }
     next = std::make_shared<const AppData>(std::move(changed));
   } catch (...) {
-    budgetIndex_.reset();
+    current->dropBudgetLines();
     throw;
   }
   return install(std::move(next));
@@ -212,14 +220,14 @@ FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
   try {
     std::shared_ptr<const AppData> opened = store_.openFile(path);
     if (!opened) return FileCommandOutcome::Cancelled;
-    budgetIndex_.reset();
     // The history belongs to the document that was open.
     undo_.clear();
     redo_.clear();
     publishHistory();
     std::lock_guard lock(stateMutex_);
-    data_ = std::move(opened);
     ++revision_;
+    // Nothing of the other document is carried.
+    version_ = std::make_shared<DocumentVersion>(std::move(opened), revision_);
     return FileCommandOutcome::Done;
   } catch (const CalepaFileError&) {
     std::lock_guard lock(stateMutex_);

@@ -16,17 +16,19 @@
 #include <string_view>
 
 #include "features/commands/command.h"
+#include "features/versions/document_version.h"
 #include "storage/data_store.h"
 #include "storage/save_queue.h"
 
 namespace calepa {
 
 struct AppData;
-class BudgetLineIndex;
 
 // A consistent reading of the store.
 struct AppSnapshot {
   std::shared_ptr<const AppData> data;
+  // The current version: the document with what is derived from it.
+  std::shared_ptr<const DocumentVersion> version;
   std::uint64_t revision = 0;
   std::optional<std::string> fileName;
   bool linkedToFile = false;
@@ -64,6 +66,7 @@ class AppStore {
 
   AppSnapshot snapshot() const;
   std::shared_ptr<const AppData> data() const;
+  std::shared_ptr<const DocumentVersion> version() const;
   std::uint64_t revision() const;
   std::optional<std::string> fileName() const;
   bool linkedToFile() const;
@@ -108,11 +111,12 @@ class AppStore {
 
  private:
   void readLocation();
-  // Makes `next` current (under commandMutex_): the budget index follows it,
-  // the revision moves and the save queue takes it. Gives the new revision.
+  // Makes `next` current (under commandMutex_): a new version built on the
+  // current one, the revision moves and the save queue takes it. Gives the
+  // new revision.
   std::uint64_t install(std::shared_ptr<const AppData> next);
-  // The budget index for the current document, built at first use.
-  BudgetLineIndex& budgetIndex(const AppData& current);
+  // The current version, for the command path (under commandMutex_).
+  std::shared_ptr<DocumentVersion> currentVersion() const;
   struct HistoryEntry {
     std::shared_ptr<const AppData> document;  // the other version
     std::string label;
@@ -124,17 +128,14 @@ class AppStore {
   DataStore& store_;
   std::mutex commandMutex_;        // one command at a time
   mutable std::mutex stateMutex_;  // guards the fields below
-  std::shared_ptr<const AppData> data_;
+  // Only commands replace it, under commandMutex_; the command path alone
+  // uses its budget-line index.
+  std::shared_ptr<DocumentVersion> version_;
   std::uint64_t revision_ = 0;
   std::optional<std::string> fileName_;
   bool linkedToFile_ = false;
   std::optional<FileError> fileError_;
   std::function<void()> unsubscribe_;
-  // What the budget-line reconciliation knows of the current document, so
-  // that a command reconciles from the operations it changed. Built at the
-  // first command, dropped when another document is opened; only commands
-  // touch it, under commandMutex_.
-  std::unique_ptr<BudgetLineIndex> budgetIndex_;
   // The session's changes, newest last: undo_ holds the versions before each
   // change, redo_ the versions an undo left. Only commands touch them, under
   // commandMutex_; history_ mirrors their labels for readers.

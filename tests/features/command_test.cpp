@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "features/budgets/reconcile.h"
 #include "operations_fixture.h"
 
 namespace calepa {
@@ -27,7 +28,7 @@ AppData fixture() {
                 {{"categoryId", Json("courses")}, {"budgetId", Json("b")}}),
   };
   Changes changes;
-  return settleDocument(document(parts), changes.context);
+  return reconcileBudgetLines(document(parts), changes.context);
 }
 
 NewOperation groceries(std::string accountId) {
@@ -150,6 +151,41 @@ TEST(ApplyCommand, BudgetLinesAreSettledAfterEveryCommand) {
       *added.document, MoveOperationsCommand{{added.recordId}, "livret"}, changes.context);
   ASSERT_TRUE(moved.changed());
   EXPECT_EQ(lineAmount(*moved.document), 60000);
+}
+
+// However a change removes an account, the situation forgets it: its wealth
+// entry and the property's link to it as its loan.
+TEST(SettleDocument, TheSituationForgetsARemovedAccount) {
+  Changes changes;
+  DocumentParts parts;
+  parts.accounts = {account("a", "A", "checking"), account("b", "B", "savings"),
+                    account("loan", "Prêt", "credit")};
+  parts.situation = parseJson(R"({
+    "accountWealth": [{"accountId": "a", "holder": "Léa"}, {"accountId": "b", "wealthClass": "cash"}],
+    "properties": [{"id": "p", "name": "Maison", "estimate": 1, "holder": "", "primaryResidence": true,
+                    "creditAccountId": "a", "createdAt": "x", "updatedAt": "x"}]})");
+  const AppData data = document(parts);
+  const CommandOutcome deleted = applyCommand(data, DeleteAccountCommand{"a"}, changes.context);
+  ASSERT_TRUE(deleted.changed());
+  const Situation& situation = *deleted.document->situation;
+  ASSERT_EQ(situation.accountWealth.size(), 1u);
+  EXPECT_EQ(situation.accountWealth[0]->accountId, "b");
+  ASSERT_EQ(situation.properties.size(), 1u);
+  EXPECT_FALSE(situation.properties[0]->creditAccountId.has_value());
+  EXPECT_EQ(memberNames(situation.properties[0]->json),
+            (std::vector<std::string>{"id", "name", "estimate", "holder", "primaryResidence",
+                                      "createdAt", "updatedAt"}));
+
+  // An account named nowhere in the situation leaves it shared.
+  const CommandOutcome withoutLoan =
+      applyCommand(data, DeleteAccountCommand{"loan"}, changes.context);
+  ASSERT_TRUE(withoutLoan.changed());
+  EXPECT_EQ(withoutLoan.document->situation, data.situation);
+
+  // The same when the account goes through any other change.
+  AppData removed = data;
+  removed.accounts.erase(removed.accounts.begin());
+  EXPECT_EQ(settleDocument(data, removed, changes.context).situation->accountWealth.size(), 1u);
 }
 
 }  // namespace

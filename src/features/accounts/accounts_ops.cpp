@@ -238,12 +238,6 @@ AppData deleteAccount(const AppData& document, std::string_view accountId, const
   changed |= removeRecords(next.monthAdditions, [&](const MonthAddition& m) {
     return m.isRecord() && m.accountId == accountId;
   });
-  if (next.situation) {
-    if (std::optional<Situation> situation = forgetAccount(*next.situation, accountId)) {
-      next.situation = std::make_shared<const Situation>(std::move(*situation));
-      changed = true;
-    }
-  }
   return changed ? next : document;
 }
 

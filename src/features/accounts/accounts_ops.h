@@ -80,10 +80,11 @@ Account applyAccountEdit(const Account& stored, const AccountFormValues& values,
 
 // Replaces the account with the same id where it stands, or appends it.
 AppData saveAccount(const AppData& document, const Account& account, const ChangeContext& context);
-// Removes the account with its operations, recurring operations, budgets,
-// month additions and its traces in the household situation. Operations and
-// recurring operations of other accounts that name it as a transfer's
-// destination stay.
+// Removes the account with its operations, recurring operations, budgets and
+// month additions. Operations and recurring operations of other accounts that
+// name it as a transfer's destination stay. Its traces in the household
+// situation go when the change is settled (settleDocument), as after any
+// change that removes an account.
 AppData deleteAccount(const AppData& document, std::string_view accountId,
                       const ChangeContext& context);
 // Sets the opening balance and updatedAt; unchanged for a missing or credit

@@ -16,6 +16,7 @@
 
 #include "features/budgets/budget.h"
 #include "features/categories/catalogue.h"
+#include "features/document/record_pairing.h"
 #include "features/operations/operation.h"
 #include "features/operations/operations_ops.h"
 
@@ -99,8 +100,6 @@ BudgetRemainder budgetRemainder(Cents amount, Cents spent) {
 }
 
 namespace {
-
-thread_local BudgetLineIndex* activeIndex = nullptr;
 
 // Budgets by id; a repeated id names its first budget.
 std::unordered_map<std::string_view, const Budget*> budgetsById(const AppData& document) {
@@ -370,76 +369,29 @@ struct BudgetLineIndex::State {
 
   void advance(const RecordList<Operation>& next) {
     lastRead = 0;
-    RecordList<Operation>& old = records;
-    const std::size_t n = old.size(), m = next.size();
-    std::size_t prefix = 0;
-    while (prefix < n && prefix < m && old[prefix].get() == next[prefix].get()) ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < n - prefix && suffix < m - prefix &&
-           old[n - 1 - suffix].get() == next[m - 1 - suffix].get()) {
-      ++suffix;
-    }
-    const std::size_t oldEnd = n - suffix, newEnd = m - suffix;
+    const ListDifference difference = listDifference(records, next);
+    if (difference.removed == 0 && difference.added == 0) return;
     // Past this many records read, reading the whole list afresh costs less
     // than following the changes (another document altogether, say).
-    const std::size_t readLimit = std::max<std::size_t>(8, m / 2);
-    if (oldEnd - prefix == newEnd - prefix) {
-      // Records replaced where they stand.
-      for (std::size_t i = prefix; i < oldEnd; ++i) {
-        if (old[i].get() == next[i].get()) continue;
-        if (lastRead > readLimit) {
-          rebuild(next);
-          return;
-        }
-        count(old[i], -1);
-        count(next[i], 1);
-        old[i] = next[i];
-      }
+    if (difference.removed + difference.added > std::max<std::size_t>(8, next.size() / 2)) {
+      rebuild(next);
       return;
     }
-    // A walk through both middles: a record found at its place is kept;
-    // otherwise records were taken away or added before the next one found
-    // a little further, or one record was replaced. Every step is right
-    // whatever it guesses; a bad guess only reads more records.
-    constexpr std::size_t kLookAhead = 8;
-    const auto findsAhead = [&](const RecordList<Operation>& list, std::size_t from,
-                                std::size_t end, const Operation* record) -> std::size_t {
-      for (std::size_t k = 1; k <= kLookAhead && from + k < end; ++k) {
-        if (list[from + k].get() == record) return k;
-      }
-      return 0;
-    };
-    RecordList<Operation> middle;
-    middle.reserve(newEnd - prefix);
-    std::size_t i = prefix, j = prefix;
-    while (i < oldEnd || j < newEnd) {
-      if (lastRead > readLimit) {
-        rebuild(next);
-        return;
-      }
-      if (i < oldEnd && j < newEnd && old[i].get() == next[j].get()) {
-        middle.push_back(std::move(old[i]));
-        ++i;
-        ++j;
-        continue;
-      }
-      std::size_t added = i == oldEnd ? newEnd - j : 0;
-      std::size_t removed = j == newEnd ? oldEnd - i : 0;
-      if (added == 0 && removed == 0) {
-        added = findsAhead(next, j, newEnd, old[i].get());
-        if (added == 0) removed = findsAhead(old, i, oldEnd, next[j].get());
-        if (added == 0 && removed == 0) added = removed = 1;  // replaced
-      }
-      for (; removed > 0; --removed, ++i) count(old[i], -1);
-      for (; added > 0; --added, ++j) {
-        count(next[j], 1);
-        middle.push_back(next[j]);
+    for (std::size_t j = 0; j < records.size(); ++j) {
+      if (difference.newPositionOf[j] < 0) count(records[j], -1);
+    }
+    RecordList<Operation> kept(next.size());
+    for (std::size_t i = 0; i < next.size(); ++i) {
+      if (!difference.paired[i]) {
+        count(next[i], 1);
+        kept[i] = next[i];
       }
     }
-    old.erase(old.begin() + static_cast<std::ptrdiff_t>(prefix),
-              old.begin() + static_cast<std::ptrdiff_t>(oldEnd));
-    old.insert(old.begin() + static_cast<std::ptrdiff_t>(prefix),
-               std::make_move_iterator(middle.begin()), std::make_move_iterator(middle.end()));
+    for (std::size_t j = 0; j < records.size(); ++j) {
+      const std::int32_t position = difference.newPositionOf[j];
+      if (position >= 0) kept[static_cast<std::size_t>(position)] = std::move(records[j]);
+    }
+    records = std::move(kept);
   }
 
   Cents spent(const Line& line, std::string_view categoryId) const {
@@ -535,19 +487,12 @@ AppData BudgetLineIndex::reconcile(AppData document, const ChangeContext& contex
   return document;
 }
 
-BudgetLineIndexScope::BudgetLineIndexScope(BudgetLineIndex& index) : outer_(activeIndex) {
-  activeIndex = &index;
-}
-BudgetLineIndexScope::~BudgetLineIndexScope() { activeIndex = outer_; }
-
 AppData reconcileBudgetLines(AppData&& document, const ChangeContext& context) {
-  if (activeIndex != nullptr) return activeIndex->reconcile(std::move(document), context);
   Rewrites rewrites = scanLines(document, context);
   return withRewrites(std::move(document), std::move(rewrites));
 }
 
 AppData reconcileBudgetLines(const AppData& document, const ChangeContext& context) {
-  if (activeIndex != nullptr) return activeIndex->reconcile(document, context);
   // The copy comes after the scan, once the lines to rewrite are known.
   return withRewrites(document, scanLines(document, context));
 }

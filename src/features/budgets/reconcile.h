@@ -30,11 +30,9 @@ BudgetRemainder budgetRemainder(Cents amount, Cents spent);
 // expense, category and category name (the line's own label when the category
 // is missing); a line rewritten gets updatedAt now. Lines of a deleted budget
 // and ordinary operations are left alone. The same document when nothing
-// changes. Without a BudgetLineIndexScope on the calling thread: one pass over
-// the operations to find the lines and one over the operations of budgeted
-// categories to sum their spending. With one: the scope's index is brought to
-// the document first, reading only the operations that differ from the ones it
-// holds, and the same result is computed from it.
+// changes. One pass over the operations to find the lines and one over the
+// operations of budgeted categories to sum their spending: this full scan is
+// the reference that BudgetLineIndex::reconcile is held to.
 AppData reconcileBudgetLines(const AppData& document, const ChangeContext& context);
 // The same, reusing the document's lists for the result.
 AppData reconcileBudgetLines(AppData&& document, const ChangeContext& context);
@@ -68,20 +66,6 @@ class BudgetLineIndex {
  private:
   struct State;
   std::unique_ptr<State> state_;
-};
-
-// While one lives on a thread, reconcileBudgetLines on that thread reconciles
-// through its index (see above); scopes nest, the innermost one counting. The
-// index must outlive the scope.
-class BudgetLineIndexScope {
- public:
-  explicit BudgetLineIndexScope(BudgetLineIndex& index);
-  BudgetLineIndexScope(const BudgetLineIndexScope&) = delete;
-  BudgetLineIndexScope& operator=(const BudgetLineIndexScope&) = delete;
-  ~BudgetLineIndexScope();
-
- private:
-  BudgetLineIndex* outer_;
 };
 
 }  // namespace calepa

@@ -1,5 +1,8 @@
 #include "features/commands/command.h"
 
+#include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "core/texts.h"
@@ -67,18 +70,25 @@ CommandOutcome refused(std::string code, std::string textKey) {
 
 CommandOutcome unchanged() { return CommandOutcome{}; }
 
-// The result of a change: Changed with its label, or Unchanged when the
-// change, settled, left every record where it was.
-CommandOutcome outcomeOf(const AppData& before, AppData after, const ChangeContext& context,
-                         std::string label, std::string recordId = {}) {
-  AppData settled = settleDocument(std::move(after), context);
+// What a command made of the document before it is settled: a final outcome
+// (refused, invalid, unchanged), or the changed document with its label.
+struct Draft {
+  Draft(CommandOutcome final) : outcome(std::move(final)) {}  // NOLINT(google-explicit-constructor)
+  CommandOutcome outcome;
+  std::optional<AppData> after;
+};
+
+// The document after a change, with the label that undoing it would show and
+// the id of the record it created or saved.
+Draft outcomeOf(const AppData& before, AppData after, std::string label,
+                std::string recordId = {}) {
   CommandOutcome outcome;
   outcome.recordId = std::move(recordId);
-  if (sameRecords(before, settled)) return outcome;
-  outcome.kind = Kind::Changed;
-  outcome.document = std::make_shared<const AppData>(std::move(settled));
+  if (sameRecords(before, after)) return outcome;
   outcome.label = std::move(label);
-  return outcome;
+  Draft draft(std::move(outcome));
+  draft.after = std::move(after);
+  return draft;
 }
 
 const Account* accountById(const AppData& document, std::string_view id) {
@@ -121,8 +131,8 @@ std::string operationsLabel(const AppData& document, std::string_view oneKey,
   return historyText(manyKey, {{"count", std::to_string(ids.size())}});
 }
 
-CommandOutcome apply(const AppData& document, const SaveAccountCommand& command,
-                     const ChangeContext& context) {
+Draft apply(const AppData& document, const SaveAccountCommand& command,
+            const ChangeContext& context) {
   const AccountFormResult checked = checkAccountForm(command.fields);
   if (!checked.ok()) {
     const std::string_view key = checked.errorKey;
@@ -130,27 +140,27 @@ CommandOutcome apply(const AppData& document, const SaveAccountCommand& command,
   }
   if (command.id.empty()) {
     const Account account = createAccount(*checked.values, context);
-    return outcomeOf(document, saveAccount(document, account, context), context,
+    return outcomeOf(document, saveAccount(document, account, context),
                      historyText("addAccount", {{"name", std::string(account.name)}}),
                      std::string(account.id));
   }
   const Account* stored = accountById(document, command.id);
   if (stored == nullptr) return invalid("no account has this id");
   const Account edited = applyAccountEdit(*stored, *checked.values, context);
-  return outcomeOf(document, saveAccount(document, edited, context), context,
+  return outcomeOf(document, saveAccount(document, edited, context),
                    historyText("editAccount", {{"name", std::string(edited.name)}}), command.id);
 }
 
-CommandOutcome apply(const AppData& document, const DeleteAccountCommand& command,
-                     const ChangeContext& context) {
+Draft apply(const AppData& document, const DeleteAccountCommand& command,
+            const ChangeContext& context) {
   const Account* account = accountById(document, command.id);
   if (account == nullptr) return unchanged();
-  return outcomeOf(document, deleteAccount(document, command.id, context), context,
+  return outcomeOf(document, deleteAccount(document, command.id, context),
                    historyText("deleteAccount", {{"name", std::string(account->name)}}));
 }
 
-CommandOutcome apply(const AppData& document, const SetInitialBalanceCommand& command,
-                     const ChangeContext& context) {
+Draft apply(const AppData& document, const SetInitialBalanceCommand& command,
+            const ChangeContext& context) {
   Cents amount = command.amount;
   if (command.text) {
     // Typed text that is not an amount is dropped, as inline edits drop it.
@@ -160,12 +170,12 @@ CommandOutcome apply(const AppData& document, const SetInitialBalanceCommand& co
   }
   const Account* account = accountById(document, command.id);
   if (account == nullptr) return unchanged();
-  return outcomeOf(document, setInitialBalance(document, command.id, amount, context), context,
+  return outcomeOf(document, setInitialBalance(document, command.id, amount, context),
                    historyText("initialBalance", {{"name", std::string(account->name)}}));
 }
 
-CommandOutcome apply(const AppData& document, const AddOperationCommand& command,
-                     const ChangeContext& context) {
+Draft apply(const AppData& document, const AddOperationCommand& command,
+            const ChangeContext& context) {
   NewOperation values = command.values;
   if (command.amountText) {
     const std::optional<Cents> typed = positiveTyped(*command.amountText);
@@ -180,13 +190,13 @@ CommandOutcome apply(const AppData& document, const AddOperationCommand& command
     values.categoryId.reset();
   }
   const Operation operation = newOperation(values, context);
-  return outcomeOf(document, withOperation(document, operation).value_or(document), context,
+  return outcomeOf(document, withOperation(document, operation).value_or(document),
                    historyText("addOperation", {{"label", shownLabel(operation)}}),
                    std::string(operation.id));
 }
 
-CommandOutcome apply(const AppData& document, const UpsertOperationCommand& command,
-                     const ChangeContext& context) {
+Draft apply(const AppData& document, const UpsertOperationCommand& command,
+            const ChangeContext& context) {
   OperationPatch patch = command.patch;
   if (command.amountText) patch.amount = positiveTyped(*command.amountText);
   const Operation* stored = operationById(document, command.id);
@@ -195,33 +205,32 @@ CommandOutcome apply(const AppData& document, const UpsertOperationCommand& comm
     return unchanged();
   }
   const Operation patched = patchOperation(*stored, patch, context);
-  return outcomeOf(document, withOperation(document, patched).value_or(document), context,
+  return outcomeOf(document, withOperation(document, patched).value_or(document),
                    historyText("editOperation", {{"label", shownLabel(patched)}}));
 }
 
-CommandOutcome apply(const AppData& document, const DeleteOperationsCommand& command,
-                     const ChangeContext& context) {
-  return outcomeOf(document, withoutOperations(document, command.ids), context,
+Draft apply(const AppData& document, const DeleteOperationsCommand& command,
+            const ChangeContext& /*context*/) {
+  return outcomeOf(document, withoutOperations(document, command.ids),
                    operationsLabel(document, "deleteOperation", "deleteOperations", command.ids));
 }
 
-CommandOutcome apply(const AppData& document, const PointOperationsCommand& command,
-                     const ChangeContext& context) {
-  return outcomeOf(document, pointOperations(document, command.ids, context), context,
+Draft apply(const AppData& document, const PointOperationsCommand& command,
+            const ChangeContext& context) {
+  return outcomeOf(document, pointOperations(document, command.ids, context),
                    operationsLabel(document, "pointOperation", "pointOperations", command.ids));
 }
 
-CommandOutcome apply(const AppData& document, const MoveOperationsCommand& command,
-                     const ChangeContext& context) {
+Draft apply(const AppData& document, const MoveOperationsCommand& command,
+            const ChangeContext& context) {
   return outcomeOf(document,
                    withOperationsMoved(document, command.ids, command.targetAccountId, context)
                        .value_or(document),
-                   context,
                    operationsLabel(document, "moveOperation", "moveOperations", command.ids));
 }
 
-CommandOutcome apply(const AppData& document, const AddInternalTransferCommand& command,
-                     const ChangeContext& context) {
+Draft apply(const AppData& document, const AddInternalTransferCommand& command,
+            const ChangeContext& context) {
   TransferRequest request = command.request;
   if (command.amountText) {
     const std::optional<Cents> typed = positiveTyped(*command.amountText);
@@ -232,7 +241,7 @@ CommandOutcome apply(const AppData& document, const AddInternalTransferCommand& 
   if (!pair) return invalid("the transfer needs two distinct accounts that take operations");
   const std::string label = historyText("addTransfer", {{"label", shownLabel(pair->sending)}});
   AppData next = withTransfer(document, std::move(*pair));
-  return outcomeOf(document, std::move(next), context, label);
+  return outcomeOf(document, std::move(next), label);
 }
 
 template <typename T>
@@ -254,12 +263,50 @@ std::string redoTitle(const std::optional<std::string>& label) {
 }
 
 CommandOutcome applyCommand(const AppData& document, const Command& command,
-                            const ChangeContext& context) {
-  return std::visit([&](const auto& each) { return apply(document, each, context); }, command);
+                            const ChangeContext& context, BudgetLineIndex* budgetLines) {
+  Draft draft =
+      std::visit([&](const auto& each) { return apply(document, each, context); }, command);
+  if (!draft.after) return std::move(draft.outcome);
+  AppData settled = settleDocument(document, std::move(*draft.after), context, budgetLines);
+  CommandOutcome outcome = std::move(draft.outcome);
+  if (sameRecords(document, settled)) {
+    outcome.label.clear();
+    return outcome;
+  }
+  outcome.kind = Kind::Changed;
+  outcome.document = std::make_shared<const AppData>(std::move(settled));
+  return outcome;
 }
 
-AppData settleDocument(AppData document, const ChangeContext& context) {
-  return reconcileBudgetLines(std::move(document), context);
+namespace {
+
+// The situation keeps no trace of an account the change removed.
+AppData withoutTracesOfRemovedAccounts(const AppData& before, AppData after) {
+  if (after.situation == nullptr || sameList(before.accounts, after.accounts)) return after;
+  std::unordered_set<std::string_view> remaining;
+  for (const auto& account : after.accounts) {
+    if (account->isRecord()) remaining.insert(account->id);
+  }
+  Situation situation = *after.situation;
+  bool changed = false;
+  for (const auto& account : before.accounts) {
+    if (!account->isRecord() || remaining.contains(account->id)) continue;
+    Situation forgotten = forgetAccountInSituation(situation, account->id);
+    if (forgotten.json == situation.json) continue;
+    situation = std::move(forgotten);
+    changed = true;
+  }
+  if (changed) after.situation = std::make_shared<const Situation>(std::move(situation));
+  return after;
+}
+
+}  // namespace
+
+AppData settleDocument(const AppData& before, AppData after, const ChangeContext& context,
+                       BudgetLineIndex* budgetLines) {
+  after = withoutTracesOfRemovedAccounts(before, std::move(after));
+  return budgetLines != nullptr ? budgetLines->reconcile(std::move(after), context)
+                                : reconcileBudgetLines(std::move(after), context);
 }
 
 bool sameRecords(const AppData& a, const AppData& b) {

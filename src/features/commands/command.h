@@ -21,6 +21,8 @@
 
 namespace calepa {
 
+class BudgetLineIndex;
+
 // Creates the account when `id` is empty, else edits that account.
 struct SaveAccountCommand {
   std::string id;
@@ -98,12 +100,18 @@ struct CommandOutcome {
 
 // Applies the command to the document, then settles the result. Never throws
 // for a request that is well formed: a missing record is an Invalid outcome.
+// With the budget-line index of the document, reconciliation reads only the
+// operations the command changed; the index then describes the outcome's
+// document (or the draft that a no-op dropped: advance it back).
 CommandOutcome applyCommand(const AppData& document, const Command& command,
-                            const ChangeContext& context);
+                            const ChangeContext& context, BudgetLineIndex* budgetLines = nullptr);
 
-// The rules that follow every change of the document: budget lines are brought
-// in line with the spending of their month.
-AppData settleDocument(AppData document, const ChangeContext& context);
+// The rules that follow every change of the document, run once after each
+// command: the household situation forgets the accounts the change removed,
+// and budget lines are brought in line with the spending of their month
+// (through the index when one is given, by a full scan otherwise).
+AppData settleDocument(const AppData& before, AppData after, const ChangeContext& context,
+                       BudgetLineIndex* budgetLines = nullptr);
 
 // The names and tooltips of the undo and redo buttons: "Annuler", and
 // "Annuler : ajout de l’opération CARREFOUR" for the label of the change, or

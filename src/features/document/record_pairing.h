@@ -2,7 +2,10 @@
 
 // Pairs the positions of two versions of a record list that hold the same
 // record. Records are immutable and shared between versions, so a record a
-// change left alone has the same pointer in both lists.
+// change left alone has the same pointer in both lists. Every index that is
+// carried from one version of the document to the next (account ledgers,
+// label suggestions, budget-line spending) reads what changed through this
+// one step.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +59,24 @@ void pairPositions(const RecordList<T>& before, const RecordList<T>& now,
       ++i;  // a record the old list does not hold (or held earlier)
     }
   }
+}
+
+// What differs between two versions of a list: the positions of each that
+// the other does not hold (a record moved far may count as removed and added).
+struct ListDifference {
+  std::vector<std::int32_t> newPositionOf;  // per old position: the new one, or -1
+  std::vector<bool> paired;                 // per new position
+  std::size_t removed = 0;
+  std::size_t added = 0;
+};
+
+template <typename T>
+ListDifference listDifference(const RecordList<T>& before, const RecordList<T>& now) {
+  ListDifference difference;
+  pairPositions(before, now, difference.newPositionOf, difference.paired);
+  for (const std::int32_t position : difference.newPositionOf) difference.removed += position < 0;
+  for (const bool paired : difference.paired) difference.added += !paired;
+  return difference;
 }
 
 }  // namespace calepa

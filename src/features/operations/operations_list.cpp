@@ -250,11 +250,17 @@ AccountOperations::AccountOperations(const AppData& document,
                                      std::shared_ptr<const Account> account,
                                      std::shared_ptr<const AppData> previousDocument,
                                      const AccountOperations& previous)
+    : AccountOperations(document, std::move(account), previousDocument, previous,
+                        listDifference(previousDocument->operations, document.operations)) {}
+
+AccountOperations::AccountOperations(const AppData& document,
+                                     std::shared_ptr<const Account> account,
+                                     std::shared_ptr<const AppData> previousDocument,
+                                     const AccountOperations& previous,
+                                     const ListDifference& difference)
     : account_(std::move(account)), builtFrom_(std::move(previousDocument)) {
-  // Scratch buffers kept per thread: fresh ones would cost page faults.
-  thread_local std::vector<std::int32_t> newPositionOf;
-  thread_local std::vector<bool> paired;
-  pairPositions(builtFrom_->operations, document.operations, newPositionOf, paired);
+  const std::vector<std::int32_t>& newPositionOf = difference.newPositionOf;
+  const std::vector<bool>& paired = difference.paired;
 
   std::vector<Entry> added;
   const std::string_view id = account_->id;

@@ -7,9 +7,9 @@
 //
 // Building the sorted operations of an account reads every operation of the
 // document once; filtering walks the account's operations once.
-// OperationsViewCache (features/accounts/operations_view_cache.h) keeps both
-// for the last document and inputs, so that asking again, or only for more
-// rows, does neither again.
+// A DocumentVersion (features/versions/document_version.h) keeps both for its
+// document and the latest inputs, so that asking again, or only for more rows,
+// does neither again, and carries them to the next version.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,7 @@
 #include "features/accounts/account.h"
 #include "features/categories/catalogue.h"
 #include "features/document/document.h"
+#include "features/document/record_pairing.h"
 #include "features/operations/operation.h"
 
 namespace calepa {
@@ -93,6 +94,11 @@ class AccountOperations {
   AccountOperations(const AppData& document, std::shared_ptr<const Account> account,
                     std::shared_ptr<const AppData> previousDocument,
                     const AccountOperations& previous);
+  // The same, with the difference of the two versions' operations already
+  // found (listDifference(previousDocument->operations, document.operations)).
+  AccountOperations(const AppData& document, std::shared_ptr<const Account> account,
+                    std::shared_ptr<const AppData> previousDocument,
+                    const AccountOperations& previous, const ListDifference& difference);
 
   const Account& account() const { return *account_; }
   const std::vector<const Operation*>& sorted() const { return sorted_; }

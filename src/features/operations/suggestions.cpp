@@ -232,13 +232,16 @@ void addSource(std::vector<Change>& changes, const Operation& operation) {
 
 SuggestionIndex::SuggestionIndex(const SuggestionIndex& previous,
                                  std::shared_ptr<const RecordList<Operation>> operations)
+    : SuggestionIndex(previous, operations, listDifference(*previous.operations_, *operations)) {}
+
+SuggestionIndex::SuggestionIndex(const SuggestionIndex& previous,
+                                 std::shared_ptr<const RecordList<Operation>> operations,
+                                 const ListDifference& difference)
     : operations_(std::move(operations)) {
   const RecordList<Operation>& before = *previous.operations_;
   const RecordList<Operation>& now = *operations_;
-  // Scratch buffers kept per thread: fresh ones would cost page faults.
-  thread_local std::vector<std::int32_t> newPositionOf;
-  thread_local std::vector<bool> paired;
-  pairPositions(before, now, newPositionOf, paired);
+  const std::vector<std::int32_t>& newPositionOf = difference.newPositionOf;
+  const std::vector<bool>& paired = difference.paired;
 
   // Past this many records changed, sorting them all afresh costs less than
   // following the changes (another document altogether, say).

@@ -16,6 +16,7 @@
 
 #include "features/categories/catalogue.h"
 #include "features/document/document.h"
+#include "features/document/record_pairing.h"
 #include "features/operations/operation.h"
 
 namespace calepa {
@@ -60,6 +61,11 @@ class SuggestionIndex {
   SuggestionIndex(const SuggestionIndex& previous,
                   std::shared_ptr<const RecordList<Operation>> operations);
   SuggestionIndex(const SuggestionIndex& previous, const RecordList<Operation>& operations);
+  // The same, with the difference of the two lists already found
+  // (listDifference(previous list, operations)).
+  SuggestionIndex(const SuggestionIndex& previous,
+                  std::shared_ptr<const RecordList<Operation>> operations,
+                  const ListDifference& difference);
 
   std::vector<std::string> labels(std::string_view typed) const;
   std::optional<std::string> category(const RecordList<Category>& categories,

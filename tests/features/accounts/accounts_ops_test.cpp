@@ -196,10 +196,6 @@ TEST(DeleteAccount, RemovesWhatBelongsToItAndKeepsTransferSidesElsewhere) {
   parts.budgets = {budget("ba", "a", "courses", 100), budget("bb", "b", "courses", 100)};
   parts.monthAdditions = {parseJson(R"({"accountId": "a", "month": "2025-03"})"),
                           parseJson(R"({"accountId": "b", "month": "2025-03"})")};
-  parts.situation = parseJson(R"({
-    "accountWealth": [{"accountId": "a", "holder": "Léa"}, {"accountId": "b", "wealthClass": "cash"}],
-    "properties": [{"id": "p", "name": "Maison", "estimate": 1, "holder": "", "primaryResidence": true,
-                    "creditAccountId": "a", "createdAt": "x", "updatedAt": "x"}]})");
   const AppData data = document(parts);
   const AppData next = deleteAccount(data, "a", changes.context);
   ASSERT_EQ(next.accounts.size(), 2u);
@@ -211,17 +207,8 @@ TEST(DeleteAccount, RemovesWhatBelongsToItAndKeepsTransferSidesElsewhere) {
   EXPECT_EQ(next.budgets[0]->id, "bb");
   ASSERT_EQ(next.monthAdditions.size(), 1u);
   EXPECT_EQ(next.monthAdditions[0]->accountId, "b");
-  ASSERT_EQ(next.situation->accountWealth.size(), 1u);
-  EXPECT_EQ(next.situation->accountWealth[0]->accountId, "b");
-  ASSERT_EQ(next.situation->properties.size(), 1u);
-  EXPECT_FALSE(next.situation->properties[0]->creditAccountId.has_value());
-  EXPECT_EQ(memberNames(next.situation->properties[0]->json),
-            (std::vector<std::string>{"id", "name", "estimate", "holder", "primaryResidence",
-                                      "createdAt", "updatedAt"}));
 
-  // An account named nowhere in the situation leaves it shared.
   const AppData withoutLoan = deleteAccount(data, "loan", changes.context);
-  EXPECT_EQ(withoutLoan.situation, data.situation);
   EXPECT_EQ(withoutLoan.accounts.size(), 2u);
   EXPECT_TRUE(sameDocument(deleteAccount(data, "gone", changes.context), data));
 }

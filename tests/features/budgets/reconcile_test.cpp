@@ -137,8 +137,10 @@ TEST(ReconcileBudgetLines, FollowsChangesOfRealExpenses) {
     parts.operations = {line("line", "b", "2025-03-31", 60000)};
     const AppData data = reconcileBudgetLines(document(parts), changes.context);
     BudgetLineIndex index(data);
-    std::optional<BudgetLineIndexScope> scope;
-    if (indexed) scope.emplace(index);
+    const auto settle = [&](AppData next) {
+      return indexed ? index.reconcile(std::move(next), changes.context)
+                     : reconcileBudgetLines(std::move(next), changes.context);
+    };
     const auto lineAmount = [](const AppData& d) { return findOperation(d, "line")->amount; };
 
     const Operation expense = newOperation({.accountId = "courant",
@@ -148,20 +150,19 @@ TEST(ReconcileBudgetLines, FollowsChangesOfRealExpenses) {
                                             .type = OperationType::Expense,
                                             .amount = 20000},
                                            changes.context);
-    const AppData entered = upsertOperation(data, expense, changes.context);
+    const std::vector<std::string> ids = {std::string(expense.id)};
+    const AppData entered = settle(*withOperation(data, expense));
     EXPECT_EQ(lineAmount(entered), 40000);
-    const AppData edited = upsertOperation(
-        entered, patchOperation(expense, {.amount = 30000}, changes.context), changes.context);
+    const AppData edited = settle(
+        *withOperation(entered, patchOperation(expense, {.amount = 30000}, changes.context)));
     EXPECT_EQ(lineAmount(edited), 30000);
-    const AppData pointed = pointOperations(edited, {std::string(expense.id)}, changes.context);
+    const AppData pointed = settle(pointOperations(edited, ids, changes.context));
     EXPECT_EQ(findOperation(pointed, "line"), findOperation(edited, "line"));
-    EXPECT_EQ(
-        lineAmount(moveOperations(edited, {std::string(expense.id)}, "livret", changes.context)),
-        60000);
-    EXPECT_EQ(lineAmount(deleteOperations(edited, {std::string(expense.id)}, changes.context)),
+    EXPECT_EQ(lineAmount(settle(*withOperationsMoved(edited, ids, "livret", changes.context))),
               60000);
+    EXPECT_EQ(lineAmount(settle(withoutOperations(edited, ids))), 60000);
     // Deleting the line itself leaves the expense.
-    const AppData noLine = deleteOperations(edited, {"line"}, changes.context);
+    const AppData noLine = settle(withoutOperations(edited, {"line"}));
     EXPECT_EQ(operationIds(noLine.operations), (std::vector<std::string>{std::string(expense.id)}));
   }
 }

@@ -1,0 +1,88 @@
+#pragma once
+
+// A version of the document as the running program holds it: the document,
+// the revision at which it became current, and what is derived from it — the
+// ledger of each account (its operations in list order with the balance after
+// each), the label suggestions, the rows of the latest list query, and the
+// budget-line index of the command path (spending per account, category and
+// month, and the budget lines).
+//
+// Each is built at first use. A version made from an earlier one carries what
+// that one (or the versions before it) built, and advances it at first use,
+// reading only the records that differ between the two documents: the
+// difference (listDifference) is found once per earlier document and shared
+// by every index advanced from it. The pure functions (balanceAt,
+// reconcileBudgetLines, a fresh SuggestionIndex…) stay the reference each
+// index is tested against.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "features/budgets/reconcile.h"
+#include "features/document/document.h"
+#include "features/document/record_pairing.h"
+#include "features/operations/operations_list.h"
+#include "features/operations/suggestions.h"
+
+namespace calepa {
+
+// The list's view model with the budget lines of the document, without any
+// index carried between versions; nothing when no account has the id.
+std::optional<Json> operationsListView(const AppData& document, const OperationsListQuery& query,
+                                       std::string_view today);
+
+class DocumentVersion {
+ public:
+  // The first version of a document (loaded or opened): nothing to build on.
+  DocumentVersion(std::shared_ptr<const AppData> document, std::uint64_t revision);
+  // A later version: what `previous` carries is taken over, to be advanced
+  // at first use; the budget-line index moves here from `previous`.
+  DocumentVersion(std::shared_ptr<const AppData> document, std::uint64_t revision,
+                  DocumentVersion& previous);
+  DocumentVersion(const DocumentVersion&) = delete;
+  DocumentVersion& operator=(const DocumentVersion&) = delete;
+  ~DocumentVersion();
+
+  const AppData& document() const { return *document_; }
+  const std::shared_ptr<const AppData>& shared() const { return document_; }
+  std::uint64_t revision() const { return revision_; }
+
+  // The ledger of the first account with the id; nullptr when none has it.
+  std::shared_ptr<const AccountOperations> accountOperations(std::string_view accountId) const;
+  // The label suggestions of every operation.
+  std::shared_ptr<const SuggestionIndex> suggestions() const;
+  // The list's view model, as operationsListView gives it; the filtered rows
+  // of the latest query are kept and carried to the next version.
+  std::optional<Json> operationsList(const OperationsListQuery& query,
+                                     std::string_view today) const;
+
+  // The budget-line index, describing this version's document when it is
+  // handed out. For the command path only, one command at a time: a command
+  // reconciles through it (it then describes the command's result).
+  BudgetLineIndex& budgetLines();
+  // After a command whose result was dropped (refused, or changing nothing):
+  // the index is brought back to this document at its next use.
+  void rewindBudgetLines() { budgetLinesBehind_ = true; }
+  // Forgets the index (after a command that failed half way through it).
+  void dropBudgetLines() { budgetLines_.reset(); }
+
+ private:
+  struct Carried;
+  // The difference between `earlier`'s operations and this document's, found
+  // once per earlier document. Under mutex_.
+  const ListDifference& differenceFrom(const std::shared_ptr<const AppData>& earlier) const;
+
+  std::shared_ptr<const AppData> document_;
+  std::uint64_t revision_ = 0;
+  mutable std::mutex mutex_;
+  std::unique_ptr<Carried> carried_;  // guarded by mutex_
+  std::unique_ptr<BudgetLineIndex> budgetLines_;
+  bool budgetLinesBehind_ = false;  // made for another document: advance first
+};
+
+}  // namespace calepa

@@ -116,11 +116,14 @@ bool accountFieldsMatch(const Account& account, std::string_view query) {
 }
 
 Json accountsView(const AppData& document, std::string_view today, std::string_view typedQuery) {
+  std::vector<std::shared_ptr<const Account>> accounts;
+  for (const auto& account : document.accounts) {
+    if (account->isRecord()) accounts.push_back(account);
+  }
+  const auto ledgers = AccountOperations::build(document, accounts);
   return accountsView(document, today, typedQuery, [&](std::string_view accountId) {
-    for (const auto& account : document.accounts) {
-      if (account->isRecord() && account->id == accountId) {
-        return std::make_shared<const AccountOperations>(document, account);
-      }
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+      if (accounts[i]->id == accountId) return ledgers[i];
     }
     return std::shared_ptr<const AccountOperations>();
   });

@@ -27,6 +27,7 @@
 #include "features/operations/operations_ops.h"
 #include "host/http.h"
 #include "host/route_helpers.h"
+#include "host/routes_credits.h"
 #include "storage/app_store.h"
 
 namespace calepa {
@@ -75,7 +76,8 @@ Json saveAccountCommand(const Json& body, RouteContext& context) {
       SaveAccountCommand{stringArgument(body, "id"),
                          {stringArgument(body, "name"), stringArgument(body, "bankId"),
                           stringArgument(body, "accountType", "checking"),
-                          stringArgument(body, "iban"), stringArgument(body, "initialBalance")}},
+                          stringArgument(body, "iban"), stringArgument(body, "initialBalance"),
+                          creditFieldsArgument(body)}},
       Answer::WithId);
 }
 

@@ -68,8 +68,8 @@ const AppData& documentWithLoans() {
             std::make_shared<const Operation>(Operation::fromJson(Json(JsonObject{
                 {"id", Json("operation-" + std::to_string(i))},
                 {"accountId", Json("account-" + std::to_string(i % 8))},
-                {"date", Json(std::to_string(2017 + i % 10) + "-0" + std::to_string(i % 9 + 1) +
-                              "-15")},
+                {"date",
+                 Json(std::to_string(2017 + i % 10) + "-0" + std::to_string(i % 9 + 1) + "-15")},
                 {"label", Json("Opération numéro " + std::to_string(i))},
                 {"type", Json("expense")},
                 {"amount", Json(1000 + i % 50000)},
@@ -106,7 +106,8 @@ BENCHMARK(BM_CreditCalendar20Loans)->Unit(benchmark::kMillisecond);
 
 void BM_CreditScreenView1200(benchmark::State& state) {
   AppData document = defaultDocument(kNow);
-  document.accounts.push_back(std::make_shared<const Account>(Account::fromJson(loanAccount(3, 1200))));
+  document.accounts.push_back(
+      std::make_shared<const Account>(Account::fromJson(loanAccount(3, 1200))));
   for (auto _ : state) benchmark::DoNotOptimize(creditScreenView(document, "loan-3", kToday));
 }
 BENCHMARK(BM_CreditScreenView1200)->Unit(benchmark::kMillisecond);

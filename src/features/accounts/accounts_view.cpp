@@ -320,10 +320,13 @@ Json accountDialogView(const AppData& document, std::string_view accountId) {
 
   JsonObject values;
   if (stored == nullptr) {
-    values = {
-        {"id", Json("")},     {"name", Json("")}, {"accountType", Json("checking")},
-        {"bankId", Json("")}, {"iban", Json("")}, {"initialBalance", Json(formatAmountField(0))},
-        {"credit", creditFormTexts(std::nullopt)}};
+    values = {{"id", Json("")},
+              {"name", Json("")},
+              {"accountType", Json("checking")},
+              {"bankId", Json("")},
+              {"iban", Json("")},
+              {"initialBalance", Json(formatAmountField(0))},
+              {"credit", creditFormTexts(std::nullopt)}};
   } else {
     values = {{"id", Json(stored->id)},
               {"name", Json(stored->name)},

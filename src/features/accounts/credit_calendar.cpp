@@ -113,10 +113,11 @@ CreditCalendar buildCreditCalendar(const RecordList<Account>& accounts, std::str
   const auto byName = [](const CreditCalendarRow& a, const CreditCalendarRow& b) {
     return lessFrench(a.account->name, b.account->name);
   };
-  std::ranges::stable_sort(calendar.rows, [&](const CreditCalendarRow& a, const CreditCalendarRow& b) {
-    if (a.startYear != b.startYear) return a.startYear < b.startYear;
-    return byName(a, b);
-  });
+  std::ranges::stable_sort(calendar.rows,
+                           [&](const CreditCalendarRow& a, const CreditCalendarRow& b) {
+                             if (a.startYear != b.startYear) return a.startYear < b.startYear;
+                             return byName(a, b);
+                           });
   std::ranges::stable_sort(incomplete, byName);
 
   if (!calendar.rows.empty()) {
@@ -152,8 +153,7 @@ Json creditCalendarView(const AppData& document, std::string_view today) {
     if (row.complete()) {
       hasGrid = true;
       const int offset = (row.startYear - firstYear) * 12 + row.startMonth - 1;
-      const int months =
-          (row.endYear - row.startYear) * 12 + row.endMonth - row.startMonth + 1;
+      const int months = (row.endYear - row.startYear) * 12 + row.endMonth - row.startMonth + 1;
       bar = Json(JsonObject{{"offsetMonths", Json(offset)}, {"months", Json(months)}});
       const std::string name(row.account->name);
       popover = popoverOf(row, number.empty() ? name : name + " " + number);
@@ -170,12 +170,13 @@ Json creditCalendarView(const AppData& document, std::string_view today) {
   for (const int year : calendar.years) {
     const YearFigures figures = yearFigures(calendar.rows, year);
     const TextParams params{{"year", std::to_string(year)}};
-    years.emplace_back(JsonObject{{"year", Json(year)},
-                                  {"current", Json(year == calendar.currentYear)},
-                                  {"repaid", Json(translate("accounts.credit.calendarRepaid", params))},
-                                  {"repaidAmount", Json(formatAmount(figures.repaid))},
-                                  {"remaining", Json(translate("accounts.credit.calendarRemaining", params))},
-                                  {"remainingAmount", Json(formatAmount(figures.remaining))}});
+    years.emplace_back(
+        JsonObject{{"year", Json(year)},
+                   {"current", Json(year == calendar.currentYear)},
+                   {"repaid", Json(translate("accounts.credit.calendarRepaid", params))},
+                   {"repaidAmount", Json(formatAmount(figures.repaid))},
+                   {"remaining", Json(translate("accounts.credit.calendarRemaining", params))},
+                   {"remainingAmount", Json(formatAmount(figures.remaining))}});
   }
 
   return Json(JsonObject{

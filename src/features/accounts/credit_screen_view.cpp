@@ -15,16 +15,16 @@ namespace {
 // "LA-778 — LCL", or the bank alone without a contract number.
 std::string creditSubtitle(const Account& account) {
   std::string bank = upperFrench(bankName(account.bankId));
-  if (account.credit && account.credit->contractNumber && !account.credit->contractNumber->empty()) {
+  if (account.credit && account.credit->contractNumber &&
+      !account.credit->contractNumber->empty()) {
     return std::string(*account.credit->contractNumber) + " — " + bank;
   }
   return bank;
 }
 
 Json fact(std::string_view key, std::string_view labelKey, std::string value) {
-  return Json(JsonObject{{"key", Json(key)},
-                         {"label", Json(translate(labelKey))},
-                         {"value", Json(std::move(value))}});
+  return Json(JsonObject{
+      {"key", Json(key)}, {"label", Json(translate(labelKey))}, {"value", Json(std::move(value))}});
 }
 
 Json rowView(const ScheduleRow& row, std::string_view today) {
@@ -104,12 +104,12 @@ Json creditScreenView(const AppData& document, std::string_view accountId, std::
   view.emplace_back("complete", Json(true));
   view.emplace_back(
       "facts",
-      Json(JsonArray{fact("amount", "accounts.credit.amount", formatAmount(*terms->principal)),
-                     fact("annualRate", "accounts.credit.annualRate", formatRate(*terms->annualRate)),
-                     fact("startDate", "accounts.credit.startDate",
-                          formatShortDate(*terms->startDate)),
-                     fact("endDate", "accounts.credit.endDate", formatShortDate(schedule->endDate)),
-                     fact("monthly", "accounts.credit.monthly", monthly)}));
+      Json(JsonArray{
+          fact("amount", "accounts.credit.amount", formatAmount(*terms->principal)),
+          fact("annualRate", "accounts.credit.annualRate", formatRate(*terms->annualRate)),
+          fact("startDate", "accounts.credit.startDate", formatShortDate(*terms->startDate)),
+          fact("endDate", "accounts.credit.endDate", formatShortDate(schedule->endDate)),
+          fact("monthly", "accounts.credit.monthly", monthly)}));
   view.emplace_back("progress", progressView(share, "credit"));
   view.emplace_back(
       "schedule",

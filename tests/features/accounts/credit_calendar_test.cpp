@@ -23,7 +23,8 @@ TEST(CreditCalendar, PlacesEveryCreditOnTheYears) {
   for (const CreditCalendarRow& row : calendar.rows) names.push_back(row.account->name);
   // By start year then name, then the incomplete ones by name, accents and
   // case ignored.
-  EXPECT_EQ(names, (std::vector<std::string_view>{"Banque", "Voiture", "école", "avance", "Zèbre"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string_view>{"Banque", "Voiture", "école", "avance", "Zèbre"}));
   EXPECT_EQ(calendar.years, (std::vector<int>{2023, 2024, 2025, 2026}));
   EXPECT_EQ(calendar.currentYear, 2025);
   EXPECT_EQ(calendar.scrollYear, 2025);
@@ -98,7 +99,8 @@ TEST(CreditCalendar, YearFiguresSumInstallmentsAndCapitalDue) {
   const Json years = *creditCalendarView(data, "2024-03-05").find("years");
   EXPECT_EQ(years.asArray()[1].find("repaid")->asString(),
             "Total des échéances remboursées 2024 : ");
-  EXPECT_EQ(years.asArray()[1].find("remaining")->asString(), "Capital restant dû au 31/12/2024 : ");
+  EXPECT_EQ(years.asArray()[1].find("remaining")->asString(),
+            "Capital restant dû au 31/12/2024 : ");
   EXPECT_EQ(years.asArray()[1].find("remainingAmount")->asString(), noBreak("600,00 €"));
   EXPECT_TRUE(years.asArray()[1].find("current")->asBool());
 }

@@ -12,11 +12,11 @@ using namespace calepa::testing;
 
 // 10 000 € at 3,5 % over 12 months from 2024-01-31, 5 € of insurance.
 AppData loanDocument() {
-  return document({.accounts = {loan("pret", "Prêt auto", 1000000, 3500, 12, "2024-01-31", 500,
-                                     "LA-778"),
-                                withMembers(account("vide", "Prêt vide", "credit"),
-                                            {{"credit", Json(JsonObject{{"principal", Json(0)}})}}),
-                                account("sans", "Sans terme", "credit", 0)}});
+  return document(
+      {.accounts = {loan("pret", "Prêt auto", 1000000, 3500, 12, "2024-01-31", 500, "LA-778"),
+                    withMembers(account("vide", "Prêt vide", "credit"),
+                                {{"credit", Json(JsonObject{{"principal", Json(0)}})}}),
+                    account("sans", "Sans terme", "credit", 0)}});
 }
 
 const Json& cardOf(const Json& view, std::string_view id) {
@@ -37,9 +37,9 @@ TEST(CreditCard, ShowsTheCapitalDueAndTheShareOfMonthsGoneBy) {
     int percent;
   };
   const Case cases[] = {
-      {"2024-01-15", "10 000,00 €", 0},   // before the start
-      {"2024-03-31", "8 357,51 €", 17},   // on installment 2: 2 of 12 months
-      {"2025-01-15", "846,75 €", 100},    // the end month: 0 months left
+      {"2024-01-15", "10 000,00 €", 0},  // before the start
+      {"2024-03-31", "8 357,51 €", 17},  // on installment 2: 2 of 12 months
+      {"2025-01-15", "846,75 €", 100},   // the end month: 0 months left
       {"2026-06-01", "0,00 €", 100},
   };
   for (const Case& c : cases) {
@@ -49,8 +49,7 @@ TEST(CreditCard, ShowsTheCapitalDueAndTheShareOfMonthsGoneBy) {
     EXPECT_EQ(card.find("figure")->find("kind")->asString(), "plain");
     EXPECT_EQ(card.find("figure")->find("text")->asString(), noBreak(c.remaining));
     EXPECT_EQ(card.find("progress")->find("percent")->asNumber(), c.percent);
-    EXPECT_EQ(card.find("progress")->find("label")->asString(),
-              std::to_string(c.percent) + " %");
+    EXPECT_EQ(card.find("progress")->find("label")->asString(), std::to_string(c.percent) + " %");
     EXPECT_EQ(card.find("progress")->find("tone")->asString(), "credit");
   }
   // Incomplete terms, or none: the plain balance in balance style and no bar.
@@ -76,10 +75,10 @@ TEST(CreditScreenView, ShowsTheFactsAndTheScheduleAtToday) {
   for (const Json& fact : view.find("facts")->asArray()) {
     facts.push_back(fact.find("label")->asString() + ": " + fact.find("value")->asString());
   }
-  EXPECT_EQ(facts, (std::vector<std::string>{
-                       noBreak("Montant: 10 000,00 €"), noBreak("Taux d’intérêt: 3,50 %"),
-                       "Date début: 31/01/2024", "Date fin: 31/01/2025",
-                       "Mensualités: 2 / 12 (17%)"}));
+  EXPECT_EQ(facts,
+            (std::vector<std::string>{noBreak("Montant: 10 000,00 €"),
+                                      noBreak("Taux d’intérêt: 3,50 %"), "Date début: 31/01/2024",
+                                      "Date fin: 31/01/2025", "Mensualités: 2 / 12 (17%)"}));
   EXPECT_EQ(view.find("progress")->find("percent")->asNumber(), 17);
 
   const Json& schedule = *view.find("schedule");
@@ -102,10 +101,18 @@ TEST(CreditScreenView, ShowsTheFactsAndTheScheduleAtToday) {
 
   // Before the start nothing is done; long after, everything.
   EXPECT_EQ(creditScreenView(loanDocument(), "pret", "2023-06-01")
-                .find("facts")->asArray().back().find("value")->asString(),
+                .find("facts")
+                ->asArray()
+                .back()
+                .find("value")
+                ->asString(),
             "0 / 12 (0%)");
   EXPECT_EQ(creditScreenView(loanDocument(), "pret", "2030-06-01")
-                .find("facts")->asArray().back().find("value")->asString(),
+                .find("facts")
+                ->asArray()
+                .back()
+                .find("value")
+                ->asString(),
             "12 / 12 (100%)");
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 const CreditFormFields kValid{"", "10 000,00", "3,5", "12", "2024-01-31", "5,00"};
 
-CreditFormFields with(std::string CreditFormFields::* field, std::string text) {
+CreditFormFields with(std::string CreditFormFields::*field, std::string text) {
   CreditFormFields fields = kValid;
   fields.*field = std::move(text);
   return fields;
@@ -54,10 +54,10 @@ TEST(CheckCreditForm, ChecksRunInOrderAndTheFirstFailureWins) {
 TEST(CheckCreditForm, AValidFormGivesTheStoredTerms) {
   const CreditFormResult plain = checkCreditForm(kValid);
   ASSERT_TRUE(plain.ok());
-  EXPECT_EQ(writeJson(*plain.terms),
-            R"({"principal":1000000,"annualRate":3500,"installments":12,)"
-            R"("startDate":"2024-01-31","insurance":500})");
-  const CreditFormResult numbered = checkCreditForm(with(&CreditFormFields::contractNumber, " LA-7 "));
+  EXPECT_EQ(writeJson(*plain.terms), R"({"principal":1000000,"annualRate":3500,"installments":12,)"
+                                     R"("startDate":"2024-01-31","insurance":500})");
+  const CreditFormResult numbered =
+      checkCreditForm(with(&CreditFormFields::contractNumber, " LA-7 "));
   ASSERT_TRUE(numbered.ok());
   EXPECT_EQ(numbered.terms->find("contractNumber")->asString(), "LA-7");
 }

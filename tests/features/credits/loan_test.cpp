@@ -120,7 +120,8 @@ TEST(BuildSchedule, SchedulesHoldTheirFigures) {
 }
 
 TEST(BuildSchedule, TheTotalInterestIsNotTheSumOfTheCells) {
-  const std::optional<Schedule> schedule = buildSchedule(terms(1000000, 3500, 12, "2024-01-31", 500));
+  const std::optional<Schedule> schedule =
+      buildSchedule(terms(1000000, 3500, 12, "2024-01-31", 500));
   ASSERT_TRUE(schedule);
   Cents cells = 0;
   for (const ScheduleRow& row : schedule->rows) cells += row.interest;
@@ -186,14 +187,13 @@ TEST(RemainingCapitalAt, ReadsTheLastRowOnOrBeforeTheDate) {
     Cents remaining;
   };
   const Case cases[] = {
-      {"2023-12-31", 1000000},  // before the start
-      {"2024-01-31", 1000000},  // on the start date
-      {"2024-02-28", 1000000},  // the day before the first installment
-      {"2024-02-29", 917995},   // on installment 1
-      {"2024-03-30", 917995},
-      {"2024-03-31", 835751},   // on installment 2
-      {"2025-01-30", 84675},    // the day before the last
-      {"2025-01-31", 0},        // on the end date
+      {"2023-12-31", 1000000},                          // before the start
+      {"2024-01-31", 1000000},                          // on the start date
+      {"2024-02-28", 1000000},                          // the day before the first installment
+      {"2024-02-29", 917995},                           // on installment 1
+      {"2024-03-30", 917995},  {"2024-03-31", 835751},  // on installment 2
+      {"2025-01-30", 84675},                            // the day before the last
+      {"2025-01-31", 0},                                // on the end date
       {"2030-01-01", 0},
   };
   for (const Case& c : cases) {
@@ -208,11 +208,25 @@ TEST(ParseRate, ReadsTwoOrThreeDecimalsAndNothingElse) {
     std::optional<std::int64_t> rate;
   };
   const Case cases[] = {
-      {"3,5 %", 3500},    {"3.5", 3500},       {" 3,5 ", 3500},      {"3,25 %", 3250},
-      {"0,125", 125},     {"4", 4000},         {"3\u00a0525", 3525000}, {"3,525", 3525},
-      {"0", 0},           {"3,5555", std::nullopt}, {"-1", std::nullopt},  {"3,5,1", std::nullopt},
-      {"3.5.1", std::nullopt}, {"+1", std::nullopt}, {"", std::nullopt},   {"%", std::nullopt},
-      {",5", std::nullopt},  {"3,", std::nullopt},  {"abc", std::nullopt},
+      {"3,5 %", 3500},
+      {"3.5", 3500},
+      {" 3,5 ", 3500},
+      {"3,25 %", 3250},
+      {"0,125", 125},
+      {"4", 4000},
+      {"3\u00a0525", 3525000},
+      {"3,525", 3525},
+      {"0", 0},
+      {"3,5555", std::nullopt},
+      {"-1", std::nullopt},
+      {"3,5,1", std::nullopt},
+      {"3.5.1", std::nullopt},
+      {"+1", std::nullopt},
+      {"", std::nullopt},
+      {"%", std::nullopt},
+      {",5", std::nullopt},
+      {"3,", std::nullopt},
+      {"abc", std::nullopt},
       {"99999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -228,9 +242,9 @@ TEST(FormatRate, WritesTwoDecimalsForMultiplesOfTenElseThree) {
     std::string_view field;
   };
   const Case cases[] = {
-      {3500, "3,50\u00a0%", "3,50"},  {3000, "3,00\u00a0%", "3,00"},
-      {3125, "3,125\u00a0%", "3,125"}, {3525, "3,525\u00a0%", "3,525"},
-      {10, "0,01\u00a0%", "0,01"},    {0, "0,00\u00a0%", "0,00"},
+      {3500, "3,50\u00a0%", "3,50"},      {3000, "3,00\u00a0%", "3,00"},
+      {3125, "3,125\u00a0%", "3,125"},    {3525, "3,525\u00a0%", "3,525"},
+      {10, "0,01\u00a0%", "0,01"},        {0, "0,00\u00a0%", "0,00"},
       {12345, "12,345\u00a0%", "12,345"},
   };
   for (const Case& c : cases) {
@@ -247,9 +261,17 @@ TEST(ParseInstallments, AcceptsOneToTwelveHundred) {
     std::optional<std::int64_t> count;
   };
   const Case cases[] = {
-      {"1", 1},          {"1200", 1200},        {" 240 ", 240},         {"0012", 12},
-      {"0", std::nullopt}, {"1201", std::nullopt}, {"12,5", std::nullopt}, {"1 200", std::nullopt},
-      {"-12", std::nullopt}, {"", std::nullopt},   {"99999999999999999999999", std::nullopt},
+      {"1", 1},
+      {"1200", 1200},
+      {" 240 ", 240},
+      {"0012", 12},
+      {"0", std::nullopt},
+      {"1201", std::nullopt},
+      {"12,5", std::nullopt},
+      {"1 200", std::nullopt},
+      {"-12", std::nullopt},
+      {"", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,11 +1,4 @@
-export type ProgressTone = "credit" | "savings";
-
-/** A bar as the host describes it: the share as a whole percentage (0 to 100) and its label ("42 %"). */
-export interface ProgressView {
-  tone: ProgressTone;
-  percent: number;
-  label: string;
-}
+import type { ProgressTone } from "../api/endpoints";
 
 export interface ProgressBarProps {
   percent: number;

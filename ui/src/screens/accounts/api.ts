@@ -1,4 +1,4 @@
-import type { ProgressView } from "../../components/ProgressBar";
+import type { ProgressView } from "../../api/endpoints";
 
 // The accounts screen's views and commands, added to the page's endpoint map
 // (the host's side is src/host/routes_accounts.cpp). Every document command

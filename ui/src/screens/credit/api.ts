@@ -1,6 +1,6 @@
 // The loans' views, added to the page's endpoint map (the host's side is
 // src/host/routes_credits.cpp). Every text and figure is written by the host.
-import type { ProgressView } from "../../components/ProgressBar";
+import type { ProgressView } from "../../api/endpoints";
 
 export interface CreditFact {
   key: "amount" | "annualRate" | "startDate" | "endDate" | "monthly";

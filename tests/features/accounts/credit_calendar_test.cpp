@@ -46,9 +46,9 @@ TEST(CreditCalendar, PlacesEveryCreditOnTheYears) {
   for (const Json& line : rows[1].find("popover")->find("lines")->asArray()) {
     lines.push_back(line.find("label")->asString() + ": " + line.find("value")->asString());
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{noBreak("Montant emprunté: 1 000 €"),
+  EXPECT_EQ(lines, (std::vector<std::string>{"Montant emprunté: " + noBreak("1 000 €"),
                                              "Date début: 15/03/2023", "Date fin: 15/07/2026",
-                                             noBreak("Montant échéance: 26,30 €")}));
+                                             "Montant échéance: " + noBreak("26,30 €")}));
 }
 
 TEST(CreditCalendar, ScrollsToTheNearestYearOfTheGrid) {

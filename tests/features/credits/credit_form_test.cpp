@@ -47,7 +47,9 @@ TEST(CheckCreditForm, ChecksRunInOrderAndTheFirstFailureWins) {
     EXPECT_EQ(result.errorKey, c.errorKey);
     ASSERT_EQ(result.ok(), c.errorKey.empty());
     // Whatever passes makes complete terms.
-    if (result.ok()) EXPECT_TRUE(isCompleteCredit(CreditTerms::fromJson(*result.terms)));
+    if (result.ok()) {
+      EXPECT_TRUE(isCompleteCredit(CreditTerms::fromJson(*result.terms)));
+    }
   }
 }
 

@@ -60,7 +60,8 @@ test("a loan added through the dialog: its card, its screen and the credit calen
   await card.getByRole("link").click();
   await expect(page.getByRole("heading", { name: "Prêt auto" })).toBeVisible();
   await expect(page.getByText("PA-1 — LCL")).toBeVisible();
-  await expect(page.getByText("12 / 12 (100%)")).toBeVisible();
+  await expect(page.locator(".credit-facts").getByText("12 / 12 (100%)")).toBeVisible();
+  await expect(page.locator(".credit-facts").getByRole("progressbar")).toHaveAccessibleName("100 %");
   const table = page.getByRole("table", { name: "Tableau d’amortissement" });
   const rows = table.locator("tbody tr");
   await expect(rows).toHaveCount(13);
@@ -114,6 +115,7 @@ test("the credit calendar without any credit, then with one", async ({ app: page
     initialBalance: "0",
     credit: { amount: "1000", annualRate: "2", installments: "24", startDate: "2025-05-01", insurance: "0" },
   });
-  await expect(page.getByRole("grid", { name: "Calendrier des crédits" })).toBeVisible();
   expect(answer.id).toBeTruthy();
+  await page.reload();
+  await expect(page.getByRole("grid", { name: "Calendrier des crédits" })).toBeVisible();
 });

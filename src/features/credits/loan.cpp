@@ -44,6 +44,42 @@ std::string withoutWhiteSpace(std::string_view text, bool& inner) {
   return out;
 }
 
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The installment dates of a schedule: addMonthsToDate(start, k) for every k,
+// with the start date read once rather than at every row.
+class InstallmentDates {
+ public:
+  explicit InstallmentDates(std::string_view start)
+      : start_(start), day_(parseIsoDate(start).value_or(LocalDay{})) {}
+
+  std::string at(std::int64_t months) const {
+    const std::int64_t index = std::int64_t{day_.year} * 12 + (day_.month - 1) + months;
+    const auto year = static_cast<int>(index / 12);
+    const auto month = static_cast<int>(index % 12) + 1;
+    // Beyond the years that dates can hold, addMonthsToDate keeps the date.
+    if (year > 9999) return std::string(start_);
+    std::string out = "0000-00-00";
+    write(out.data(), year, 4);
+    write(out.data() + 5, month, 2);
+    write(out.data() + 8, std::min(day_.day, daysInMonth(year, month)), 2);
+    return out;
+  }
+
+ private:
+  static void write(char* at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+  }
+
+  std::string_view start_;
+  LocalDay day_;
+};
+
 double monthlyRate(std::int64_t annualRate) {
   return static_cast<double>(annualRate) / 100000.0 / 12.0;
 }
@@ -162,6 +198,7 @@ std::optional<Schedule> buildSchedule(const CreditTerms& terms) {
   schedule.rows.reserve(static_cast<std::size_t>(count) + 1);
   schedule.rows.push_back(ScheduleRow{std::string(*terms.startDate), 0, 0, 0, 0, 0, principal, 0});
 
+  const InstallmentDates dates(*terms.startDate);
   double due = static_cast<double>(principal) / 100.0;
   double interestSum = 0.0;
   for (std::int64_t k = 1; k <= count; ++k) {
@@ -179,9 +216,8 @@ std::optional<Schedule> buildSchedule(const CreditTerms& terms) {
     const std::optional<Cents> repaidCents = roundedCents(repaid * 100.0);
     const std::optional<Cents> dueCents = roundedCents(due * 100.0);
     if (!interestCents || !repaidCents || !dueCents) return std::nullopt;
-    schedule.rows.push_back(ScheduleRow{addMonthsToDate(*terms.startDate, static_cast<int>(k)), k,
-                                        *interestCents, *repaidCents, insurance, paid, *dueCents,
-                                        debited});
+    schedule.rows.push_back(ScheduleRow{dates.at(k), k, *interestCents, *repaidCents, insurance,
+                                        paid, *dueCents, debited});
   }
 
   const std::optional<Cents> totalInterest = roundedCents(interestSum * 100.0);

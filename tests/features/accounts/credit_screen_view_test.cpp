@@ -76,8 +76,8 @@ TEST(CreditScreenView, ShowsTheFactsAndTheScheduleAtToday) {
     facts.push_back(fact.find("label")->asString() + ": " + fact.find("value")->asString());
   }
   EXPECT_EQ(facts,
-            (std::vector<std::string>{noBreak("Montant: 10 000,00 €"),
-                                      noBreak("Taux d’intérêt: 3,50 %"), "Date début: 31/01/2024",
+            (std::vector<std::string>{"Montant: " + noBreak("10 000,00 €"),
+                                      "Taux d’intérêt: 3,50\u00A0%", "Date début: 31/01/2024",
                                       "Date fin: 31/01/2025", "Mensualités: 2 / 12 (17%)"}));
   EXPECT_EQ(view.find("progress")->find("percent")->asNumber(), 17);
 

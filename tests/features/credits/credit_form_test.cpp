@@ -56,8 +56,11 @@ TEST(CheckCreditForm, ChecksRunInOrderAndTheFirstFailureWins) {
 TEST(CheckCreditForm, AValidFormGivesTheStoredTerms) {
   const CreditFormResult plain = checkCreditForm(kValid);
   ASSERT_TRUE(plain.ok());
-  EXPECT_EQ(writeJson(*plain.terms), R"({"principal":1000000,"annualRate":3500,"installments":12,)"
-                                     R"("startDate":"2024-01-31","insurance":500})");
+  EXPECT_EQ(*plain.terms, Json(JsonObject{{"principal", Json(1000000)},
+                                          {"annualRate", Json(3500)},
+                                          {"installments", Json(12)},
+                                          {"startDate", Json("2024-01-31")},
+                                          {"insurance", Json(500)}}));
   const CreditFormResult numbered =
       checkCreditForm(with(&CreditFormFields::contractNumber, " LA-7 "));
   ASSERT_TRUE(numbered.ok());

@@ -131,6 +131,7 @@ test("a loan: its card, its screen with the amortisation table, and the credit c
                  startDate: "2024-01-31", insurance: "5" } }) }).then((answer) => answer.json());`,
   );
   expect(saved.ok).toBe(true);
+  await window.run(`location.reload()`);
   await window.find(`//h2[contains(., "Crédit (1)")]`);
   const figure = `//*[contains(@class, "balance-remaining")]`;
   await window.find(`${figure}[contains(., "0,00")]`);

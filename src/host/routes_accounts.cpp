@@ -27,6 +27,7 @@
 #include "features/operations/operations_ops.h"
 #include "host/http.h"
 #include "host/route_helpers.h"
+#include "host/routes_credits.h"
 #include "storage/app_store.h"
 
 namespace calepa {
@@ -73,13 +74,13 @@ Json amountValue(std::string_view query, RouteContext&) {
 // ---- Commands: each decodes its body, runs through the store, and answers ----
 
 Json saveAccountCommand(const Json& body, RouteContext& context) {
-  return execute(
-      context,
-      SaveAccountCommand{stringArgument(body, "id"),
-                         {stringArgument(body, "name"), stringArgument(body, "bankId"),
-                          stringArgument(body, "accountType", "checking"),
-                          stringArgument(body, "iban"), stringArgument(body, "initialBalance")}},
-      Answer::WithId);
+  return execute(context,
+                 SaveAccountCommand{
+                     stringArgument(body, "id"),
+                     {stringArgument(body, "name"), stringArgument(body, "bankId"),
+                      stringArgument(body, "accountType", "checking"), stringArgument(body, "iban"),
+                      stringArgument(body, "initialBalance"), creditFieldsArgument(body)}},
+                 Answer::WithId);
 }
 
 Json deleteAccountCommand(const Json& body, RouteContext& context) {

@@ -76,6 +76,15 @@ constexpr GoldenView kGoldenViews[] = {
     {"labelSuggestions-blank", "labelSuggestions", "q=%20%C2%A0"},
     {"suggestCategory", "suggestCategory", "label=carrefour&type=expense"},
     {"suggestCategory-none", "suggestCategory", "label=carrefour&type=income"},
+    {"creditScreen", "creditScreen", "id=acc-pret"},
+    {"creditScreen-unknown", "creditScreen", "id=inconnu"},
+    {"creditCalendar", "creditCalendar", ""},
+    {"creditInstallment", "creditInstallment",
+     "amount=10%20000&annualRate=3%2C5&installments=12&insurance=5"},
+    {"creditInstallment-hidden", "creditInstallment",
+     "amount=0&annualRate=3%2C5&installments=12&insurance=5"},
+    {"formatRateField", "formatRateField", "text=3%2C5"},
+    {"formatRateField-not-a-rate", "formatRateField", "text=3%2C5555"},
 };
 
 fs::path goldenFile(std::string_view name) {

@@ -48,6 +48,16 @@ TEST_F(AccountRoutesTest, SaveAccountChecksTheFormThenAddsAndEdits) {
       {{{"name", Json("Courant")}, {"bankId", Json("lcl")}, {"initialBalance", Json("1,234")}},
        "invalidAmount",
        "Le montant n’est pas valide."},
+      // A credit's terms are read from its "credit" member, after the name and bank.
+      {{{"name", Json("Prêt")},
+        {"bankId", Json("lcl")},
+        {"accountType", Json("credit")},
+        {"credit", Json(JsonObject{{"amount", Json("1000")}, {"annualRate", Json("3,5,1")}})}},
+       "invalidRate",
+       "Le taux d’intérêt n’est pas valide."},
+      {{{"name", Json("Prêt")}, {"bankId", Json("lcl")}, {"accountType", Json("credit")}},
+       "invalidAmount",
+       "Le montant n’est pas valide."},
   };
   const std::uint64_t before = revision();
   for (const Case& c : refused) {
@@ -86,7 +96,12 @@ TEST_F(AccountRoutesTest, SaveAccountChecksTheFormThenAddsAndEdits) {
               {"name", Json("Prêt")},
               {"bankId", Json("lcl")},
               {"accountType", Json("credit")},
-              {"initialBalance", Json("10")}});
+              {"initialBalance", Json("10")},
+              {"credit", Json(JsonObject{{"amount", Json("1000")},
+                                         {"annualRate", Json("2")},
+                                         {"installments", Json("12")},
+                                         {"startDate", Json("2024-01-31")},
+                                         {"insurance", Json("0")}})}});
   const Json loan = firstCard(view("accounts"));
   EXPECT_EQ(*loan.find("numbers"), Json(JsonArray{}));
   EXPECT_EQ(loan.find("figure")->find("text")->asString(), "0,00\u00A0€");
@@ -165,8 +180,14 @@ TEST_F(AccountRoutesTest, OperationsMoveTheFiguresOfTheCards) {
 TEST_F(AccountRoutesTest, MalformedArgumentsAreRefusedAndChangeNothing) {
   const std::string courant = addAccount(
       {{"name", Json("Courant")}, {"bankId", Json("lcl")}, {"initialBalance", Json("0")}});
-  const std::string loan = addAccount(
-      {{"name", Json("Prêt")}, {"bankId", Json("lcl")}, {"accountType", Json("credit")}});
+  const std::string loan = addAccount({{"name", Json("Prêt")},
+                                       {"bankId", Json("lcl")},
+                                       {"accountType", Json("credit")},
+                                       {"credit", Json(JsonObject{{"amount", Json("1000")},
+                                                                  {"annualRate", Json("2")},
+                                                                  {"installments", Json("12")},
+                                                                  {"startDate", Json("2024-01-31")},
+                                                                  {"insurance", Json("0")}})}});
   const std::uint64_t before = revision();
   const JsonObject valid{{"accountId", Json(courant)},
                          {"date", Json("2026-01-02")},
@@ -191,6 +212,15 @@ TEST_F(AccountRoutesTest, MalformedArgumentsAreRefusedAndChangeNothing) {
                                                      {"date", Json("2026-01-02")},
                                                      {"amount", Json(100)}})),
       command("saveAccount", Json(JsonObject{{"name", Json(3)}})),
+      command("saveAccount", Json(JsonObject{{"name", Json("Prêt")},
+                                             {"bankId", Json("lcl")},
+                                             {"accountType", Json("credit")},
+                                             {"credit", Json("1000")}})),
+      command("saveAccount",
+              Json(JsonObject{{"name", Json("Prêt")},
+                              {"bankId", Json("lcl")},
+                              {"accountType", Json("credit")},
+                              {"credit", Json(JsonObject{{"amount", Json(1000)}})}})),
   };
   for (const Answer& answer : answers) {
     EXPECT_EQ(answer.status, 400) << writeJson(answer.body);

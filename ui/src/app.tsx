@@ -5,7 +5,8 @@ import { FileDialogHost } from "./components/FileDialogHost";
 import { navigate, resolveRoute, useLocation } from "./router";
 import { AccountsScreen } from "./screens/accounts/AccountsScreen";
 import { AccountScreen } from "./screens/account/AccountScreen";
-import { CreditCalendarScreen, SituationScreen } from "./screens/placeholders";
+import { CreditCalendarScreen } from "./screens/credit/CreditCalendarScreen";
+import { SituationScreen } from "./screens/placeholders";
 import { SettingsScreen } from "./screens/settings/SettingsScreen";
 import { useFirstViewLoaded } from "./useView";
 

@@ -22,15 +22,31 @@ export function currentLocation(): Location {
   return { pathname: window.location.pathname, hash: window.location.hash };
 }
 
-/** Goes to an address inside the page; `replace` takes the place of the current entry. */
-export function navigate(to: string, options: { replace?: boolean } = {}): void {
+/** What a screen is told about how it was reached; kept with the history entry. */
+export interface NavigationState {
+  /** The credit screen was opened from the credit calendar. */
+  fromCreditCalendar?: boolean;
+}
+
+/**
+ * Goes to an address inside the page; `replace` takes the place of the
+ * current entry; `state` goes with the new entry.
+ */
+export function navigate(to: string, options: { replace?: boolean; state?: NavigationState } = {}): void {
   const target = new URL(to, window.location.href);
   const next = target.pathname + target.search + target.hash;
   const here = window.location.pathname + window.location.search + window.location.hash;
   if (next === here && !options.replace) return;
-  if (options.replace) window.history.replaceState(null, "", next);
-  else window.history.pushState(null, "", next);
+  const state = options.state ?? null;
+  if (options.replace) window.history.replaceState(state, "", next);
+  else window.history.pushState(state, "", next);
   notify();
+}
+
+/** The state of the current history entry. */
+export function navigationState(): NavigationState {
+  const state: unknown = window.history.state;
+  return state !== null && typeof state === "object" ? (state as NavigationState) : {};
 }
 
 export function useLocation(): Location {

@@ -121,3 +121,40 @@ test("the theme switches to dark from the settings", async ({ window }) => {
   expect(await styles(window, "nav.sidebar", ["background-color"])).toMatchObject({ "background-color": "rgb(34, 38, 44)" });
   expect(await styles(window, ".card", ["background-color"])).toMatchObject({ "background-color": "rgb(34, 38, 44)" });
 });
+
+test("a loan: its card, its screen with the amortisation table, and the credit calendar", async ({ window }) => {
+  // The loan is saved through the same command the dialog sends.
+  const saved = await window.run<{ ok: boolean }>(
+    `return fetch("/api/commands/saveAccount", { method: "POST", body: JSON.stringify({
+       name: "Prêt auto", bankId: "lcl", accountType: "credit", initialBalance: "0",
+       credit: { contractNumber: "PA-1", amount: "10 000", annualRate: "3,5", installments: "12",
+                 startDate: "2024-01-31", insurance: "5" } }) }).then((answer) => answer.json());`,
+  );
+  expect(saved.ok).toBe(true);
+  await window.run(`location.reload()`);
+  await window.find(`//h2[contains(., "Crédit (1)")]`);
+  const figure = `//*[contains(@class, "balance-remaining")]`;
+  await window.find(`${figure}[contains(., "0,00")]`);
+  await window.find(`${figure}//*[@role="progressbar" and @aria-valuenow="100" and @aria-label="100 %"]`);
+
+  await window.click(`//a[contains(., "Prêt auto")]`);
+  const table = `//table[@aria-label="Tableau d’amortissement"]`;
+  await window.find(`${table}//tbody/tr[2][contains(., "29/02/2024")][contains(., "9\u00a0179,95\u00a0€")]`);
+  await window.find(`${table}//tbody/tr[13][contains(., "31/01/2025")][contains(., "846,75\u00a0€")]`);
+  await window.find(`${table}//tfoot//tr[contains(., "TOTAL")][contains(., "190,60\u00a0€")][contains(., "10\u00a0250,60\u00a0€")]`);
+  // The installment number column is hidden by the stylesheet; the header stays pinned.
+  expect(await styles(window, ".credit-schedule .credit-col-installment", ["display"])).toMatchObject({ display: "none" });
+  expect(await styles(window, ".credit-schedule thead th", ["position"])).toMatchObject({ position: "sticky" });
+
+  await window.click(`//a[contains(., "Retour")]`);
+  await window.click(`//a[@aria-label="Calendrier des crédits"]`);
+  await window.find(`//*[@role="grid" and @aria-label="Calendrier des crédits"]`);
+  expect(await window.count(`//*[@role="grid"]//button[starts-with(@aria-label, "Prêt auto ")]`)).toBe(2);
+  const bar = await styles(window, ".credit-calendar-bar", ["height", "border-top-left-radius"]);
+  // From January 2024 to January 2025: thirteen twelfths of a 72-pixel column.
+  expect(bar).toMatchObject({ width: "78", height: "14px" });
+  await window.click(`//button[@aria-label="Prêt auto 2024"]`);
+  await window.find(`//h1[normalize-space()="Prêt auto"]`);
+  await window.click(`//a[contains(., "Retour")]`);
+  await window.find(`//*[@role="grid" and @aria-label="Calendrier des crédits"]`);
+});

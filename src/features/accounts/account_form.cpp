@@ -25,9 +25,10 @@ AccountFormResult checkAccountForm(const AccountFormFields& fields) {
   values.accountType = type;
 
   if (type == AccountType::Credit) {
-    // The checks of the loan terms run here, and their values fill
-    // values.credit, once the credit fields are part of the dialog.
+    CreditFormResult terms = checkCreditForm(fields.credit);
+    if (!terms.ok()) return failure(std::move(terms.errorKey));
     values.initialBalance = 0;
+    values.credit = std::move(terms.terms);
     return {std::move(values), {}};
   }
 

@@ -8,18 +8,21 @@
 #include <string_view>
 
 #include "features/accounts/accounts_ops.h"
+#include "features/credits/credit_form.h"
 
 namespace calepa {
 
 // The fields of the account dialog as typed. `accountType` is one of the four
 // type names (anything else counts as "checking"); `iban` is read for a current
-// account only and `initialBalance` for every type but credit.
+// account only, `initialBalance` for every type but credit, and `credit` for a
+// credit account only.
 struct AccountFormFields {
   std::string name = {};
   std::string bankId = {};
   std::string accountType = "checking";
   std::string iban = {};
   std::string initialBalance = {};
+  CreditFormFields credit = {};
 };
 
 // Either the values to save or the catalogue key of the first failed check

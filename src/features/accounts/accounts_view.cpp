@@ -14,6 +14,8 @@
 #include "core/texts.h"
 #include "features/accounts/accounts_ops.h"
 #include "features/accounts/banks.h"
+#include "features/accounts/credit_screen_view.h"
+#include "features/credits/credit_form.h"
 #include "features/document/record_fields.h"
 #include "features/operations/balances.h"
 #include "features/operations/operation.h"
@@ -66,7 +68,7 @@ struct AccountFigures {
   Cents upcoming = 0;
 };
 
-Json card(const Account& account, const AccountFigures& figures) {
+Json card(const Account& account, const AccountFigures& figures, std::string_view today) {
   JsonArray numbers;
   if (accountTypeOf(account) != AccountType::Investment) {
     if (std::optional<std::string_view> iban = shownIban(account)) {
@@ -76,20 +78,22 @@ Json card(const Account& account, const AccountFigures& figures) {
   if (std::optional<std::string_view> number = contractNumber(account)) {
     numbers.emplace_back("n° " + std::string(*number));
   }
-  // A credit account with complete terms shows its remaining capital in the
-  // plain style here, and credits and savings books their progress bar, once
-  // the loan schedule and the savings ceilings are computed.
+  // A credit with complete terms shows its capital due today in the plain
+  // style, with the share of its months gone by. A savings book's ceiling bar
+  // joins it once the ceilings are computed.
+  const std::optional<CreditCardFigure> credit = creditCardFigure(account, today);
   return Json(JsonObject{
       {"id", Json(account.id)},
       {"name", Json(account.name)},
       {"numbers", Json(std::move(numbers))},
       {"bank", Json(upperFrench(bankName(account.bankId)))},
-      {"figure", amountFigure("balance", figures.balance)},
+      {"figure", credit ? amountFigure("plain", credit->remaining)
+                        : amountFigure("balance", figures.balance)},
       {"upcoming", figures.upcoming == 0
                        ? Json()
                        : Json(JsonObject{{"text", Json(formatSignedAmount(figures.upcoming))},
                                          {"negative", Json(figures.upcoming < 0)}})},
-      {"progress", Json()},
+      {"progress", credit ? progressView(credit->elapsed, "credit") : Json()},
   });
 }
 
@@ -174,7 +178,7 @@ Json accountsView(const AppData& document, std::string_view today, std::string_v
     JsonArray cards;
     for (std::size_t i = 0; i < accounts.size(); ++i) {
       if (accountTypeOf(*accounts[i]) != type || !shownAccount[i]) continue;
-      cards.push_back(card(*accounts[i], figures[i]));
+      cards.push_back(card(*accounts[i], figures[i], today));
     }
     if (cards.empty()) continue;
     const std::size_t count = cards.size();
@@ -228,18 +232,23 @@ Json accountDialogView(const AppData& document, std::string_view accountId) {
 
   JsonObject values;
   if (stored == nullptr) {
-    values = {
-        {"id", Json("")},     {"name", Json("")}, {"accountType", Json("checking")},
-        {"bankId", Json("")}, {"iban", Json("")}, {"initialBalance", Json(formatAmountField(0))}};
+    values = {{"id", Json("")},
+              {"name", Json("")},
+              {"accountType", Json("checking")},
+              {"bankId", Json("")},
+              {"iban", Json("")},
+              {"initialBalance", Json(formatAmountField(0))},
+              {"credit", creditFormTexts(std::nullopt)}};
   } else {
     values = {{"id", Json(stored->id)},
               {"name", Json(stored->name)},
               {"accountType", Json(accountTypeName(accountTypeOf(*stored)))},
               {"bankId", Json(stored->bankId)},
               {"iban", Json(stored->iban.value_or(""))},
-              {"initialBalance", Json(formatAmountField(stored->initialBalance))}};
+              {"initialBalance", Json(formatAmountField(stored->initialBalance))},
+              {"credit", creditFormTexts(stored->credit)}};
   }
-  // The credit terms and the savings contract join these values with their fields.
+  // The savings contract joins these values with its fields.
 
   return Json(JsonObject{
       {"mode", Json(stored == nullptr ? "add" : "edit")},

@@ -39,10 +39,12 @@ bool accountFieldsMatch(const Account& account, std::string_view query);
 //       "id", "name", "numbers": ["n° •••• 1234", …], "bank": "LCL",
 //       "figure": {"kind": "balance"|"plain", "text": "960,00 €", "negative": bool},
 //       "upcoming": null | {"text": "+1 500,00 €", "negative": bool},
-//       "progress": null             // credit or savings-ceiling bar, when it applies
+//       "progress": null | {"tone": "credit", "percent": 42, "label": "42 %"}
 //     }]
 //   }]
 // }
+// A credit with complete terms has the figure kind "plain": its capital due
+// today, with the bar of the share of its months gone by.
 // Sections come in type order, for the types with at least one account passing
 // the search; cards in document order. Elements of the list that are not
 // records are left out.
@@ -62,7 +64,9 @@ Json accountsView(const AppData& document, std::string_view today, std::string_v
 //   "mode": "add"|"edit", "title",
 //   "types": [{"value", "label"}],                  // the four types, in order
 //   "banks": [{"id": "", "name": "Choisir une banque"}, {"id", "name"}, …],
-//   "values": {"id", "name", "accountType", "bankId", "iban", "initialBalance"}
+//   "values": {"id", "name", "accountType", "bankId", "iban", "initialBalance",
+//              "credit": {"contractNumber", "amount", "annualRate", "installments",
+//                         "startDate", "insurance"}}
 // }
 // Banks are sorted by name in French collation, "Autre" last; a stored bank id
 // the catalogue does not know is offered under its own name so that an edit

@@ -5,6 +5,8 @@
 namespace calepa {
 namespace {
 
+const CreditFormFields kLoan{" LA-778 ", "10 000", "3,5", "12", "2024-01-31", "5"};
+
 TEST(CheckAccountForm, ChecksRunInOrderAndTheFirstFailureWins) {
   struct Case {
     AccountFormFields fields;
@@ -20,8 +22,12 @@ TEST(CheckAccountForm, ChecksRunInOrderAndTheFirstFailureWins) {
       {{"Courant", "lcl", "checking", "", "90071992547409,92"}, "errors.invalidAmount"},
       {{"Courant", "lcl", "checking", "", "-90071992547409,92"}, "errors.invalidAmount"},
       {{"Courant", "lcl", "checking", "", "90071992547409,91"}, ""},
-      // A credit account has no opening balance to read.
-      {{"Prêt", "lcl", "credit", "", "abc"}, ""},
+      // A credit account has no opening balance to read, but its terms.
+      {{"Prêt", "lcl", "credit", "", "abc", kLoan}, ""},
+      {{"Prêt", "lcl", "credit", "", "0"}, "errors.invalidAmount"},
+      {{"   ", "lcl", "credit", "", "0"}, "errors.nameRequired"},
+      // The terms are read for a credit account only.
+      {{"Courant", "lcl", "checking", "", "0", {"", "abc"}}, ""},
       {{"Courant", "lcl", "checking", "", "-150,5"}, ""},
   };
   for (const Case& c : cases) {
@@ -47,7 +53,7 @@ TEST(CheckAccountForm, ValidFormsGiveTheValuesOfTheirType) {
       // The IBAN field is read for a current account only.
       {{"Livret", "lcl", "savings", "FR76", "1 234,50 €"}, AccountType::Savings, 123450, {}},
       {{"PEA", "lcl", "investment", "FR76", "0"}, AccountType::Investment, 0, {}},
-      {{"Prêt", "lcl", "credit", "FR76", "500"}, AccountType::Credit, 0, {}},
+      {{"Prêt", "lcl", "credit", "FR76", "500", kLoan}, AccountType::Credit, 0, {}},
       {{"Autre", "lcl", "something", "", "1"}, AccountType::Checking, 100, ""},
   };
   for (const Case& c : cases) {
@@ -60,7 +66,7 @@ TEST(CheckAccountForm, ValidFormsGiveTheValuesOfTheirType) {
     EXPECT_EQ(result.values->accountType, c.type);
     EXPECT_EQ(result.values->initialBalance, c.initialBalance);
     EXPECT_EQ(result.values->iban, c.iban);
-    EXPECT_FALSE(result.values->credit);
+    EXPECT_EQ(result.values->credit.has_value(), c.type == AccountType::Credit);
     EXPECT_FALSE(result.values->savings);
   }
 }

@@ -257,7 +257,15 @@ TEST(AccountDialogView, BanksSortedWithOtherLastAndValuesOfTheAccount) {
                                                  {"accountType", Json("checking")},
                                                  {"bankId", Json("")},
                                                  {"iban", Json("")},
-                                                 {"initialBalance", Json("0,00")}}));
+                                                 {"initialBalance", Json("0,00")},
+                                                 {"credit", Json(JsonObject{
+                                                                {"contractNumber", Json("")},
+                                                                {"amount", Json("")},
+                                                                {"annualRate", Json("")},
+                                                                {"installments", Json("")},
+                                                                {"startDate", Json("")},
+                                                                {"insurance", Json("0,00")},
+                                                            })}}));
   JsonArray typeLabels;
   for (const Json& type : add.find("types")->asArray()) typeLabels.push_back(*type.find("label"));
   EXPECT_EQ(Json(typeLabels), Json(JsonArray{Json("Compte courant"), Json("Épargne"),

@@ -35,6 +35,15 @@ export interface CategoryOptionGroup {
   options: CategoryOption[];
 }
 
+export type ProgressTone = "credit" | "savings";
+
+/** A progress bar as the host describes it: the share as a whole percentage (0 to 100) and its label ("42 %"). */
+export interface ProgressView {
+  tone: ProgressTone;
+  percent: number;
+  label: string;
+}
+
 export interface SettingsView {
   revision: number;
   fileName: string | null;

@@ -20,15 +20,6 @@ export function AccountsScreen() {
   );
 }
 
-export function CreditCalendarScreen() {
-  useShown();
-  return (
-    <div class="page">
-      <PageHeader title={t("accounts.credit.calendar")} />
-    </div>
-  );
-}
-
 export function SituationScreen() {
   useShown();
   return (

@@ -1,7 +1,7 @@
 import { useState } from "preact/hooks";
 import { EmptyState } from "../../components/EmptyState";
-import { PageHeader } from "../../components/PageHeader";
 import { t } from "../../i18n";
+import { CreditScreen } from "../credit/CreditScreen";
 import { useView } from "../../useView";
 import "./account.css";
 import { AccountDetailsTab } from "./AccountDetailsTab";
@@ -122,14 +122,8 @@ export function AccountScreen({ accountId }: { accountId: string }) {
   if (!view) return null;
   const account = view.account;
   if (!view.found || !account) return <UnknownAccount />;
-  if (!account.acceptsOperations) {
-    // A loan: its own screen comes with the credits; until then its identity.
-    return (
-      <div class="page account-screen">
-        <PageHeader title={account.name} subtitle={account.subtitle} />
-      </div>
-    );
-  }
+  // A loan has its own screen.
+  if (!account.acceptsOperations) return <CreditScreen accountId={account.id} />;
 
   // A tab this account does not offer shows the operations.
   const shown = view.tabs.some((offered) => offered.id === tab) ? tab : "operations";

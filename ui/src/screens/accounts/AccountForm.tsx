@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../api/client";
 import { Button } from "../../components/Button";
 import { t } from "../../i18n";
-import type { AccountDialogView, AccountFormTexts, AccountTypeName } from "./api";
+import type { AccountDialogView, AccountFormTexts, AccountTypeName, CreditFormTexts } from "./api";
 
 export interface AccountFormProps {
   view: AccountDialogView;
@@ -12,11 +12,23 @@ export interface AccountFormProps {
 }
 
 /**
- * An amount field: selects its whole content when it takes the focus (also
- * on a mouse press, which would otherwise place the caret), and when it loses
- * the focus rewrites a content that reads as an amount in the host's form.
+ * An amount or rate field: selects its whole content when it takes the focus
+ * (also on a mouse press, which would otherwise place the caret), and when it
+ * loses the focus rewrites a content that reads in the host's form.
  */
-function AmountField({ id, value, onChange }: { id: string; value: string; onChange: (text: string) => void }) {
+function FormattedField({
+  id,
+  value,
+  onChange,
+  affix = "\u00a0€",
+  format = "formatAmountField",
+}: {
+  id: string;
+  value: string;
+  onChange: (text: string) => void;
+  affix?: string;
+  format?: "formatAmountField" | "formatRateField";
+}) {
   const inputRef = useRef<HTMLInputElement>(null);
   const latest = useRef(value);
   latest.current = value;
@@ -42,7 +54,7 @@ function AmountField({ id, value, onChange }: { id: string; value: string; onCha
         onBlur={() => {
           const typed = latest.current;
           void api
-            .view("formatAmountField", { text: typed })
+            .view(format, { text: typed })
             .then(({ text }) => {
               // Only when nothing was typed in the meantime.
               if (text !== null && latest.current === typed) onChange(text);
@@ -51,9 +63,104 @@ function AmountField({ id, value, onChange }: { id: string; value: string; onCha
         }}
       />
       <span class="amount-affix" aria-hidden="true">
-        {"\u00a0€"}
+        {affix}
       </span>
     </span>
+  );
+}
+
+/** The "Mensualité" line: what the host reads in the typed terms, hidden while they do not read. */
+function useTypedInstallment(credit: CreditFormTexts, active: boolean): string | null {
+  const [text, setText] = useState<string | null>(null);
+  const { amount, annualRate, installments, insurance } = credit;
+  useEffect(() => {
+    if (!active) {
+      setText(null);
+      return undefined;
+    }
+    let live = true;
+    api
+      .view("creditInstallment", { amount, annualRate, installments, insurance })
+      .then((answer) => {
+        if (live) setText(answer.text);
+      })
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [active, amount, annualRate, installments, insurance]);
+  return text;
+}
+
+function CreditFields({ credit, onChange }: { credit: CreditFormTexts; onChange: (patch: Partial<CreditFormTexts>) => void }) {
+  const installment = useTypedInstallment(credit, true);
+  return (
+    <>
+      <label class="field">
+        <span class="field-label">{t("accounts.savings.contractNumber")}</span>
+        <input
+          class="input"
+          type="text"
+          autoComplete="off"
+          value={credit.contractNumber}
+          onInput={(event) => onChange({ contractNumber: event.currentTarget.value })}
+        />
+      </label>
+      <div class="field">
+        <label class="field-label" for="credit-amount">
+          {t("accounts.credit.amount")}
+        </label>
+        <FormattedField id="credit-amount" value={credit.amount} onChange={(amount) => onChange({ amount })} />
+      </div>
+      <div class="field">
+        <label class="field-label" for="credit-rate">
+          {t("accounts.credit.annualRateInput")}
+        </label>
+        <FormattedField
+          id="credit-rate"
+          value={credit.annualRate}
+          affix={"\u00a0%"}
+          format="formatRateField"
+          onChange={(annualRate) => onChange({ annualRate })}
+        />
+      </div>
+      <label class="field">
+        <span class="field-label">{t("accounts.credit.installments")}</span>
+        <input
+          class="input"
+          type="text"
+          inputMode="numeric"
+          autoComplete="off"
+          value={credit.installments}
+          onInput={(event) => onChange({ installments: event.currentTarget.value })}
+        />
+      </label>
+      <label class="field">
+        <span class="field-label">{t("accounts.credit.startDate")}</span>
+        <input
+          class="input"
+          type="date"
+          value={credit.startDate}
+          onInput={(event) => onChange({ startDate: event.currentTarget.value })}
+        />
+      </label>
+      <div class="field">
+        <label class="field-label" for="credit-insurance">
+          {t("accounts.credit.insurance")}
+        </label>
+        <FormattedField
+          id="credit-insurance"
+          value={credit.insurance}
+          onChange={(insurance) => onChange({ insurance })}
+        />
+      </div>
+      {installment !== null && (
+        <p class="field credit-payment-line" aria-live="polite">
+          <span class="field-label">{t("accounts.credit.paymentTotal")}</span>
+          <output class="credit-payment-value">{installment}</output>
+        </p>
+      )}
+    </>
   );
 }
 
@@ -127,7 +234,13 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
           ))}
         </select>
       </label>
-      {/* The credit fields, then the savings contract number, go here. */}
+      {type === "credit" && (
+        <CreditFields
+          credit={values.credit}
+          onChange={(patch) => setValues((current) => ({ ...current, credit: { ...current.credit, ...patch } }))}
+        />
+      )}
+      {/* The savings contract number goes here. */}
       {type === "checking" && (
         <label class="field">
           <span class="field-label">{t("accounts.iban")}</span>
@@ -145,7 +258,7 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
           <label class="field-label" for="account-initial-balance">
             {t("accounts.initialBalance")}
           </label>
-          <AmountField
+          <FormattedField
             id="account-initial-balance"
             value={values.initialBalance}
             onChange={(text) => set("initialBalance", text)}

@@ -5,6 +5,7 @@ import { Button } from "../../components/Button";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { EmptyState } from "../../components/EmptyState";
 import { PageHeader } from "../../components/PageHeader";
+import { ProgressBar } from "../../components/ProgressBar";
 import { t } from "../../i18n";
 import { navigate } from "../../router";
 import { useView } from "../../useView";
@@ -54,9 +55,11 @@ function AccountCard({
             </span>
           )}
         </span>
-        <span class="account-card-figure">
+        <span class={`account-card-figure${card.figure.kind === "plain" ? " balance-remaining" : ""}`}>
           <AmountDisplay text={card.figure.text} kind={card.figure.kind} negative={card.figure.negative} />
-          {/* The credit or savings-ceiling progress bar goes under the figure. */}
+          {card.progress && (
+            <ProgressBar percent={card.progress.percent} label={card.progress.label} tone={card.progress.tone} />
+          )}
         </span>
         <ChevronIcon />
       </a>

@@ -1,3 +1,5 @@
+import type { ProgressView } from "../../api/endpoints";
+
 // The accounts screen's views and commands, added to the page's endpoint map
 // (the host's side is src/host/routes_accounts.cpp). Every document command
 // answers `changed: false` when it changed nothing.
@@ -5,6 +7,7 @@
 export type AccountTypeName = "checking" | "savings" | "investment" | "credit";
 
 export interface AmountFigure {
+  /** "plain" for a credit's capital due, "balance" otherwise. */
   kind: "balance" | "plain";
   text: string;
   negative: boolean;
@@ -20,7 +23,7 @@ export interface AccountCardView {
   figure: AmountFigure;
   upcoming: { text: string; negative: boolean } | null;
   /** The credit or savings-ceiling bar, when one applies. */
-  progress: null;
+  progress: ProgressView | null;
 }
 
 export interface AccountSectionView {
@@ -45,6 +48,18 @@ export interface AccountFormTexts {
   bankId: string;
   iban: string;
   initialBalance: string;
+  /** The credit fields; read for a credit account only. */
+  credit: CreditFormTexts;
+}
+
+/** The credit fields of the account dialog, as typed. */
+export interface CreditFormTexts {
+  contractNumber: string;
+  amount: string;
+  annualRate: string;
+  installments: string;
+  startDate: string;
+  insurance: string;
 }
 
 /** What saveAccount takes: the form's texts as typed; without an id, or with an empty one, it adds an account. */
@@ -54,6 +69,8 @@ export interface SaveAccountArgs extends Pick<AccountFormTexts, "name" | "bankId
   accountType?: AccountTypeName;
   /** "" when missing. */
   iban?: string;
+  /** The credit fields as typed, read for a credit account (missing: all empty). */
+  credit?: Partial<CreditFormTexts>;
 }
 
 export interface AccountDialogView {

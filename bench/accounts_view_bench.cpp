@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -17,7 +16,6 @@
 #include "features/accounts/accounts_view.h"
 #include "features/document/document.h"
 #include "features/operations/operation.h"
-#include "features/versions/document_version.h"
 
 namespace calepa {
 namespace {
@@ -66,54 +64,18 @@ void countRecords(benchmark::State& state, const AppData& document) {
   state.counters["operations"] = static_cast<double>(document.operations.size());
 }
 
-// The view of a version as the host asks for it: each account's figures
-// from its ledger in the version.
-Json accountsViewOf(const DocumentVersion& version, std::string_view query) {
-  version.prepareLedgers();
-  return accountsView(version.document(), kToday, query,
-                      [&](std::string_view id) { return version.accountOperations(id); });
-}
-
-// The first view of a document (after start-up or opening a file): every
-// ledger is built.
 void BM_AccountsView(benchmark::State& state) {
-  const auto document = std::make_shared<const AppData>(largeDocument());
-  for (auto _ : state) {
-    const DocumentVersion version(document, 1);
-    benchmark::DoNotOptimize(accountsViewOf(version, ""));
-  }
-  countRecords(state, *document);
+  const AppData& document = largeDocument();
+  for (auto _ : state) benchmark::DoNotOptimize(accountsView(document, kToday, ""));
+  countRecords(state, document);
 }
 BENCHMARK(BM_AccountsView)->Unit(benchmark::kMillisecond);
 
-// After each command: a new version, one operation added, whose ledgers are
-// advanced from those of the version before.
-void BM_AccountsViewAfterChange(benchmark::State& state) {
-  const AppData& large = largeDocument();
-  auto version = std::make_unique<DocumentVersion>(std::make_shared<const AppData>(large), 1);
-  accountsViewOf(*version, "");
-  std::uint64_t revision = 1;
-  for (auto _ : state) {
-    state.PauseTiming();
-    AppData next = version->document();
-    Json added = next.operations.back()->json.with("id", Json("added-" + std::to_string(revision)));
-    next.operations.push_back(std::make_shared<const Operation>(Operation::fromJson(added)));
-    auto nextVersion = std::make_unique<DocumentVersion>(
-        std::make_shared<const AppData>(std::move(next)), ++revision, *version);
-    version = std::move(nextVersion);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(accountsViewOf(*version, ""));
-  }
-  countRecords(state, large);
-}
-BENCHMARK(BM_AccountsViewAfterChange)->Unit(benchmark::kMillisecond);
-
 // A query that no account field holds: every operation's label is read.
 void BM_AccountsViewSearchingLabels(benchmark::State& state) {
-  const DocumentVersion version(std::make_shared<const AppData>(largeDocument()), 1);
-  accountsViewOf(version, "");
-  for (auto _ : state) benchmark::DoNotOptimize(accountsViewOf(version, "zzz introuvable"));
-  countRecords(state, version.document());
+  const AppData& document = largeDocument();
+  for (auto _ : state) benchmark::DoNotOptimize(accountsView(document, kToday, "zzz introuvable"));
+  countRecords(state, document);
 }
 BENCHMARK(BM_AccountsViewSearchingLabels)->Unit(benchmark::kMillisecond);
 

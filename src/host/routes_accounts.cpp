@@ -43,10 +43,7 @@ std::optional<std::string> amountTextArgument(const Json& body) {
 
 Json accountsScreen(std::string_view query, RouteContext& context) {
   const AppSnapshot snapshot = context.store.snapshot();
-  const DocumentVersion& version = *snapshot.version;
-  version.prepareLedgers();
-  return accountsView(version.document(), todayDate(context.clock), queryParameter(query, "q"),
-                      [&](std::string_view id) { return version.accountOperations(id); })
+  return accountsView(*snapshot.data, todayDate(context.clock), queryParameter(query, "q"))
       .with("revision", revisionOf(snapshot.revision));
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/collation.h"
@@ -62,13 +62,7 @@ Json amountFigure(std::string_view kind, Cents amount) {
       {"kind", Json(kind)}, {"text", Json(balanceText(amount))}, {"negative", Json(amount < 0)}});
 }
 
-// The balance at today and the upcoming total of an account.
-struct AccountFigures {
-  Cents balance = 0;
-  Cents upcoming = 0;
-};
-
-Json card(const Account& account, const AccountFigures& figures, std::string_view today) {
+Json card(const Account& account, const AccountBalance& figures, std::string_view today) {
   JsonArray numbers;
   if (accountTypeOf(account) != AccountType::Investment) {
     if (std::optional<std::string_view> iban = shownIban(account)) {
@@ -120,21 +114,6 @@ bool accountFieldsMatch(const Account& account, std::string_view query) {
 }
 
 Json accountsView(const AppData& document, std::string_view today, std::string_view typedQuery) {
-  std::vector<std::shared_ptr<const Account>> accounts;
-  for (const auto& account : document.accounts) {
-    if (account->isRecord()) accounts.push_back(account);
-  }
-  const auto ledgers = AccountOperations::build(document, accounts);
-  return accountsView(document, today, typedQuery, [&](std::string_view accountId) {
-    for (std::size_t i = 0; i < accounts.size(); ++i) {
-      if (accounts[i]->id == accountId) return ledgers[i];
-    }
-    return std::shared_ptr<const AccountOperations>();
-  });
-}
-
-Json accountsView(const AppData& document, std::string_view today, std::string_view typedQuery,
-                  const LedgerOf& ledgerOf) {
   const std::string query = searchQuery(typedQuery);
 
   std::vector<const Account*> accounts;
@@ -142,34 +121,26 @@ Json accountsView(const AppData& document, std::string_view today, std::string_v
   for (const auto& account : document.accounts) {
     if (account->isRecord()) accounts.push_back(account.get());
   }
+  const std::vector<AccountBalance> figures = balancesAt(accounts, document.operations, today);
 
-  std::vector<AccountFigures> figures(accounts.size());
+  // An account the search does not find by its own fields is shown when the
+  // label of one of its operations holds the query.
   std::vector<bool> shownAccount(accounts.size(), true);
-  std::unordered_set<std::string_view> seen;
+  std::unordered_map<std::string_view, std::vector<std::size_t>> byLabel;
   for (std::size_t i = 0; i < accounts.size(); ++i) {
-    const Account& account = *accounts[i];
-    const std::shared_ptr<const AccountOperations> ledger = ledgerOf(account.id);
-    if (seen.insert(account.id).second && ledger != nullptr) {
-      figures[i] = {ledger->balanceAt(today), ledger->upcomingTotal(today)};
-      if (!query.empty() && !accountFieldsMatch(account, query)) {
-        const auto& sorted = ledger->sorted();
-        shownAccount[i] = std::any_of(sorted.begin(), sorted.end(), [&](const Operation* o) {
-          return contains(o->label, query);
-        });
-      }
-      continue;
+    if (!query.empty() && !accountFieldsMatch(*accounts[i], query)) {
+      shownAccount[i] = false;
+      byLabel[accounts[i]->id].push_back(i);
     }
-    // A second account with the same id shares its operations: the ledger
-    // holds the first one's opening balance, so the sums are made afresh.
-    figures[i] = {balanceAt(account, document.operations, today),
-                  upcomingTotal(document.operations, account.id, today)};
-    if (!query.empty() && !accountFieldsMatch(account, query)) {
-      shownAccount[i] = std::any_of(
-          document.operations.begin(), document.operations.end(), [&](const auto& operation) {
-            return operation->isRecord() && operation->accountId == account.id &&
-                   contains(operation->label, query);
-          });
-    }
+  }
+  for (const auto& pointer : document.operations) {
+    if (byLabel.empty()) break;
+    const Operation& operation = *pointer;
+    if (!operation.isRecord()) continue;
+    const auto found = byLabel.find(operation.accountId);
+    if (found == byLabel.end() || !contains(operation.label, query)) continue;
+    for (std::size_t i : found->second) shownAccount[i] = true;
+    byLabel.erase(found);
   }
 
   JsonArray sections;

@@ -4,15 +4,12 @@
 // and figure they show, computed from the document and today's date and ready
 // to draw. Nothing here is stored.
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/json.h"
 #include "features/accounts/account.h"
 #include "features/document/document.h"
-#include "features/operations/operations_list.h"
 
 namespace calepa {
 
@@ -48,15 +45,6 @@ bool accountFieldsMatch(const Account& account, std::string_view query);
 // Sections come in type order, for the types with at least one account passing
 // the search; cards in document order. Elements of the list that are not
 // records are left out.
-//
-// The figures come from each account's ledger, as `ledgerOf` gives it for an
-// account id (the ledgers of the current document version, already sorted
-// and carried from version to version); without it, ledgers are built on the
-// spot.
-using LedgerOf =
-    std::function<std::shared_ptr<const AccountOperations>(std::string_view accountId)>;
-Json accountsView(const AppData& document, std::string_view today, std::string_view typedQuery,
-                  const LedgerOf& ledgerOf);
 Json accountsView(const AppData& document, std::string_view today, std::string_view typedQuery);
 
 // The account dialog, to add (`accountId` empty) or edit an account:

@@ -6,7 +6,9 @@
 // exact and saturate at the limits of Cents rather than overflow. These scans
 // are the reference: the one ledger of an account, sorted once per document
 // version and advanced from the previous one, is AccountOperations
-// (operations_list.h), which the tests hold to them.
+// (operations_list.h), which the tests hold to them. A screen that needs only
+// the balance of every account at one date reads them in one pass with
+// balancesAt, cheaper than sorting every account's operations.
 
 #include <memory>
 #include <string>
@@ -39,5 +41,16 @@ std::vector<RunningBalance> runningBalances(Cents start, const RecordList<Operat
 // From 0, the account's operations dated after `date`.
 Cents upcomingTotal(const RecordList<Operation>& operations, std::string_view accountId,
                     std::string_view date);
+
+// balanceAt and upcomingTotal of several accounts at once, in one pass over
+// the operations (what the accounts screen shows of every account).
+struct AccountBalance {
+  Cents balance = 0;   // balanceAt(account, operations, date)
+  Cents upcoming = 0;  // upcomingTotal(operations, account.id, date)
+  friend bool operator==(const AccountBalance&, const AccountBalance&) = default;
+};
+std::vector<AccountBalance> balancesAt(const std::vector<const Account*>& accounts,
+                                       const RecordList<Operation>& operations,
+                                       std::string_view date);
 
 }  // namespace calepa

@@ -246,41 +246,6 @@ AccountOperations::AccountOperations(const AppData& document,
   finish();
 }
 
-AccountOperations::AccountOperations(std::shared_ptr<const Account> account,
-                                     std::vector<Entry> entries)
-    : account_(std::move(account)), entries_(std::move(entries)) {
-  std::sort(entries_.begin(), entries_.end(), entryBefore);
-  finish();
-}
-
-std::vector<std::shared_ptr<const AccountOperations>> AccountOperations::build(
-    const AppData& document, const std::vector<std::shared_ptr<const Account>>& accounts) {
-  std::unordered_map<std::string_view, std::size_t> slots;  // id -> its entries
-  std::vector<std::size_t> slotOf;
-  slotOf.reserve(accounts.size());
-  for (const auto& account : accounts) {
-    slotOf.push_back(slots.emplace(account->id, slots.size()).first->second);
-  }
-  std::vector<std::vector<Entry>> entries(slots.size());
-  for (std::size_t i = 0; i < document.operations.size(); ++i) {
-    const Operation& operation = *document.operations[i];
-    if (!operation.isRecord()) continue;
-    const auto found = slots.find(operation.accountId);
-    if (found != slots.end()) entries[found->second].push_back(entryOf(operation, i));
-  }
-  std::vector<std::shared_ptr<const AccountOperations>> built;
-  built.reserve(accounts.size());
-  for (std::size_t k = 0; k < accounts.size(); ++k) {
-    // The last account of an id takes its entries, the others a copy.
-    const std::size_t slot = slotOf[k];
-    const bool last = std::find(slotOf.begin() + static_cast<std::ptrdiff_t>(k) + 1, slotOf.end(),
-                                slot) == slotOf.end();
-    built.push_back(std::make_shared<const AccountOperations>(
-        accounts[k], last ? std::move(entries[slot]) : entries[slot]));
-  }
-  return built;
-}
-
 AccountOperations::AccountOperations(const AppData& document,
                                      std::shared_ptr<const Account> account,
                                      std::shared_ptr<const AppData> previousDocument,

@@ -100,11 +100,6 @@ class AccountOperations {
                     std::shared_ptr<const AppData> previousDocument,
                     const AccountOperations& previous, const ListDifference& difference);
 
-  // The ledgers of several accounts, reading the operations once; one per
-  // account given, in order. Accounts sharing an id get the same operations.
-  static std::vector<std::shared_ptr<const AccountOperations>> build(
-      const AppData& document, const std::vector<std::shared_ptr<const Account>>& accounts);
-
   const Account& account() const { return *account_; }
   const std::vector<const Operation*>& sorted() const { return sorted_; }
   // The balance after each sorted operation.
@@ -133,9 +128,6 @@ class AccountOperations {
   // True when the sorted operation at that place was taken over from the
   // earlier version (the same record).
   bool carried(std::size_t index) const { return entries_[index].carried; }
-
-  // The account's entries, in any order (for build()).
-  AccountOperations(std::shared_ptr<const Account> account, std::vector<Entry> entries);
 
  private:
   void finish();

@@ -1,7 +1,6 @@
 #include "features/versions/document_version.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 #include "features/budgets/budget_line.h"
@@ -96,24 +95,6 @@ std::shared_ptr<const AccountOperations> DocumentVersion::accountOperations(
   }
   ledgers.push_back({document_, std::make_shared<const AccountOperations>(*document_, account)});
   return ledgers.back().operations;
-}
-
-void DocumentVersion::prepareLedgers() const {
-  std::lock_guard lock(mutex_);
-  std::vector<Carried::Ledger>& ledgers = carried_->ledgers;
-  std::vector<std::shared_ptr<const Account>> missing;
-  std::unordered_set<std::string_view> ids;
-  for (const auto& account : document_->accounts) {
-    if (!account->isRecord() || !ids.insert(account->id).second) continue;
-    const bool held = std::any_of(ledgers.begin(), ledgers.end(), [&](const auto& ledger) {
-      return ledger.operations->account().id == account->id;
-    });
-    if (!held) missing.push_back(account);
-  }
-  if (missing.size() < 2) return;  // one account costs the same either way
-  for (auto& built : AccountOperations::build(*document_, missing)) {
-    ledgers.push_back({document_, std::move(built)});
-  }
 }
 
 std::shared_ptr<const SuggestionIndex> DocumentVersion::suggestions() const {

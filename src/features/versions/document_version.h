@@ -54,9 +54,6 @@ class DocumentVersion {
 
   // The ledger of the first account with the id; nullptr when none has it.
   std::shared_ptr<const AccountOperations> accountOperations(std::string_view accountId) const;
-  // Builds, in one pass over the operations, the ledger of every account
-  // that has none to be advanced from (before a view that reads them all).
-  void prepareLedgers() const;
   // The label suggestions of every operation.
   std::shared_ptr<const SuggestionIndex> suggestions() const;
   // The list's view model, as operationsListView gives it; the filtered rows

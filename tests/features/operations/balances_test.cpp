@@ -90,5 +90,38 @@ TEST(Balances, HugeStoredAmountsSaturateInsteadOfOverflowing) {
   EXPECT_EQ(finalBalance(*data.accounts[0], data.operations), std::numeric_limits<Cents>::max());
 }
 
+// The one-pass figures of every account equal the scans of each, also for
+// two accounts sharing an id, dates of other lengths and an account without
+// operations.
+TEST(Balances, BalancesAtEqualTheScansOfEachAccount) {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking", 100000),
+                    account("livret", "Livret", "savings", 500),
+                    account("courant", "Double", "checking", -300),
+                    account("vide", "Vide", "checking", 42)};
+  parts.operations = {
+      operation("a", "courant", "2025-03-04", "expense", 4000),
+      operation("b", "courant", "2025-03-10", "income", 150000),
+      operation("c", "livret", "2025-03-05", "income", 700),
+      operation("d", "livret", "2025-03-05T10", "expense", 20),
+      operation("e", "livret", "2025-3-1", "expense", 5),
+      operation("f", "ailleurs", "2025-03-01", "income", 777777),
+  };
+  const AppData data = document(parts);
+  std::vector<const Account*> accounts;
+  for (const auto& account : data.accounts) accounts.push_back(account.get());
+  for (std::string_view date : {std::string_view("2025-01-01"), kToday,
+                                std::string_view("2025-03-05T"), std::string_view("2099-12-31")}) {
+    SCOPED_TRACE(date);
+    const std::vector<AccountBalance> figures = balancesAt(accounts, data.operations, date);
+    ASSERT_EQ(figures.size(), accounts.size());
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+      EXPECT_EQ(figures[i],
+                (AccountBalance{balanceAt(*accounts[i], data.operations, date),
+                                upcomingTotal(data.operations, accounts[i]->id, date)}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace calepa

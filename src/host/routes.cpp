@@ -6,6 +6,7 @@
 #include "host/route_helpers.h"
 #include "host/router.h"
 #include "host/routes_accounts.h"
+#include "host/routes_analysis.h"
 #include "host/routes_operations.h"
 #include "storage/app_store.h"
 #include "storage/local_store.h"
@@ -117,6 +118,8 @@ RouteTable hostRoutes() {
   table.commands.emplace("redo", redo);
   addAccountRoutes(table);
   addOperationRoutes(table);
+  addAnalysisRoutes(table);
+  addCategoryRoutes(table);
   return table;
 }
 

@@ -76,6 +76,13 @@ constexpr GoldenView kGoldenViews[] = {
     {"labelSuggestions-blank", "labelSuggestions", "q=%20%C2%A0"},
     {"suggestCategory", "suggestCategory", "label=carrefour&type=expense"},
     {"suggestCategory-none", "suggestCategory", "label=carrefour&type=income"},
+    {"analysis", "analysis", "id=acc-courant&month=2026-03"},
+    {"analysis-empty", "analysis", "id=acc-courant&month=2025-06"},
+    {"analysisDetail", "analysisDetail",
+     "id=acc-courant&month=2026-03&direction=expense&category=hyper-supermarches&listed=2026-02"},
+    {"analysisDetail-uncategorised", "analysisDetail",
+     "id=acc-courant&month=2026-03&direction=income&category="},
+    {"categoriesCard", "categoriesCard", ""},
 };
 
 fs::path goldenFile(std::string_view name) {

@@ -35,7 +35,8 @@ function CategoryDonut({ block, onOpen }: { block: DirectionBlock; onOpen: (cate
             fill={category.colour}
             fill-rule={category.fillRule}
             role="button"
-            tabIndex={0}
+            // Lower case: on SVG elements the attribute is set as written.
+            tabindex={0}
             aria-label={category.name}
             onClick={() => onOpen(category.categoryId)}
             onKeyDown={(event) => {

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { AmountDisplay } from "../../../components/AmountDisplay";
 import { Button } from "../../../components/Button";
 import { CategoryLabel } from "../../../components/categories";
@@ -100,8 +100,14 @@ function DirectionRing({ block, onOpen }: { block: DirectionBlock; onOpen: (cate
 }
 
 function MonthBars({ view, onList }: { view: CategoryDetailView; onList: (month: string) => void }) {
+  const stripRef = useRef<HTMLDivElement>(null);
+  // A strip too narrow for the twelve months opens on the latest ones.
+  useLayoutEffect(() => {
+    const strip = stripRef.current;
+    if (strip) strip.scrollLeft = strip.scrollWidth;
+  }, []);
   return (
-    <div class="month-bars">
+    <div class="month-bars" ref={stripRef}>
       {view.bars.map((bar) => (
         <div key={bar.month} class="month-bar-column">
           <div class="month-bar-plot">

@@ -168,7 +168,8 @@ export function CategoriesCard() {
                       onChange={(active) => void api.command("setCategoryActive", { id: row.id, active })}
                     />
                   </td>
-                  <td class="category-actions">
+                  <td>
+                    <div class="category-actions">
                     <button
                       type="button"
                       class="icon-button"
@@ -193,6 +194,7 @@ export function CategoriesCard() {
                     >
                       <TrashIcon />
                     </button>
+                    </div>
                   </td>
                 </tr>
               )),

@@ -36,9 +36,9 @@ constexpr std::string_view kMonth = "2025-12";
 
 struct Large {
   std::shared_ptr<const AppData> document;
-  std::string busiest;       // the account with the most operations
-  std::string topCategory;   // the category with the most operations
-  std::size_t topCount = 0;  // how many operations use it
+  std::string busiest;         // the account with the most operations
+  std::string topCategory;     // the category with the most operations
+  std::size_t topCount = 0;    // how many operations use it
   std::string busiestExpense;  // the busiest account's most used expense category
 };
 

@@ -1,6 +1,7 @@
 // The Catégories card of the settings screen: adding, renaming, moving,
 // deactivating and deleting categories, and the pickers that follow.
 import type { Page } from "@playwright/test";
+import type { CategoriesCardView } from "../../ui/src/screens/settings/categories/api";
 import { addAccount, addOperation, localDate, view } from "./account-api";
 import { expect, test, visit } from "./fixtures";
 
@@ -71,7 +72,7 @@ test("a category added, renamed, moved, deactivated and deleted; the list and th
   expect(await offered("income", "Revenus et rentrées d’argent")).toContain("Ventes de pain");
 
   // Deactivated: no longer offered for new operations; an operation using it keeps it, marked.
-  const listed = await view(request, calepa, "categoriesCard", {});
+  const listed: CategoriesCardView = await view(request, calepa, "categoriesCard", {});
   const breadId = listed.groups.flatMap((group) => group.rows).find((each) => each.name === "Ventes de pain")!.id;
   await addOperation(request, calepa, accountId, { date: localDate(0), label: "Pain", amount: 300, type: "income", categoryId: breadId });
   await row(page, "Ventes de pain").getByRole("switch", { name: "Active" }).click();

@@ -89,8 +89,7 @@ Json setCategoryActiveCommand(const Json& body, RouteContext& context) {
   if (const Json* active = body.find("active"); active == nullptr || !active->isBool()) {
     throw BadRequest("active must be true or false");
   }
-  return execute(context,
-                 SetCategoryActiveCommand{idArgument(body), boolArgument(body, "active")});
+  return execute(context, SetCategoryActiveCommand{idArgument(body), boolArgument(body, "active")});
 }
 
 Json deleteCategoryCommand(const Json& body, RouteContext& context) {

@@ -61,8 +61,8 @@ std::string fullRingPath() {
   const auto circle = [](double radius, const std::string& r) {
     const std::string top = point(radius, 0.0);
     const std::string bottom = point(radius, std::numbers::pi);
-    return "M " + top + " A " + r + " " + r + " 0 1 1 " + bottom + " A " + r + " " + r +
-           " 0 1 1 " + top + " Z";
+    return "M " + top + " A " + r + " " + r + " 0 1 1 " + bottom + " A " + r + " " + r + " 0 1 1 " +
+           top + " Z";
   };
   return circle(kOuterRadius, outer) + " " + circle(kInnerRadius, inner);
 }
@@ -91,15 +91,13 @@ std::string styledAmount(Cents amount, OperationType type) {
 }
 
 Json amountJson(Cents amount, OperationType type) {
-  return Json(JsonObject{{"text", Json(styledAmount(amount, type))},
-                         {"kind", Json(directionName(type))}});
+  return Json(
+      JsonObject{{"text", Json(styledAmount(amount, type))}, {"kind", Json(directionName(type))}});
 }
 
 // A category's icon id: its own id, or null for the group without category,
 // which shows no icon.
-Json iconOf(std::string_view categoryId) {
-  return categoryId.empty() ? Json() : Json(categoryId);
-}
+Json iconOf(std::string_view categoryId) { return categoryId.empty() ? Json() : Json(categoryId); }
 
 Json directionBlock(const AppData& document, const std::vector<const Operation*>& operations,
                     OperationType type) {
@@ -114,11 +112,11 @@ Json directionBlock(const AppData& document, const std::vector<const Operation*>
                    {"heading", Json(directionHeading(type))}};
   if (totals.empty()) {
     block.emplace_back("empty", Json(true));
-    block.emplace_back("emptyText", Json(translate(type == OperationType::Income
-                                                       ? "analysis.noIncome"
-                                                       : "analysis.noExpense")));
-    block.emplace_back("total", Json(JsonObject{{"text", Json(formatAmount(0))},
-                                                {"kind", Json("plain")}}));
+    block.emplace_back("emptyText",
+                       Json(translate(type == OperationType::Income ? "analysis.noIncome"
+                                                                    : "analysis.noExpense")));
+    block.emplace_back("total",
+                       Json(JsonObject{{"text", Json(formatAmount(0))}, {"kind", Json("plain")}}));
     block.emplace_back("chartLabel", Json(""));
     block.emplace_back("categories", Json(JsonArray{}));
     return Json(std::move(block));

@@ -45,7 +45,8 @@ Json categoriesCardView(const AppData& document) {
   if (!orphans.empty()) {
     groups.push_back(group(kOtherHeaderId, translate("categories.other"), std::move(orphans)));
   }
-  return Json(JsonObject{{"groups", Json(std::move(groups))}, {"headers", Json(std::move(headers))}});
+  return Json(
+      JsonObject{{"groups", Json(std::move(groups))}, {"headers", Json(std::move(headers))}});
 }
 
 }  // namespace calepa

@@ -19,8 +19,7 @@ namespace calepa {
 // trimmed name is empty ("errors.nameRequired"), or the header is not one of
 // the document's headers ("categories.headerRequired"). Nothing when both pass.
 std::optional<std::string_view> checkCategoryForm(const RecordList<CategoryHeader>& headers,
-                                                  std::string_view name,
-                                                  std::string_view headerId);
+                                                  std::string_view name, std::string_view headerId);
 
 // A new active category: a new id, the name trimmed, the header's id and type,
 // both stamps now.

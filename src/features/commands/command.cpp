@@ -259,9 +259,8 @@ CommandOutcome apply(const AppData& document, const NewCategoryCommand& command,
   if (auto refusal = refusedCategoryForm(document, command.name, command.headerId)) {
     return *refusal;
   }
-  const Category category =
-      newCategory(command.name, *findCategoryHeader(document.categoryHeaders, command.headerId),
-                  context);
+  const Category category = newCategory(
+      command.name, *findCategoryHeader(document.categoryHeaders, command.headerId), context);
   return outcomeOf(document, upsertCategory(document, category), context,
                    historyText("addCategory", {{"name", category.name}}), category.id);
 }
@@ -288,10 +287,10 @@ CommandOutcome apply(const AppData& document, const SetCategoryActiveCommand& co
                      const ChangeContext& context) {
   const Category* stored = findCategory(document.categories, command.id);
   if (stored == nullptr) return invalid("no category has this id");
-  return outcomeOf(
-      document, setCategoryActive(document, command.id, command.active, context), context,
-      historyText(command.active ? "activateCategory" : "deactivateCategory",
-                  {{"name", stored->name}}));
+  return outcomeOf(document, setCategoryActive(document, command.id, command.active, context),
+                   context,
+                   historyText(command.active ? "activateCategory" : "deactivateCategory",
+                               {{"name", stored->name}}));
 }
 
 CommandOutcome apply(const AppData& document, const DeleteCategoryCommand& command,

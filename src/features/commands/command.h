@@ -93,12 +93,11 @@ struct DeleteCategoryCommand {
   std::string id;
 };
 
-using Command =
-    std::variant<SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand,
-                 AddOperationCommand, UpsertOperationCommand, DeleteOperationsCommand,
-                 PointOperationsCommand, MoveOperationsCommand, AddInternalTransferCommand,
-                 NewCategoryCommand, UpsertCategoryCommand, SetCategoryActiveCommand,
-                 DeleteCategoryCommand>;
+using Command = std::variant<SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand,
+                             AddOperationCommand, UpsertOperationCommand, DeleteOperationsCommand,
+                             PointOperationsCommand, MoveOperationsCommand,
+                             AddInternalTransferCommand, NewCategoryCommand, UpsertCategoryCommand,
+                             SetCategoryActiveCommand, DeleteCategoryCommand>;
 
 struct CommandOutcome {
   enum class Kind : std::uint8_t {

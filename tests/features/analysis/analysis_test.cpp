@@ -101,8 +101,11 @@ TEST(MonthsEnding, ConsecutiveMonthsOldestFirst) {
 }
 
 TEST(SortLegend, AmountThenFrenchNameThenId) {
-  std::vector<NamedTotal> totals = {{"z", "Zoo", 100},   {"e2", "école", 500}, {"e1", "Ecole", 500},
-                                    {"a", "Étude", 500}, {"big", "Loyer", 900}};
+  std::vector<NamedTotal> totals = {{"z", "Zoo", 100},
+                                    {"e2", "école", 500},
+                                    {"e1", "Ecole", 500},
+                                    {"a", "Étude", 500},
+                                    {"big", "Loyer", 900}};
   sortLegend(totals);
   std::vector<std::string> order;
   for (const NamedTotal& total : totals) order.push_back(total.categoryId);
@@ -127,8 +130,7 @@ TEST(RingSlices, DrawsArcsClockwiseFromTheTop) {
   const std::vector<RingSlice> thirds = ringSlices({5000, 5000, 5000});
   ASSERT_EQ(thirds.size(), 3u);
   EXPECT_EQ(thirds[0].path, "M 100 22 A 78 78 0 0 1 167.55 139 L 143.3 125 A 50 50 0 0 0 100 50 Z");
-  EXPECT_EQ(thirds[2].path,
-            "M 32.45 139 A 78 78 0 0 1 100 22 L 100 50 A 50 50 0 0 0 56.7 125 Z");
+  EXPECT_EQ(thirds[2].path, "M 32.45 139 A 78 78 0 0 1 100 22 L 100 50 A 50 50 0 0 0 56.7 125 Z");
   EXPECT_TRUE(ringSlices({}).empty());
 }
 
@@ -147,17 +149,17 @@ TEST(CategoryMonthTotal, OneMonthOrTwelveInOnePass) {
     const std::vector<Cents> totals =
         categoryMonthTotals(data.operations, "courant", months, c.type, c.categoryId);
     for (std::size_t i = 0; i < months.size(); ++i) {
-      EXPECT_EQ(totals[i], categoryMonthTotal(data.operations, "courant", months[i], c.type,
-                                              c.categoryId))
+      EXPECT_EQ(totals[i],
+                categoryMonthTotal(data.operations, "courant", months[i], c.type, c.categoryId))
           << c.categoryId << " " << months[i];
     }
   }
-  EXPECT_EQ(categoryMonthTotal(data.operations, "courant", "2026-03", OperationType::Expense,
-                               "courses"),
-            5000);
-  EXPECT_EQ(categoryMonthTotal(data.operations, "courant", "2026-02", OperationType::Expense,
-                               "courses"),
-            100);
+  EXPECT_EQ(
+      categoryMonthTotal(data.operations, "courant", "2026-03", OperationType::Expense, "courses"),
+      5000);
+  EXPECT_EQ(
+      categoryMonthTotal(data.operations, "courant", "2026-02", OperationType::Expense, "courses"),
+      100);
 }
 
 TEST(AnalysisView, EmptyDirectionsAndSortedLegend) {

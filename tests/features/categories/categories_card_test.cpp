@@ -15,9 +15,10 @@ using namespace calepa::testing;
 TEST(CategoriesCard, HeadersInOrderWithTheirRowsThenTheUnlistedUnderAutres) {
   DocumentParts parts;
   Json bakery = category("boulangerie", "Boulangerie", "expense", false);
-  parts.categories = {category("salaire", "Salaire", "income").with("headerId", Json("revenus-et-rentrees")),
-                      bakery.with("headerId", Json("alimentation")),
-                      category("vieux", "Vieux", "both").with("headerId", Json("disparu"))};
+  parts.categories = {
+      category("salaire", "Salaire", "income").with("headerId", Json("revenus-et-rentrees")),
+      bakery.with("headerId", Json("alimentation")),
+      category("vieux", "Vieux", "both").with("headerId", Json("disparu"))};
   AppData data = document(parts);
   data.categoryHeaders = defaultCategoryHeaders();
 

@@ -50,9 +50,8 @@ AppData groceriesEverywhere() {
       ofCategory("loisirs-line", "loisirs", {{"budgetId", Json("other")}}),
   };
   parts.recurringOperations = {recurring("rent", "courses"), recurring("gym", "loisirs")};
-  parts.monthAdditions = {Json(JsonObject{{"accountId", Json("courant")},
-                                          {"month", Json("2025-03")},
-                                          {"addedAt", Json(kEarlier)}})};
+  parts.monthAdditions = {Json(JsonObject{
+      {"accountId", Json("courant")}, {"month", Json("2025-03")}, {"addedAt", Json(kEarlier)}})};
   Changes changes;
   return settleDocument(document(parts), changes.context);
 }

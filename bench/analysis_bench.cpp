@@ -19,9 +19,11 @@
 
 #include "core/clock.h"
 #include "core/ids.h"
+#include "features/accounts/operations_view_cache.h"
 #include "features/analysis/analysis.h"
 #include "features/budgets/reconcile.h"
 #include "features/commands/command.h"
+#include "features/document/category_deletion.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
 #include "features/operations/operation.h"
@@ -36,10 +38,16 @@ constexpr std::string_view kMonth = "2025-12";
 
 struct Large {
   std::shared_ptr<const AppData> document;
+  // Versions of the document, each from the one before by one edited
+  // operation of the busiest account, as after any command.
+  std::vector<std::shared_ptr<const AppData>> versions;
   std::string busiest;         // the account with the most operations
   std::string topCategory;     // the category with the most operations
   std::size_t topCount = 0;    // how many operations use it
   std::string busiestExpense;  // the busiest account's most used expense category
+  // The document with 10 000 expenses more filed under the top category (the
+  // generator spreads its operations over many categories).
+  std::shared_ptr<const AppData> crowded;
 };
 
 const Large& large() {
@@ -77,31 +85,102 @@ const Large& large() {
         large.busiestExpense = id;
       }
     }
+    AppData crowded = *large.document;
+    std::size_t moved = 0;
+    for (auto& operation : crowded.operations) {
+      if (moved == 10000) break;
+      if (operation->budgetId || operation->type != OperationType::Expense ||
+          operation->categoryId == large.topCategory) {
+        continue;
+      }
+      operation = std::make_shared<const Operation>(
+          Operation::fromJson(operation->json.with("categoryId", Json(large.topCategory))));
+      ++moved;
+    }
+    large.topCount += moved;
+    large.crowded =
+        std::make_shared<const AppData>(reconcileBudgetLines(std::move(crowded), context));
+    large.versions.push_back(large.document);
+    for (int i = 0; i < 16; ++i) {
+      const AppData& last = *large.versions.back();
+      AppData next = last;
+      for (std::size_t k = last.operations.size() / 2 + static_cast<std::size_t>(i) * 997;; ++k) {
+        const Operation& operation = *last.operations[k];
+        if (operation.accountId != large.busiest) continue;
+        next.operations[k] = std::make_shared<const Operation>(
+            Operation::fromJson(operation.json.with("amount", Json(operation.amount + 1))));
+        break;
+      }
+      large.versions.push_back(std::make_shared<const AppData>(std::move(next)));
+    }
     return large;
   }();
   return built;
 }
 
-// The two blocks of the busiest account's month.
-void BM_AnalysisViewOfAMonth(benchmark::State& state) {
+// The two blocks of the busiest account's month after each change, as the
+// host answers: the account's sorted operations rebuilt from the version before.
+void BM_AnalysisViewAfterChange(benchmark::State& state) {
+  const Large& doc = large();
+  OperationsViewCache cache;
+  std::size_t version = 0;
+  for (auto _ : state) {
+    version = (version + 1) % doc.versions.size();
+    const auto& document = doc.versions[version];
+    const auto operations = cache.accountOperations(document, doc.busiest);
+    benchmark::DoNotOptimize(analysisView(*document, *operations, kMonth, kMonth));
+  }
+}
+BENCHMARK(BM_AnalysisViewAfterChange)->Unit(benchmark::kMillisecond);
+
+// The same without the sorted operations: one pass over every operation.
+void BM_AnalysisViewPlain(benchmark::State& state) {
   const Large& doc = large();
   for (auto _ : state) {
     benchmark::DoNotOptimize(analysisView(*doc.document, doc.busiest, kMonth, kMonth));
   }
 }
-BENCHMARK(BM_AnalysisViewOfAMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysisViewPlain)->Unit(benchmark::kMillisecond);
 
-// The detail of the busiest account's most used expense category: twelve
-// month totals and the listed month's operations.
-void BM_CategoryDetailTwelveMonths(benchmark::State& state) {
+// The detail of the busiest account's most used expense category after each
+// change: twelve month totals and the listed month's operations.
+void BM_CategoryDetailTwelveMonthsAfterChange(benchmark::State& state) {
   const Large& doc = large();
   const CategoryDetailQuery query{doc.busiest, std::string(kMonth), OperationType::Expense,
                                   doc.busiestExpense, std::string(kMonth)};
+  OperationsViewCache cache;
+  std::size_t version = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(categoryDetailView(*doc.document, query, kMonth));
+    version = (version + 1) % doc.versions.size();
+    const auto& document = doc.versions[version];
+    const auto operations = cache.accountOperations(document, doc.busiest);
+    benchmark::DoNotOptimize(categoryDetailView(*document, *operations, query, kMonth));
   }
 }
-BENCHMARK(BM_CategoryDetailTwelveMonths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CategoryDetailTwelveMonthsAfterChange)->Unit(benchmark::kMillisecond);
+
+// Where the store's time goes: the cascade alone, then the command with the
+// budget lines settled by the plain reconciliation (no index).
+void BM_DeleteCategoryCascade(benchmark::State& state) {
+  const Large& doc = large();
+  SequentialIdSource ids;
+  const ChangeContext context{std::string(kNow), ids};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(deleteCategory(*doc.crowded, doc.topCategory, context));
+  }
+}
+BENCHMARK(BM_DeleteCategoryCascade)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteCategoryCommand(benchmark::State& state) {
+  const Large& doc = large();
+  SequentialIdSource ids;
+  const ChangeContext context{std::string(kNow), ids};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        applyCommand(*doc.crowded, DeleteCategoryCommand{doc.topCategory}, context));
+  }
+}
+BENCHMARK(BM_DeleteCategoryCommand)->Unit(benchmark::kMillisecond);
 
 class NoDialogs final : public FileDialogs {
  public:
@@ -126,7 +205,7 @@ void BM_DeleteCategoryThroughStore(benchmark::State& state) {
   SystemClock clock;
   auto storage = std::move(Storage::open(dir / "data", dialogs, clock).value());
   AppStore& app = storage->appStore();
-  app.update([&](const AppData&) { return *doc.document; });
+  app.update([&](const AppData&) { return *doc.crowded; });
   app.flush();
   SequentialIdSource ids;
   const ChangeContext context{std::string(kNow), ids};

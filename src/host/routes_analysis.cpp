@@ -3,10 +3,12 @@
 
 #include "host/routes_analysis.h"
 
+#include <memory>
 #include <string>
 
 #include "core/clock.h"
 #include "core/dates.h"
+#include "features/accounts/operations_view_cache.h"
 #include "features/analysis/analysis.h"
 #include "features/categories/categories_card.h"
 #include "features/commands/command.h"
@@ -29,28 +31,33 @@ std::string monthParameter(std::string_view query, std::string_view name,
   return month;
 }
 
-std::string accountParameter(std::string_view query, const AppData& document) {
-  std::string id = queryParameter(query, "id");
-  if (findAccount(document, id) == nullptr) throw BadRequest("no account has this id");
-  return id;
+// The account's operations in list order, split by month, for the current
+// document: rebuilt after a change from those of the version before.
+std::shared_ptr<const AccountOperations> accountOperations(OperationsViewCache& cache,
+                                                           const AppSnapshot& snapshot,
+                                                           std::string_view query) {
+  auto operations = cache.accountOperations(snapshot.data, queryParameter(query, "id"));
+  if (operations == nullptr) throw BadRequest("no account has this id");
+  return operations;
 }
 
-Json analysis(std::string_view query, RouteContext& context) {
+Json analysis(OperationsViewCache& cache, std::string_view query, RouteContext& context) {
   const AppSnapshot snapshot = context.store.snapshot();
-  const std::string accountId = accountParameter(query, *snapshot.data);
+  const auto operations = accountOperations(cache, snapshot, query);
   const std::string current = currentMonth(context.clock);
   const std::string month = monthParameter(query, "month", current);
-  return analysisView(*snapshot.data, accountId, month, current)
+  return analysisView(*snapshot.data, *operations, month, current)
       .with("previousMonth", shiftMonth(month, -1))
       .with("nextMonth", shiftMonth(month, 1))
       .with("revision", revisionOf(snapshot.revision));
 }
 
-Json analysisDetail(std::string_view query, RouteContext& context) {
+Json analysisDetail(OperationsViewCache& cache, std::string_view query, RouteContext& context) {
   const AppSnapshot snapshot = context.store.snapshot();
+  const auto operations = accountOperations(cache, snapshot, query);
   const std::string current = currentMonth(context.clock);
   CategoryDetailQuery detail;
-  detail.accountId = accountParameter(query, *snapshot.data);
+  detail.accountId = queryParameter(query, "id");
   detail.month = monthParameter(query, "month", current);
   const std::string direction = queryParameter(query, "direction");
   if (direction != "income" && direction != "expense") {
@@ -59,7 +66,7 @@ Json analysisDetail(std::string_view query, RouteContext& context) {
   detail.type = direction == "income" ? OperationType::Income : OperationType::Expense;
   detail.categoryId = queryParameter(query, "category");
   detail.listedMonth = monthParameter(query, "listed", detail.month);
-  return categoryDetailView(*snapshot.data, detail, current)
+  return categoryDetailView(*snapshot.data, *operations, detail, current)
       .with("revision", revisionOf(snapshot.revision));
 }
 
@@ -99,8 +106,15 @@ Json deleteCategoryCommand(const Json& body, RouteContext& context) {
 }  // namespace
 
 void addAnalysisRoutes(RouteTable& table) {
-  table.views.emplace("analysis", analysis);
-  table.views.emplace("analysisDetail", analysisDetail);
+  // The tab's own cache of sorted operations, so that its requests and the
+  // operations list's do not evict each other's accounts.
+  auto cache = std::make_shared<OperationsViewCache>();
+  table.views.emplace("analysis", [cache](std::string_view query, RouteContext& context) {
+    return analysis(*cache, query, context);
+  });
+  table.views.emplace("analysisDetail", [cache](std::string_view query, RouteContext& context) {
+    return analysisDetail(*cache, query, context);
+  });
 }
 
 void addCategoryRoutes(RouteTable& table) {

@@ -282,10 +282,10 @@ std::vector<RingSlice> ringSlices(const std::vector<Cents>& amounts) {
   return slices;
 }
 
-Json analysisView(const AppData& document, std::string_view accountId, std::string_view month,
-                  std::string_view currentMonth) {
-  const std::vector<const Operation*> operations =
-      analysisOperations(document.operations, accountId, month);
+namespace {
+
+Json analysisViewOf(const AppData& document, const std::vector<const Operation*>& operations,
+                    std::string_view month, std::string_view currentMonth) {
   return Json(JsonObject{
       {"month", Json(month)},
       {"currentMonth", Json(currentMonth)},
@@ -296,12 +296,11 @@ Json analysisView(const AppData& document, std::string_view accountId, std::stri
   });
 }
 
-Json categoryDetailView(const AppData& document, const CategoryDetailQuery& query,
-                        std::string_view currentMonth) {
+Json categoryDetailOf(const AppData& document, const CategoryDetailQuery& query,
+                      std::string_view currentMonth, const std::vector<std::string>& months,
+                      const std::vector<Cents>& values,
+                      const std::vector<const Operation*>& listed) {
   const std::string name = categoryDisplayName(document.categories, query.categoryId);
-  const std::vector<std::string> months = monthsEnding(query.month, 12);
-  const std::vector<Cents> values = categoryMonthTotals(document.operations, query.accountId,
-                                                        months, query.type, query.categoryId);
   const Cents max = std::max<Cents>(0, *std::max_element(values.begin(), values.end()));
   JsonArray bars;
   for (std::size_t i = 0; i < months.size(); ++i) {
@@ -316,8 +315,7 @@ Json categoryDetailView(const AppData& document, const CategoryDetailQuery& quer
   }
 
   JsonArray rows;
-  for (const Operation* operation :
-       analysisOperations(document.operations, query.accountId, query.listedMonth)) {
+  for (const Operation* operation : listed) {
     if (operation->type != query.type || categoryKey(*operation) != query.categoryId) continue;
     rows.emplace_back(JsonObject{
         {"id", Json(operation->id)},
@@ -337,6 +335,64 @@ Json categoryDetailView(const AppData& document, const CategoryDetailQuery& quer
       {"emptyText", none ? Json(translate("analysis.noOperations")) : Json()},
       {"rows", Json(std::move(rows))},
   });
+}
+
+}  // namespace
+
+std::vector<const Operation*> analysisOperations(const AccountOperations& operations,
+                                                 std::string_view month) {
+  const auto [first, last] = operations.monthRange(month);
+  std::vector<const Operation*> found;
+  for (std::size_t i = first; i < last; ++i) {
+    const Operation* operation = operations.sorted()[i];
+    if (operation->isRecord() && !operation->isBudgetLine()) found.push_back(operation);
+  }
+  return found;
+}
+
+std::vector<Cents> categoryMonthTotals(const AccountOperations& operations,
+                                       const std::vector<std::string>& months, OperationType type,
+                                       std::string_view categoryId) {
+  std::vector<Cents> totals;
+  for (const std::string& month : months) {
+    Cents total = 0;
+    for (const Operation* operation : analysisOperations(operations, month)) {
+      if (operation->type == type && categoryKey(*operation) == categoryId) {
+        total = addSaturating(total, operation->amount);
+      }
+    }
+    totals.push_back(total);
+  }
+  return totals;
+}
+
+Json analysisView(const AppData& document, std::string_view accountId, std::string_view month,
+                  std::string_view currentMonth) {
+  return analysisViewOf(document, analysisOperations(document.operations, accountId, month), month,
+                        currentMonth);
+}
+
+Json analysisView(const AppData& document, const AccountOperations& operations,
+                  std::string_view month, std::string_view currentMonth) {
+  return analysisViewOf(document, analysisOperations(operations, month), month, currentMonth);
+}
+
+Json categoryDetailView(const AppData& document, const CategoryDetailQuery& query,
+                        std::string_view currentMonth) {
+  const std::vector<std::string> months = monthsEnding(query.month, 12);
+  return categoryDetailOf(
+      document, query, currentMonth, months,
+      categoryMonthTotals(document.operations, query.accountId, months, query.type,
+                          query.categoryId),
+      analysisOperations(document.operations, query.accountId, query.listedMonth));
+}
+
+Json categoryDetailView(const AppData& document, const AccountOperations& operations,
+                        const CategoryDetailQuery& query, std::string_view currentMonth) {
+  const std::vector<std::string> months = monthsEnding(query.month, 12);
+  return categoryDetailOf(document, query, currentMonth, months,
+                          categoryMonthTotals(operations, months, query.type, query.categoryId),
+                          analysisOperations(operations, query.listedMonth));
 }
 
 }  // namespace calepa

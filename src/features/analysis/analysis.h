@@ -19,6 +19,8 @@
 
 namespace calepa {
 
+class AccountOperations;
+
 // The operations of the account dated in the month (YYYY-MM) that are not
 // budget lines, in list order (compareOperations). Transfers, excluded and
 // uncategorised operations and operations later than today all count.
@@ -85,11 +87,23 @@ struct RingSlice {
 // between the radii 78 and 50; the last one closes the ring at exactly 2π.
 std::vector<RingSlice> ringSlices(const std::vector<Cents>& amounts);
 
+// The same, read from the account's operations already in list order (and
+// split by month), which a change of the document rebuilds cheaply: what the
+// host uses, held to the plain functions above by the tests.
+std::vector<const Operation*> analysisOperations(const AccountOperations& operations,
+                                                 std::string_view month);
+std::vector<Cents> categoryMonthTotals(const AccountOperations& operations,
+                                       const std::vector<std::string>& months, OperationType type,
+                                       std::string_view categoryId);
+
 // The two direction blocks of the month: receipts, then expenses. The shape of
 // AnalysisView in ui/src/screens/account/analysis/api.ts, without the
 // navigator's neighbour months and the revision.
 Json analysisView(const AppData& document, std::string_view accountId, std::string_view month,
                   std::string_view currentMonth);
+// The same from the account's sorted operations on this document.
+Json analysisView(const AppData& document, const AccountOperations& operations,
+                  std::string_view month, std::string_view currentMonth);
 
 // What a category's detail shows: its twelve month totals ending with the
 // analysed month, and the operations of the listed month.
@@ -103,5 +117,9 @@ struct CategoryDetailQuery {
 // The shape of CategoryDetailView in ui/src/screens/account/analysis/api.ts.
 Json categoryDetailView(const AppData& document, const CategoryDetailQuery& query,
                         std::string_view currentMonth);
+// The same from the account's sorted operations on this document (the
+// query's account is theirs).
+Json categoryDetailView(const AppData& document, const AccountOperations& operations,
+                        const CategoryDetailQuery& query, std::string_view currentMonth);
 
 }  // namespace calepa

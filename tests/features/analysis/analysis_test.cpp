@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "features/operations/operations_list.h"
 #include "operations_fixture.h"
 
 namespace calepa {
@@ -214,6 +215,26 @@ TEST(CategoryDetailView, BarsOfTwelveMonthsAndTheListedMonthsOperations) {
   query.listedMonth = "2026-01";
   EXPECT_EQ(categoryDetailView(data, query, "2026-03").find("emptyText")->asString(),
             "Aucune opération ce mois.");
+}
+
+// The host reads the account's sorted operations; the answers are the plain ones.
+TEST(AnalysisFromSortedOperations, GivesThePlainAnswers) {
+  const AppData data = march();
+  const AccountOperations sorted(data, data.accounts[0]);
+  for (const char* month : {"2026-03", "2026-02", "2026-05"}) {
+    EXPECT_EQ(ids(analysisOperations(sorted, month)),
+              ids(analysisOperations(data.operations, "courant", month)));
+    EXPECT_EQ(analysisView(data, sorted, month, "2026-03"),
+              analysisView(data, "courant", month, "2026-03"));
+  }
+  for (const auto& [type, categoryId] :
+       std::vector<std::pair<OperationType, std::string>>{{OperationType::Expense, "courses"},
+                                                          {OperationType::Expense, ""},
+                                                          {OperationType::Income, "salaires"}}) {
+    const CategoryDetailQuery query{"courant", "2026-03", type, categoryId, "2026-02"};
+    EXPECT_EQ(categoryDetailView(data, sorted, query, "2026-03"),
+              categoryDetailView(data, query, "2026-03"));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "host/route_helpers.h"
 #include "host/router.h"
 #include "host/routes_accounts.h"
+#include "host/routes_analysis.h"
 #include "host/routes_credits.h"
 #include "host/routes_operations.h"
 #include "storage/app_store.h"
@@ -119,6 +120,8 @@ RouteTable hostRoutes() {
   addAccountRoutes(table);
   addOperationRoutes(table);
   addCreditRoutes(table);
+  addAnalysisRoutes(table);
+  addCategoryRoutes(table);
   return table;
 }
 

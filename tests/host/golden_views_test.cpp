@@ -85,6 +85,13 @@ constexpr GoldenView kGoldenViews[] = {
      "amount=0&annualRate=3%2C5&installments=12&insurance=5"},
     {"formatRateField", "formatRateField", "text=3%2C5"},
     {"formatRateField-not-a-rate", "formatRateField", "text=3%2C5555"},
+    {"analysis", "analysis", "id=acc-courant&month=2026-03"},
+    {"analysis-empty", "analysis", "id=acc-courant&month=2025-06"},
+    {"analysisDetail", "analysisDetail",
+     "id=acc-courant&month=2026-03&direction=expense&category=hyper-supermarches&listed=2026-02"},
+    {"analysisDetail-uncategorised", "analysisDetail",
+     "id=acc-courant&month=2026-03&direction=income&category="},
+    {"categoriesCard", "categoriesCard", ""},
 };
 
 fs::path goldenFile(std::string_view name) {

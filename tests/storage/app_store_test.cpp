@@ -386,6 +386,49 @@ TEST_F(AppStoreTest, BudgetLinesFollowEveryCommand) {
   EXPECT_EQ(line(), 29000);
 }
 
+// The store reconciles through its index: a renamed category is a change the
+// index must see, or the lines of its budgets would keep the old name.
+TEST_F(AppStoreTest, RenamingABudgetedCategoryRelabelsItsLinesAtOnce) {
+  start();
+  SequentialIdSource ids;
+  const ChangeContext context{"2025-03-05T10:00:00.000Z", ids};
+  app().update([](const AppData& document) {
+    AppData next = document;
+    next.budgets.push_back(std::make_shared<const Budget>(
+        Budget::fromJson(Json(JsonObject{{"id", Json("b")},
+                                         {"accountId", Json("courant")},
+                                         {"categoryId", Json("hyper-supermarches")},
+                                         {"amount", Json(60000)}}))));
+    next.operations.push_back(std::make_shared<const Operation>(
+        Operation::fromJson(Json(JsonObject{{"id", Json("line")},
+                                            {"accountId", Json("courant")},
+                                            {"date", Json("2025-03-31")},
+                                            {"label", Json("Hyper/Supermarché")},
+                                            {"categoryId", Json("hyper-supermarches")},
+                                            {"type", Json("expense")},
+                                            {"amount", Json(60000)},
+                                            {"budgetId", Json("b")}}))));
+    return next;
+  });
+  const auto label = [&] {
+    for (const auto& operation : app().data()->operations) {
+      if (operation->id == "line") return std::string(operation->label);
+    }
+    return std::string();
+  };
+  ASSERT_TRUE(
+      app()
+          .execute(UpsertCategoryCommand{"hyper-supermarches", "Courses", "alimentation"}, context)
+          .outcome.changed());
+  EXPECT_EQ(label(), "Courses");
+  app().undo();
+  EXPECT_EQ(label(), "Hyper/Supermarché");
+  // Deleted, the category takes its budget along; the line stays, a line no more.
+  app().execute(DeleteCategoryCommand{"hyper-supermarches"}, context);
+  EXPECT_TRUE(app().data()->budgets.empty());
+  EXPECT_EQ(label(), "Hyper/Supermarché");
+}
+
 // Every kind of change is undone to the document it started from, text for
 // text, and redone to the one it made; each step is saved at once.
 TEST_F(AppStoreTest, UndoAndRedoGiveBackEachVersionExactly) {

@@ -158,3 +158,53 @@ test("a loan: its card, its screen with the amortisation table, and the credit c
   await window.click(`//a[contains(., "Retour")]`);
   await window.find(`//*[@role="grid" and @aria-label="Calendrier des crédits"]`);
 });
+
+test("a category added in the settings, used by an operation, analysed in the Analyse tab", async ({ window }) => {
+  const setSelect = (xpath: string, value: string) =>
+    window.run(
+      `const select = document.evaluate(arguments[0], document, null, 9, null).singleNodeValue;
+       select.value = arguments[1];
+       select.dispatchEvent(new Event("change", { bubbles: true }));`,
+      xpath,
+      value,
+    );
+  await window.click(`//nav//a[contains(., "Paramètres")]`);
+  await window.click(button("Ajouter une catégorie"));
+  const dialog = `//*[contains(@class, "modal-box")]`;
+  await window.type(field(dialog, "Nom"), "Boulangerie");
+  await setSelect(field(dialog, "En-tête"), "alimentation");
+  await window.click(`${dialog}${button("Enregistrer")}`);
+  await window.find(`//*[@id="categories"]//tr[.//*[normalize-space()="Boulangerie"]]`);
+
+  await window.click(`//nav//a[contains(., "Comptes")]`);
+  await window.click(button("Ajouter un compte"));
+  await window.type(field(dialog, "Nom du compte"), "Courant");
+  await setSelect(field(dialog, "Banque"), "lcl");
+  await window.click(`${dialog}${button("Enregistrer")}`);
+  await window.click(`//a[contains(., "Courant")]`);
+  const compose = `//*[@role="group" and @aria-labelledby="compose-line-title"]`;
+  await window.type(`${compose}//*[@aria-label="Libellé / Tiers"]`, "Paul");
+  const bakery = await window.run<string>(
+    `const select = document.evaluate(arguments[0], document, null, 9, null).singleNodeValue;
+     return [...select.options].find((option) => option.text === "Boulangerie").value;`,
+    `${compose}//select[@aria-label="Catégorie"]`,
+  );
+  await setSelect(`${compose}//select[@aria-label="Catégorie"]`, bakery);
+  await window.type(`${compose}//*[@aria-label="Montant"]`, `4,5${Keys.enter}`);
+  await window.find(`//*[@data-operation-id][contains(., "PAUL")]`);
+
+  await window.click(`//*[@role="tab"][normalize-space()="Analyse"]`);
+  const legend = `//button[contains(@class, "legend-row")][contains(., "Boulangerie")]`;
+  await window.find(legend);
+  expect(await window.run<string>(`return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.textContent`, legend)).toBe(
+    "Boulangerie100,00 %−4,50\u00a0€",
+  );
+  // The single slice is a full ring; it takes the focus and opens the detail with Enter.
+  await window.run(`document.querySelector('path[aria-label="Boulangerie"]').focus()`);
+  expect(await window.run<string>(`return document.activeElement.getAttribute("aria-label")`)).toBe("Boulangerie");
+  await window.press(Keys.enter);
+  await window.find(`//h2[normalize-space()="Boulangerie, Sorties"]`);
+  expect(await window.count(`//button[contains(@class, "month-bar")]`)).toBe(12);
+  await window.click(button("Fermer"));
+  await window.find(legend);
+});

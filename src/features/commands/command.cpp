@@ -10,6 +10,9 @@
 #include "features/accounts/accounts_ops.h"
 #include "features/budgets/reconcile.h"
 #include "features/categories/catalogue.h"
+#include "features/categories/category_changes.h"
+#include "features/document/category_deletion.h"
+#include "features/document/record_fields.h"
 #include "features/operations/operation.h"
 #include "features/operations/operations_list.h"
 
@@ -44,6 +47,11 @@ constexpr HistoryText kHistoryTexts[] = {
     {"moveOperation", "transfert de l\u2019opération {label}"},
     {"moveOperations", "transfert de {count} opérations"},
     {"addTransfer", "ajout du virement {label}"},
+    {"addCategory", "ajout de la catégorie {name}"},
+    {"editCategory", "modification de la catégorie {name}"},
+    {"activateCategory", "activation de la catégorie {name}"},
+    {"deactivateCategory", "désactivation de la catégorie {name}"},
+    {"deleteCategory", "suppression de la catégorie {name}"},
 };
 
 std::string historyText(std::string_view key, const TextParams& params = {}) {
@@ -242,6 +250,63 @@ Draft apply(const AppData& document, const AddInternalTransferCommand& command,
   const std::string label = historyText("addTransfer", {{"label", shownLabel(pair->sending)}});
   AppData next = withTransfer(document, std::move(*pair));
   return outcomeOf(document, std::move(next), label);
+}
+
+// ---- Categories ----
+
+// The refusal of the category form's first failed check, if any.
+std::optional<CommandOutcome> refusedCategoryForm(const AppData& document, std::string_view name,
+                                                  std::string_view headerId) {
+  const std::optional<std::string_view> key =
+      checkCategoryForm(document.categoryHeaders, name, headerId);
+  if (!key) return std::nullopt;
+  return refused(std::string(key->substr(key->find('.') + 1)), std::string(*key));
+}
+
+Draft apply(const AppData& document, const NewCategoryCommand& command,
+            const ChangeContext& context) {
+  if (auto refusal = refusedCategoryForm(document, command.name, command.headerId)) {
+    return *refusal;
+  }
+  const Category category = newCategory(
+      command.name, *findCategoryHeader(document.categoryHeaders, command.headerId), context);
+  return outcomeOf(document, upsertCategory(document, category),
+                   historyText("addCategory", {{"name", category.name}}), category.id);
+}
+
+Draft apply(const AppData& document, const UpsertCategoryCommand& command,
+            const ChangeContext& context) {
+  const Category* stored = findCategory(document.categories, command.id);
+  if (stored == nullptr) return invalid("no category has this id");
+  if (auto refusal = refusedCategoryForm(document, command.name, command.headerId)) {
+    return *refusal;
+  }
+  const CategoryHeader& header = *findCategoryHeader(document.categoryHeaders, command.headerId);
+  // Saving the form as it stands changes nothing, not even the stamp.
+  if (stored->name == trimText(command.name) && stored->headerId == header.id &&
+      stored->type == header.type) {
+    return unchanged();
+  }
+  const Category edited = editedCategory(*stored, command.name, header, context);
+  return outcomeOf(document, upsertCategory(document, edited),
+                   historyText("editCategory", {{"name", edited.name}}), command.id);
+}
+
+Draft apply(const AppData& document, const SetCategoryActiveCommand& command,
+            const ChangeContext& context) {
+  const Category* stored = findCategory(document.categories, command.id);
+  if (stored == nullptr) return invalid("no category has this id");
+  return outcomeOf(document, setCategoryActive(document, command.id, command.active, context),
+                   historyText(command.active ? "activateCategory" : "deactivateCategory",
+                               {{"name", stored->name}}));
+}
+
+Draft apply(const AppData& document, const DeleteCategoryCommand& command,
+            const ChangeContext& context) {
+  const Category* stored = findCategory(document.categories, command.id);
+  if (stored == nullptr) return unchanged();
+  return outcomeOf(document, deleteCategory(document, command.id, context),
+                   historyText("deleteCategory", {{"name", stored->name}}));
 }
 
 template <typename T>

@@ -72,10 +72,34 @@ struct AddInternalTransferCommand {
   std::optional<std::string> amountText;
 };
 
-using Command =
-    std::variant<SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand,
-                 AddOperationCommand, UpsertOperationCommand, DeleteOperationsCommand,
-                 PointOperationsCommand, MoveOperationsCommand, AddInternalTransferCommand>;
+// Categories. A category's type follows its header; the form's checks refuse
+// an empty name and a header that is not one of the document's.
+struct NewCategoryCommand {
+  std::string name;
+  std::string headerId;
+};
+
+struct UpsertCategoryCommand {
+  std::string id;
+  std::string name;
+  std::string headerId;
+};
+
+struct SetCategoryActiveCommand {
+  std::string id;
+  bool active = true;
+};
+
+// With its budgets; its operations and recurring operations lose it.
+struct DeleteCategoryCommand {
+  std::string id;
+};
+
+using Command = std::variant<SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand,
+                             AddOperationCommand, UpsertOperationCommand, DeleteOperationsCommand,
+                             PointOperationsCommand, MoveOperationsCommand,
+                             AddInternalTransferCommand, NewCategoryCommand, UpsertCategoryCommand,
+                             SetCategoryActiveCommand, DeleteCategoryCommand>;
 
 struct CommandOutcome {
   enum class Kind : std::uint8_t {

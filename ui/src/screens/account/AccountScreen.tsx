@@ -6,6 +6,7 @@ import { useView } from "../../useView";
 import "./account.css";
 import { AccountDetailsTab } from "./AccountDetailsTab";
 import { AccountHeader, followLink } from "./AccountHeader";
+import { AnalysisTab } from "./analysis/AnalysisTab";
 import type { AccountScreenView, AccountTab, CheckedFilter, OperationFilters, TypeFilter } from "./api";
 import { OperationsCalendar } from "./calendar/OperationsCalendar";
 import { FilterPanel, type MonthMoves } from "./FilterPanel";
@@ -117,6 +118,8 @@ export function AccountScreen({ accountId }: { accountId: string }) {
   const view = useView("accountScreen", { id: accountId });
   const [operations, setOperations] = useState(initialOperations);
   const [tab, setTab] = useState<AccountTab>("operations");
+  // The analysed month outlives a change of tab, not a change of account.
+  const [analysed, setAnalysed] = useState<{ accountId: string; month: string } | null>(null);
   const change = (patch: Partial<OperationsState>) => setOperations((state) => ({ ...state, ...patch }));
 
   if (!view) return null;
@@ -162,7 +165,14 @@ export function AccountScreen({ accountId }: { accountId: string }) {
       <div id="account-tab-panel" class="account-tab-panel" role="tabpanel" aria-labelledby={tabId(shown)}>
         {shown === "operations" && <OperationsTab view={view} state={operations} change={change} />}
         {shown === "details" && view.details && <AccountDetailsTab lines={view.details} />}
-        {/* The Budgets and Analyse tabs of checking accounts go here. */}
+        {/* The Budgets tab of checking accounts goes here. */}
+        {shown === "analysis" && (
+          <AnalysisTab
+            accountId={account.id}
+            month={analysed?.accountId === account.id ? analysed.month : view.currentMonth}
+            onMonth={(month) => setAnalysed({ accountId: account.id, month })}
+          />
+        )}
       </div>
     </div>
   );

@@ -4,6 +4,7 @@ import { t } from "../../i18n";
 import { useLocation } from "../../router";
 import { useView } from "../../useView";
 import { AppearanceCard } from "./AppearanceCard";
+import { CategoriesCard } from "./categories/CategoriesCard";
 import { StorageCard } from "./StorageCard";
 
 export function SettingsScreen() {
@@ -29,7 +30,7 @@ export function SettingsScreen() {
         <AppearanceCard initialMode={view.themeMode} />
         <StorageCard view={view} />
         {/* The savings-ceilings card goes here. */}
-        {/* The categories card (anchor "categories") goes here. */}
+        <CategoriesCard />
       </div>
     </div>
   );

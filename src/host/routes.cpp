@@ -6,6 +6,7 @@
 #include "host/route_helpers.h"
 #include "host/router.h"
 #include "host/routes_accounts.h"
+#include "host/routes_budgets.h"
 #include "host/routes_operations.h"
 #include "storage/app_store.h"
 #include "storage/local_store.h"
@@ -117,6 +118,7 @@ RouteTable hostRoutes() {
   table.commands.emplace("redo", redo);
   addAccountRoutes(table);
   addOperationRoutes(table);
+  addBudgetRoutes(table);
   return table;
 }
 

@@ -146,7 +146,8 @@ Json accountScreenView(const AppData& document, std::string_view accountId, std:
                                                 {"afterUpcoming", balanceFigure(finalAmount)}}));
 
   JsonArray tabs{tab("operations", "operations.title")};
-  // A checking account's Budgets and Analyse tabs come here with their screens.
+  if (type == AccountType::Checking) tabs.push_back(tab("budgets", "budgets.title"));
+  // A checking account's Analyse tab comes here with its screen.
   const bool hasDetails = type == AccountType::Savings || type == AccountType::Investment;
   if (hasDetails) tabs.push_back(tab("details", "operations.details"));
   view.emplace_back("tabs", Json(std::move(tabs)));

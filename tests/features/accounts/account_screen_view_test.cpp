@@ -57,8 +57,8 @@ TEST(AccountScreen, HeaderTabsAndDetailsByKindOfAccount) {
     std::vector<std::string> detailLabels;
   };
   const std::vector<Case> cases = {
-      {"courant", "•••• 0189 — CRÉDIT AGRICOLE", {"operations"}, {}},
-      {"sans-iban", "LCL", {"operations"}, {}},
+      {"courant", "•••• 0189 — CRÉDIT AGRICOLE", {"operations", "budgets"}, {}},
+      {"sans-iban", "LCL", {"operations", "budgets"}, {}},
       {"livret",
        "LCL",
        {"operations", "details"},

@@ -78,12 +78,12 @@ const AppData& plannedDocument() {
     for (const auto& category : loaded.categories) {
       if (budgets == 20) break;
       if (category->type != "expense") continue;
-      loaded.budgets.push_back(std::make_shared<const Budget>(Budget::fromJson(Json(JsonObject{
-          {"id", Json("plan-budget-" + std::to_string(budgets++))},
-          {"accountId", Json(accountId)},
-          {"categoryId", Json(category->id)},
-          {"amount", Json(30000)},
-          {"active", Json(true)}}))));
+      loaded.budgets.push_back(std::make_shared<const Budget>(
+          Budget::fromJson(Json(JsonObject{{"id", Json("plan-budget-" + std::to_string(budgets++))},
+                                           {"accountId", Json(accountId)},
+                                           {"categoryId", Json(category->id)},
+                                           {"amount", Json(30000)},
+                                           {"active", Json(true)}}))));
     }
     SequentialIdSource ids;
     return reconcileBudgetLines(loaded, ChangeContext{std::string(kNow), ids});
@@ -132,7 +132,8 @@ void BM_BudgetsTabView(benchmark::State& state) {
   const AppData& planned = plannedDocument();
   const std::string accountId = firstCurrentAccount(planned);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(budgetsTabView(planned, accountId, "2026-06-15", "2026-06", "2026-07"));
+    benchmark::DoNotOptimize(
+        budgetsTabView(planned, accountId, "2026-06-15", "2026-06", "2026-07"));
   }
   state.counters["operations"] = static_cast<double>(planned.operations.size());
 }

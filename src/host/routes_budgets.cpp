@@ -74,10 +74,10 @@ bool requiredBool(const Json& body, std::string_view name) {
 }
 
 Json createRecurringCommand(const Json& body, RouteContext& context) {
-  return execute(context,
-                 CreateRecurringOperationCommand{stringArgument(body, "accountId"),
-                                                 recurringFields(body)},
-                 Answer::WithId);
+  return execute(
+      context,
+      CreateRecurringOperationCommand{stringArgument(body, "accountId"), recurringFields(body)},
+      Answer::WithId);
 }
 
 Json upsertRecurringCommand(const Json& body, RouteContext& context) {
@@ -89,17 +89,17 @@ Json deleteRecurringCommand(const Json& body, RouteContext& context) {
 }
 
 Json setRecurringActiveCommand(const Json& body, RouteContext& context) {
-  return execute(context,
-                 SetRecurringOperationActiveCommand{requiredId(body), requiredBool(body, "active")});
+  return execute(
+      context, SetRecurringOperationActiveCommand{requiredId(body), requiredBool(body, "active")});
 }
 
 Json saveBudgetCommand(const Json& body, RouteContext& context) {
-  return execute(context,
-                 SaveBudgetCommand{stringArgument(body, "id"),
-                                   stringArgument(body, "accountId"),
-                                   {stringArgument(body, "categoryId"),
-                                    stringArgument(body, "amount")}},
-                 Answer::WithId);
+  return execute(
+      context,
+      SaveBudgetCommand{stringArgument(body, "id"),
+                        stringArgument(body, "accountId"),
+                        {stringArgument(body, "categoryId"), stringArgument(body, "amount")}},
+      Answer::WithId);
 }
 
 Json deleteBudgetCommand(const Json& body, RouteContext& context) {
@@ -111,11 +111,11 @@ Json setBudgetActiveCommand(const Json& body, RouteContext& context) {
 }
 
 Json addPlanToMonthCommand(const Json& body, RouteContext& context) {
-  return execute(context,
-                 AddPlanToMonthCommand{stringArgument(body, "accountId"),
-                                       monthArgument(stringArgument(body, "month"), context,
-                                                     "month")},
-                 Answer::WithWarning);
+  return execute(
+      context,
+      AddPlanToMonthCommand{stringArgument(body, "accountId"),
+                            monthArgument(stringArgument(body, "month"), context, "month")},
+      Answer::WithWarning);
 }
 
 }  // namespace

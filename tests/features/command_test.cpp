@@ -177,11 +177,11 @@ AppData planFixture() {
     for (auto& [name, value] : extra) json = json.with(name, value);
     return json;
   };
-  parts.recurringOperations = {
-      item("r", "Salaire", {}),
-      item("gone", "Assurance vie",
-           {{"categoryId", Json("virement-interne")}, {"destinationAccountId", Json("ferme")},
-            {"type", Json("expense")}})};
+  parts.recurringOperations = {item("r", "Salaire", {}),
+                               item("gone", "Assurance vie",
+                                    {{"categoryId", Json("virement-interne")},
+                                     {"destinationAccountId", Json("ferme")},
+                                     {"type", Json("expense")}})};
   parts.operations = {operation("achat", "courant", "2025-04-03", "expense", 15000,
                                 {{"categoryId", Json("courses")}})};
   return document(parts);
@@ -274,9 +274,9 @@ TEST(ApplyCommand, AddPlanToMonthSettlesItsLinesAndWarns) {
             "Assurance vie n\u2019a pas été ajouté : choisissez un compte de destination.");
 
   const CommandOutcome switchedOff = applyCommand(
-      *applyCommand(*applyCommand(data, SetBudgetActiveCommand{"b", false}, changes.context)
-                         .document,
-                    SetRecurringOperationActiveCommand{"r", false}, changes.context)
+      *applyCommand(
+           *applyCommand(data, SetBudgetActiveCommand{"b", false}, changes.context).document,
+           SetRecurringOperationActiveCommand{"r", false}, changes.context)
            .document,
       AddPlanToMonthCommand{"courant", "2025-04"}, changes.context);
   EXPECT_EQ(switchedOff.kind, Kind::Unchanged);

@@ -76,6 +76,13 @@ constexpr GoldenView kGoldenViews[] = {
     {"labelSuggestions-blank", "labelSuggestions", "q=%20%C2%A0"},
     {"suggestCategory", "suggestCategory", "label=carrefour&type=expense"},
     {"suggestCategory-none", "suggestCategory", "label=carrefour&type=income"},
+    {"budgetsTab", "budgetsTab", "id=acc-courant&month=2026-03&addMonth=2026-03"},
+    {"budgetsTab-next-month", "budgetsTab", "id=acc-courant&month=2026-02&addMonth=2027-01"},
+    {"budgetsTab-savings", "budgetsTab", "id=acc-livret"},
+    {"recurringDialog-add", "recurringDialog", "accountId=acc-courant&id="},
+    {"recurringDialog-edit", "recurringDialog", "accountId=acc-courant&id=rec-epargne"},
+    {"budgetDialog-add", "budgetDialog", "accountId=acc-courant&id="},
+    {"budgetDialog-edit", "budgetDialog", "accountId=acc-courant&id=bud-courses"},
 };
 
 fs::path goldenFile(std::string_view name) {

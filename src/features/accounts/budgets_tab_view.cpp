@@ -81,9 +81,8 @@ Json recurringRows(const AppData& document, std::string_view accountId) {
   for (const auto& item : document.recurringOperations) {
     if (item->isRecord() && item->accountId == accountId) items.push_back(item.get());
   }
-  std::stable_sort(items.begin(), items.end(), [](const auto* a, const auto* b) {
-    return compareRecurringOperations(*a, *b);
-  });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto* a, const auto* b) { return compareRecurringOperations(*a, *b); });
   JsonArray rows;
   rows.reserve(items.size());
   for (const RecurringOperation* item : items) {
@@ -197,17 +196,17 @@ Json budgetsTabView(const AppData& document, std::string_view accountId, std::st
   if (account == nullptr) return Json(JsonObject{{"found", Json(false)}});
   const std::string current = monthOf(today);
 
-  const PlanTotals totals =
-      planTotals(document.recurringOperations, document.budgets, account->id);
+  const PlanTotals totals = planTotals(document.recurringOperations, document.budgets, account->id);
   const std::optional<std::string> addedAt = monthAddedAt(document, account->id, addMonth);
   return Json(JsonObject{
       {"found", Json(true)},
       {"currentMonth", Json(current)},
       {"recurring", recurringRows(document, account->id)},
       {"budgets", budgetRows(document, account->id, spendingMonth)},
-      {"spending", monthMoves(spendingMonth).with(
-                       "header", Json(translate("budgets.amountMonth",
-                                                {{"month", formatMonthShort(spendingMonth)}})))},
+      {"spending",
+       monthMoves(spendingMonth)
+           .with("header", Json(translate("budgets.amountMonth",
+                                          {{"month", formatMonthShort(spendingMonth)}})))},
       {"totals",
        Json(JsonObject{{"income", Json(formatAmount(totals.income))},
                        {"expense", Json(amountText(OperationType::Expense, totals.expense))},
@@ -217,9 +216,9 @@ Json budgetsTabView(const AppData& document, std::string_view accountId, std::st
            .with("title", Json(formatMonthLabel(addMonth, current)))
            .with("isCurrentMonth", Json(addMonth == current))
            .with("canAdd", Json(hasActivePlan(document, account->id)))
-           .with("addedOn", addedAt ? Json(translate("budgets.addedOn",
-                                                     {{"when", formatDateTime(*addedAt)}}))
-                                    : Json())},
+           .with("addedOn",
+                 addedAt ? Json(translate("budgets.addedOn", {{"when", formatDateTime(*addedAt)}}))
+                         : Json())},
   });
 }
 
@@ -241,9 +240,9 @@ Json recurringDialogView(const AppData& document, std::string_view accountId,
   };
   JsonObject values;
   if (edited == nullptr) {
-    values = {{"label", Json("")},          {"type", Json("expense")},
-              {"categoryId", Json("")},     {"destinationAccountId", Json("")},
-              {"day", Json("1")},           {"amount", Json("")}};
+    values = {{"label", Json("")},      {"type", Json("expense")},
+              {"categoryId", Json("")}, {"destinationAccountId", Json("")},
+              {"day", Json("1")},       {"amount", Json("")}};
   } else {
     // A destination that is no longer eligible shows as none.
     const bool eligible =
@@ -259,9 +258,11 @@ Json recurringDialogView(const AppData& document, std::string_view accountId,
   }
   return Json(JsonObject{
       {"mode", Json(edited == nullptr ? "add" : "edit")},
-      {"title", Json(translate(edited == nullptr ? "budgets.recurringAdd" : "budgets.recurringEdit"))},
+      {"title",
+       Json(translate(edited == nullptr ? "budgets.recurringAdd" : "budgets.recurringEdit"))},
       {"values", Json(std::move(values))},
-      {"categories", Json(JsonObject{{"expense", fitting("expense")}, {"income", fitting("income")}})},
+      {"categories",
+       Json(JsonObject{{"expense", fitting("expense")}, {"income", fitting("income")}})},
       {"transferCategoryId", Json(kInternalTransferCategoryId)},
       {"destinationGroups", groupsJson(destinationGroups(document.accounts, account->id))},
   });
@@ -295,13 +296,13 @@ Json budgetDialogView(const AppData& document, std::string_view accountId,
   return Json(JsonObject{
       {"mode", Json(edited == nullptr ? "add" : "edit")},
       {"title", Json(translate(edited == nullptr ? "budgets.budgetAdd" : "budgets.budgetEdit"))},
-      {"values", Json(JsonObject{{"categoryId", Json(categoryId)},
-                                 {"amount", Json(edited != nullptr ? formatAmountPlain(edited->amount)
-                                                                   : std::string())}})},
-      {"categories", offeredCategories(document, current,
-                                       [](const Category& category) {
-                                         return category.type == "expense";
-                                       })},
+      {"values",
+       Json(JsonObject{{"categoryId", Json(categoryId)},
+                       {"amount", Json(edited != nullptr ? formatAmountPlain(edited->amount)
+                                                         : std::string())}})},
+      {"categories",
+       offeredCategories(document, current,
+                         [](const Category& category) { return category.type == "expense"; })},
   });
 }
 

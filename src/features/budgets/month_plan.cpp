@@ -46,8 +46,8 @@ Json setMember(const Json& record, std::string_view name, Json value) {
 
 }  // namespace
 
-bool isBudgetTaken(const AppData& document, std::string_view accountId,
-                   std::string_view categoryId, std::optional<std::string_view> excludedBudgetId) {
+bool isBudgetTaken(const AppData& document, std::string_view accountId, std::string_view categoryId,
+                   std::optional<std::string_view> excludedBudgetId) {
   return std::any_of(document.budgets.begin(), document.budgets.end(), [&](const auto& budget) {
     return budget->isRecord() && budget->accountId == accountId &&
            budget->categoryId == categoryId && budget->id != excludedBudgetId;
@@ -104,8 +104,8 @@ Budget newBudget(const BudgetFormValues& values, std::string_view accountId,
                                           {"updatedAt", Json(context.now)}}));
 }
 
-Budget editBudget(const Budget& stored, const BudgetFormValues& values,
-                  std::string_view accountId, const ChangeContext& context) {
+Budget editBudget(const Budget& stored, const BudgetFormValues& values, std::string_view accountId,
+                  const ChangeContext& context) {
   Json json = setMember(stored.json, "accountId", Json(accountId));
   json = setMember(json, "categoryId", Json(values.categoryId));
   json = setMember(json, "amount", Json(values.amount));
@@ -136,8 +136,9 @@ AppData upsertBudget(const AppData& document, const Budget& budget) {
 
 AppData deleteBudget(const AppData& document, std::string_view id) {
   AppData next = document;
-  const auto found = std::find_if(next.budgets.begin(), next.budgets.end(),
-                                  [&](const auto& item) { return item->isRecord() && item->id == id; });
+  const auto found = std::find_if(next.budgets.begin(), next.budgets.end(), [&](const auto& item) {
+    return item->isRecord() && item->id == id;
+  });
   if (found != next.budgets.end()) next.budgets.erase(found);
   return next;
 }
@@ -178,9 +179,8 @@ std::vector<std::string> skippedTransferLabels(const AppData& document,
       skipped.push_back(item.get());
     }
   }
-  std::stable_sort(skipped.begin(), skipped.end(), [](const auto* a, const auto* b) {
-    return compareRecurringOperations(*a, *b);
-  });
+  std::stable_sort(skipped.begin(), skipped.end(),
+                   [](const auto* a, const auto* b) { return compareRecurringOperations(*a, *b); });
   std::vector<std::string> labels;
   labels.reserve(skipped.size());
   for (const auto* item : skipped) labels.emplace_back(item->label);
@@ -203,8 +203,8 @@ std::optional<std::string> skippedTransferWarning(const std::vector<std::string>
 }
 
 RecordList<MonthAddition> recordMonthAddition(const RecordList<MonthAddition>& additions,
-                                              std::string_view accountId,
-                                              std::string_view month, std::string_view time) {
+                                              std::string_view accountId, std::string_view month,
+                                              std::string_view time) {
   RecordList<MonthAddition> next = additions;
   auto record = std::make_shared<const MonthAddition>(MonthAddition::fromJson(Json(JsonObject{
       {"accountId", Json(accountId)}, {"month", Json(month)}, {"addedAt", Json(time)}})));
@@ -251,8 +251,8 @@ bool hasActivePlan(const AppData& document, std::string_view accountId) {
          std::any_of(document.budgets.begin(), document.budgets.end(), mine);
 }
 
-AppData addPlanToMonth(const AppData& document, std::string_view accountId,
-                       std::string_view month, const ChangeContext& context) {
+AppData addPlanToMonth(const AppData& document, std::string_view accountId, std::string_view month,
+                       const ChangeContext& context) {
   const Account* account = findAccount(document, accountId);
   if (account != nullptr && accountTypeOf(*account) != AccountType::Checking) return document;
 
@@ -260,8 +260,8 @@ AppData addPlanToMonth(const AppData& document, std::string_view accountId,
   for (const auto& item : document.recurringOperations) {
     if (!item->isRecord() || !item->active || item->accountId != accountId) continue;
     if (isSkippedTransfer(document, *item)) continue;
-    const std::string date = dayInMonth(month, static_cast<int>(std::clamp<std::int64_t>(
-                                                   item->dayOfMonth, 0, 31)));
+    const std::string date =
+        dayInMonth(month, static_cast<int>(std::clamp<std::int64_t>(item->dayOfMonth, 0, 31)));
     if (item->categoryId == kInternalTransferCategoryId && item->destinationAccountId) {
       TransferRequest request{.accountId = std::string(accountId),
                               .destinationAccountId = std::string(*item->destinationAccountId),
@@ -277,16 +277,16 @@ AppData addPlanToMonth(const AppData& document, std::string_view accountId,
       }
       continue;
     }
-    NewOperation values{.accountId = std::string(accountId),
-                        .date = date,
-                        .label = std::string(item->label),
-                        .categoryId = item->categoryId ? std::optional<std::string>(
-                                                             std::string(*item->categoryId))
-                                                       : std::nullopt,
-                        .type = item->type,
-                        .amount = item->amount,
-                        .checked = false,
-                        .recurringOperationId = std::string(item->id)};
+    NewOperation values{
+        .accountId = std::string(accountId),
+        .date = date,
+        .label = std::string(item->label),
+        .categoryId = item->categoryId ? std::optional<std::string>(std::string(*item->categoryId))
+                                       : std::nullopt,
+        .type = item->type,
+        .amount = item->amount,
+        .checked = false,
+        .recurringOperationId = std::string(item->id)};
     added.push_back(newOperation(values, context));
   }
   const std::string lastDay = lastDayOfMonth(month);
@@ -310,8 +310,7 @@ AppData addPlanToMonth(const AppData& document, std::string_view accountId,
   for (Operation& operation : added) {
     next.operations.push_back(std::make_shared<const Operation>(std::move(operation)));
   }
-  next.monthAdditions =
-      recordMonthAddition(document.monthAdditions, accountId, month, context.now);
+  next.monthAdditions = recordMonthAddition(document.monthAdditions, accountId, month, context.now);
   return next;
 }
 

@@ -43,8 +43,7 @@ struct BudgetFormResult {
 
 // True when a budget of the account other than `excludedBudgetId` has the
 // category.
-bool isBudgetTaken(const AppData& document, std::string_view accountId,
-                   std::string_view categoryId,
+bool isBudgetTaken(const AppData& document, std::string_view accountId, std::string_view categoryId,
                    std::optional<std::string_view> excludedBudgetId = {});
 
 // True when the budget dialog offers the category: of type expense exactly,
@@ -64,8 +63,8 @@ Budget newBudget(const BudgetFormValues& values, std::string_view accountId,
                  const ChangeContext& context);
 // The stored budget with the form's category and amount, the account's id and
 // updatedAt now.
-Budget editBudget(const Budget& stored, const BudgetFormValues& values,
-                  std::string_view accountId, const ChangeContext& context);
+Budget editBudget(const Budget& stored, const BudgetFormValues& values, std::string_view accountId,
+                  const ChangeContext& context);
 // The budget with `active` set and updatedAt now.
 Budget withBudgetActive(const Budget& stored, bool active, const ChangeContext& context);
 
@@ -93,8 +92,7 @@ PlanTotals planTotals(const RecordList<RecurringOperation>& recurringOperations,
 // The labels of the account's active recurring transfers whose destination
 // is set but is no longer another account that takes operations, in the
 // recurring table's order. Adding the plan skips them.
-std::vector<std::string> skippedTransferLabels(const AppData& document,
-                                               std::string_view accountId);
+std::vector<std::string> skippedTransferLabels(const AppData& document, std::string_view accountId);
 // "A", "A et B", "A, B et C".
 std::string joinLabels(const std::vector<std::string>& labels);
 // The warning shown after adding the plan: nothing without skipped labels,
@@ -105,8 +103,8 @@ std::optional<std::string> skippedTransferWarning(const std::vector<std::string>
 // The month additions with the account's and month's record given the time,
 // in place, or a new record appended.
 RecordList<MonthAddition> recordMonthAddition(const RecordList<MonthAddition>& additions,
-                                              std::string_view accountId,
-                                              std::string_view month, std::string_view time);
+                                              std::string_view accountId, std::string_view month,
+                                              std::string_view time);
 // When the plan was last added to the account's month: the month addition's
 // time; without one, the latest createdAt (as text) of the account's
 // operations of the month that came from a recurring operation or a budget;
@@ -128,7 +126,7 @@ bool hasActivePlan(const AppData& document, std::string_view accountId);
 // is not a checking account, and when nothing is to be added. Budget lines
 // are brought to their remainder by the reconciliation that settles every
 // change, not here.
-AppData addPlanToMonth(const AppData& document, std::string_view accountId,
-                       std::string_view month, const ChangeContext& context);
+AppData addPlanToMonth(const AppData& document, std::string_view accountId, std::string_view month,
+                       const ChangeContext& context);
 
 }  // namespace calepa

@@ -353,8 +353,7 @@ CommandOutcome apply(const AppData& document, const SaveBudgetCommand& command,
   const Budget edited = editBudget(*stored, *checked.values, accountId, context);
   if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
   return outcomeOf(document, upsertBudget(document, edited), context,
-                   historyText("editBudget", {{"name", budgetName(document, edited)}}),
-                   command.id);
+                   historyText("editBudget", {{"name", budgetName(document, edited)}}), command.id);
 }
 
 CommandOutcome apply(const AppData& document, const DeleteBudgetCommand& command,
@@ -370,16 +369,17 @@ CommandOutcome apply(const AppData& document, const SetBudgetActiveCommand& comm
   const Budget* stored = findBudget(document, command.id);
   if (stored == nullptr) return invalid("no budget has this id");
   if (stored->active == command.active) return unchanged();
-  return outcomeOf(document, upsertBudget(document, withBudgetActive(*stored, command.active, context)),
-                   context,
-                   historyText(command.active ? "activateBudget" : "deactivateBudget",
-                               {{"name", budgetName(document, *stored)}}));
+  return outcomeOf(
+      document, upsertBudget(document, withBudgetActive(*stored, command.active, context)), context,
+      historyText(command.active ? "activateBudget" : "deactivateBudget",
+                  {{"name", budgetName(document, *stored)}}));
 }
 
 // The month's name in lower case, as it reads inside a sentence ("mars 2026").
 std::string monthInSentence(std::string_view month) {
   std::string text = formatMonthYear(month);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
   return text;
 }
 

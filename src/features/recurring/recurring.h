@@ -40,8 +40,8 @@ struct RecurringOperation {
 
 // The member order of a recurring operation written new.
 inline constexpr std::array<std::string_view, 11> kRecurringMemberOrder = {
-    "id",   "accountId",  "label",  "categoryId", "destinationAccountId", "type",
-    "amount", "dayOfMonth", "active", "createdAt",  "updatedAt"};
+    "id",         "accountId", "label",     "categoryId", "destinationAccountId", "type", "amount",
+    "dayOfMonth", "active",    "createdAt", "updatedAt"};
 
 // The order of the recurring table: smaller day of the month first, then the
 // label in French collation, then the id as text.
@@ -95,8 +95,7 @@ RecurringOperation createRecurringOperation(const RecurringFormValues& values,
 // `accountId` the account's, updatedAt now.
 RecurringOperation editRecurringOperation(const RecurringOperation& stored,
                                           const RecurringFormValues& values,
-                                          std::string_view accountId,
-                                          const ChangeContext& context);
+                                          std::string_view accountId, const ChangeContext& context);
 // The record with `active` set and updatedAt now.
 RecurringOperation withRecurringActive(const RecurringOperation& stored, bool active,
                                        const ChangeContext& context);

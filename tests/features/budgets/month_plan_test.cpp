@@ -13,8 +13,8 @@ namespace {
 
 using namespace calepa::testing;
 
-Json recurring(std::string_view id, std::string_view label, std::int64_t day,
-               std::string_view type, std::int64_t amount, JsonObject extra = {}) {
+Json recurring(std::string_view id, std::string_view label, std::int64_t day, std::string_view type,
+               std::int64_t amount, JsonObject extra = {}) {
   Json json(JsonObject{{"id", Json(id)},
                        {"accountId", Json("courant")},
                        {"label", Json(label)},
@@ -50,9 +50,9 @@ DocumentParts planned() {
       recurring("r-gone", "Assurance vie", 20, "expense", 5000, transferTo("ferme")),
       recurring("r-pret", "Prêt auto", 15, "expense", 5000, transferTo("pret")),
   };
-  parts.budgets = {budget("b-courses", "courant", "courses", 40000),
-                   withMembers(budget("b-off", "courant", "loisirs", 7000),
-                               {{"active", Json(false)}})};
+  parts.budgets = {
+      budget("b-courses", "courant", "courses", 40000),
+      withMembers(budget("b-off", "courant", "loisirs", 7000), {{"active", Json(false)}})};
   parts.operations = {operation("achat", "courant", "2026-04-10", "expense", 12000,
                                 {{"categoryId", Json("courses")}})};
   return parts;
@@ -173,7 +173,8 @@ TEST(PlanTotals, CountsTheAccountsActiveItems) {
   const Case cases[] = {
       {"nothing", {}, {}, {0, 0, 0}},
       {"recurring by type, transfers too",
-       {recurring("a", "Salaire", 1, "income", 250000), recurring("b", "Loyer", 5, "expense", 80000),
+       {recurring("a", "Salaire", 1, "income", 250000),
+        recurring("b", "Loyer", 5, "expense", 80000),
         recurring("c", "Épargne", 5, "expense", 10000, transferTo("livret"))},
        {},
        {250000, 90000, 160000}},
@@ -214,7 +215,9 @@ TEST(CheckBudgetForm, RunsTheChecksInOrder) {
       {"no category", {"", "10"}, nullptr, "budgets.categoryRequired"},
       {"a second budget on the category", {"courses", "abc"}, nullptr, "budgets.duplicateBudget"},
       {"the edited budget keeps its category", {"courses", "12,50"}, courses, ""},
-      {"an inactive budget takes the category too", {"loisirs", "10"}, nullptr,
+      {"an inactive budget takes the category too",
+       {"loisirs", "10"},
+       nullptr,
        "budgets.duplicateBudget"},
       {"an amount that does not read", {"loyer", "12,3,4"}, nullptr, "errors.invalidAmount"},
       {"an empty amount", {"loyer", ""}, nullptr, "errors.invalidAmount"},
@@ -267,8 +270,7 @@ TEST(DeleteBudget, LeavesItsLinesAsTheyAre) {
   Changes changes;
   const AppData added = settleDocument(
       addPlanToMonth(document(planned()), "courant", "2026-04", changes.context), changes.context);
-  const AppData deleted =
-      settleDocument(deleteBudget(added, "b-courses"), changes.context);
+  const AppData deleted = settleDocument(deleteBudget(added, "b-courses"), changes.context);
   EXPECT_EQ(deleted.budgets.size(), 1U);
   EXPECT_EQ(deleted.operations, added.operations);
 }

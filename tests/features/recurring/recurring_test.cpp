@@ -55,9 +55,8 @@ TEST(CheckRecurringForm, RunsTheChecksInOrder) {
     const char* errorKey;
   };
   const auto fields = [](std::string label, std::string day, std::string amount) {
-    return RecurringFormFields{.label = std::move(label),
-                               .day = std::move(day),
-                               .amount = std::move(amount)};
+    return RecurringFormFields{
+        .label = std::move(label), .day = std::move(day), .amount = std::move(amount)};
   };
   const Case cases[] = {
       {"blank label before a bad day", fields("  ", "0", "x"), "errors.nameRequired"},
@@ -97,15 +96,35 @@ TEST(CheckRecurringForm, KeepsOnlyTheOfferedCategoryAndAnEligibleDestination) {
       {"a fitting category", "expense", "courses", "", {}, "courses", {}},
       {"a category of the other type", "income", "courses", "", {}, {}, {}},
       {"an inactive category", "expense", "ancienne", "", {}, {}, {}},
-      {"the edited record's inactive category", "expense", "ancienne", "", "ancienne", "ancienne",
+      {"the edited record's inactive category",
+       "expense",
+       "ancienne",
+       "",
+       "ancienne",
+       "ancienne",
        {}},
-      {"a transfer to the savings book", "expense", "virement-interne", "livret", {},
-       "virement-interne", "livret"},
+      {"a transfer to the savings book",
+       "expense",
+       "virement-interne",
+       "livret",
+       {},
+       "virement-interne",
+       "livret"},
       {"a transfer to a loan", "expense", "virement-interne", "pret", {}, "virement-interne", {}},
-      {"a transfer to the account itself", "income", "virement-interne", "courant", {},
-       "virement-interne", {}},
-      {"a destination without the transfer category", "expense", "courses", "livret", {},
-       "courses", {}},
+      {"a transfer to the account itself",
+       "income",
+       "virement-interne",
+       "courant",
+       {},
+       "virement-interne",
+       {}},
+      {"a destination without the transfer category",
+       "expense",
+       "courses",
+       "livret",
+       {},
+       "courses",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +134,8 @@ TEST(CheckRecurringForm, KeepsOnlyTheOfferedCategoryAndAnEligibleDestination) {
                                      .destinationAccountId = c.destination,
                                      .day = "1",
                                      .amount = "1"};
-    const RecurringFormResult result = checkRecurringForm(data, "courant", fields, c.editedCategory);
+    const RecurringFormResult result =
+        checkRecurringForm(data, "courant", fields, c.editedCategory);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.values->categoryId, c.expectedCategory);
     EXPECT_EQ(result.values->destinationAccountId, c.expectedDestination);

@@ -6,6 +6,7 @@ import { useView } from "../../useView";
 import "./account.css";
 import { AccountDetailsTab } from "./AccountDetailsTab";
 import { AccountHeader, followLink } from "./AccountHeader";
+import { BudgetsTab } from "./budgets/BudgetsTab";
 import type { AccountScreenView, AccountTab, CheckedFilter, OperationFilters, TypeFilter } from "./api";
 import { OperationsCalendar } from "./calendar/OperationsCalendar";
 import { FilterPanel, type MonthMoves } from "./FilterPanel";
@@ -117,6 +118,9 @@ export function AccountScreen({ accountId }: { accountId: string }) {
   const view = useView("accountScreen", { id: accountId });
   const [operations, setOperations] = useState(initialOperations);
   const [tab, setTab] = useState<AccountTab>("operations");
+  // The month the Budgets tab adds the plan to; null: the current month. It is
+  // kept while the screen stays open, across accounts and tabs.
+  const [addMonth, setAddMonth] = useState<string | null>(null);
   const change = (patch: Partial<OperationsState>) => setOperations((state) => ({ ...state, ...patch }));
 
   if (!view) return null;
@@ -168,7 +172,8 @@ export function AccountScreen({ accountId }: { accountId: string }) {
       <div id="account-tab-panel" class="account-tab-panel" role="tabpanel" aria-labelledby={tabId(shown)}>
         {shown === "operations" && <OperationsTab view={view} state={operations} change={change} />}
         {shown === "details" && view.details && <AccountDetailsTab lines={view.details} />}
-        {/* The Budgets and Analyse tabs of checking accounts go here. */}
+        {shown === "budgets" && <BudgetsTab accountId={account.id} addMonth={addMonth} onAddMonth={setAddMonth} />}
+        {/* The Analyse tab of checking accounts goes here. */}
       </div>
     </div>
   );

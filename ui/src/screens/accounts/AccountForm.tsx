@@ -16,7 +16,7 @@ export interface AccountFormProps {
  * on a mouse press, which would otherwise place the caret), and when it loses
  * the focus rewrites a content that reads as an amount in the host's form.
  */
-function AmountField({ id, value, onChange }: { id: string; value: string; onChange: (text: string) => void }) {
+export function AmountField({ id, value, onChange }: { id: string; value: string; onChange: (text: string) => void }) {
   const inputRef = useRef<HTMLInputElement>(null);
   const latest = useRef(value);
   latest.current = value;

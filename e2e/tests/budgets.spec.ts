@@ -130,6 +130,9 @@ test("a transfer whose destination is gone is skipped and named; deletions ask f
   await expect(recurring.getByRole("row").nth(1)).toContainText("Virement interne Livret");
 
   await command(request, calepa, "deleteAccount", { id: livretId });
+  await page.reload();
+  await page.getByRole("tab", { name: "Budgets" }).click();
+  await expect(recurring.getByRole("row").nth(1)).toContainText("Virement interne");
   await expect(recurring.getByRole("row").nth(1)).not.toContainText("Livret");
 
   await page.getByRole("button", { name: "Ajouter au mois" }).click();

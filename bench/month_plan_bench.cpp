@@ -128,6 +128,20 @@ void BM_AddPlanToMonthThroughStore(benchmark::State& state) {
 }
 BENCHMARK(BM_AddPlanToMonthThroughStore)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// The command alone, without the store's carried index: reconciliation reads
+// every operation.
+void BM_AddPlanToMonthCommand(benchmark::State& state) {
+  const AppData& planned = plannedDocument();
+  const std::string accountId = firstCurrentAccount(planned);
+  SequentialIdSource ids;
+  const ChangeContext context{std::string(kNow), ids};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        applyCommand(planned, AddPlanToMonthCommand{accountId, "2026-07"}, context));
+  }
+}
+BENCHMARK(BM_AddPlanToMonthCommand)->Unit(benchmark::kMillisecond);
+
 void BM_BudgetsTabView(benchmark::State& state) {
   const AppData& planned = plannedDocument();
   const std::string accountId = firstCurrentAccount(planned);

@@ -101,24 +101,46 @@ Json recurringRows(const AppData& document, std::string_view accountId) {
   return Json(std::move(rows));
 }
 
-// The real expenses of the account in the month, by category (one pass).
-std::unordered_map<std::string_view, Cents> spendingByCategory(const AppData& document,
-                                                               std::string_view accountId,
-                                                               std::string_view month) {
+// What the tab reads of the account's operations, in one pass: the real
+// expenses of the spending month by category, and, when no month addition
+// records the add month, the latest createdAt of the plan's operations in it
+// (monthAddedAt gives the same answer).
+struct AccountScan {
   std::unordered_map<std::string_view, Cents> spent;
+  std::optional<std::string> addedAt;
+};
+
+AccountScan scanAccount(const AppData& document, std::string_view accountId,
+                        std::string_view spendingMonth, std::string_view addMonth) {
+  AccountScan scan;
+  bool recorded = false;
+  for (const auto& addition : document.monthAdditions) {
+    if (addition->isRecord() && addition->accountId == accountId && addition->month == addMonth) {
+      scan.addedAt = std::string(addition->addedAt);
+      recorded = true;
+      break;
+    }
+  }
+  std::optional<std::string_view> latest;
   for (const auto& operation : document.operations) {
-    if (!operation->isRecord() || operation->accountId != accountId ||
-        operation->type != OperationType::Expense || operation->isBudgetLine() ||
-        !operation->categoryId || !isInMonth(operation->date, month)) {
+    if (!operation->isRecord() || operation->accountId != accountId) continue;
+    if (!recorded && (operation->recurringOperationId || operation->budgetId) &&
+        isInMonth(operation->date, addMonth) && (!latest || operation->createdAt > *latest)) {
+      latest = operation->createdAt;
+    }
+    if (operation->type != OperationType::Expense || operation->isBudgetLine() ||
+        !operation->categoryId || !isInMonth(operation->date, spendingMonth)) {
       continue;
     }
-    Cents& sum = spent[*operation->categoryId];
+    Cents& sum = scan.spent[*operation->categoryId];
     sum = addSaturating(sum, operation->amount);
   }
-  return spent;
+  if (!recorded && latest) scan.addedAt = std::string(*latest);
+  return scan;
 }
 
-Json budgetRows(const AppData& document, std::string_view accountId, std::string_view month) {
+Json budgetRows(const AppData& document, std::string_view accountId,
+                const std::unordered_map<std::string_view, Cents>& spent) {
   struct Row {
     const Budget* budget;
     std::string name;
@@ -131,7 +153,6 @@ Json budgetRows(const AppData& document, std::string_view accountId, std::string
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Row& a, const Row& b) { return lessFrench(a.name, b.name); });
-  const auto spent = spendingByCategory(document, accountId, month);
   JsonArray items;
   items.reserve(rows.size());
   for (const Row& row : rows) {
@@ -197,12 +218,13 @@ Json budgetsTabView(const AppData& document, std::string_view accountId, std::st
   const std::string current = monthOf(today);
 
   const PlanTotals totals = planTotals(document.recurringOperations, document.budgets, account->id);
-  const std::optional<std::string> addedAt = monthAddedAt(document, account->id, addMonth);
+  AccountScan scan = scanAccount(document, account->id, spendingMonth, addMonth);
+  const std::optional<std::string>& addedAt = scan.addedAt;
   return Json(JsonObject{
       {"found", Json(true)},
       {"currentMonth", Json(current)},
       {"recurring", recurringRows(document, account->id)},
-      {"budgets", budgetRows(document, account->id, spendingMonth)},
+      {"budgets", budgetRows(document, account->id, scan.spent)},
       {"spending",
        monthMoves(spendingMonth)
            .with("header", Json(translate("budgets.amountMonth",

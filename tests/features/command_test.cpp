@@ -230,7 +230,7 @@ TEST(ApplyCommand, MonthPlanChangesRefusalsAndNoOps) {
       {"deleted budget", DeleteBudgetCommand{"b"}, Kind::Changed, "suppression du budget Courses"},
       {"deletion of a missing budget", DeleteBudgetCommand{"nope"}, Kind::Unchanged, ""},
       {"plan added to a month", AddPlanToMonthCommand{"courant", "2025-04"}, Kind::Changed,
-       "ajout des opérations récurrentes et budgets au mois de avril 2025"},
+       "ajout des opérations récurrentes et budgets au mois d\u2019avril 2025"},
       {"plan of a savings book", AddPlanToMonthCommand{"livret", "2025-04"}, Kind::Unchanged, ""},
       {"plan added to no month", AddPlanToMonthCommand{"courant", "2025-13"}, Kind::Invalid,
        "month must be a month YYYY-MM"},

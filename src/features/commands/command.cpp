@@ -52,7 +52,7 @@ constexpr HistoryText kHistoryTexts[] = {
     {"deleteBudget", "suppression du budget {name}"},
     {"activateBudget", "activation du budget {name}"},
     {"deactivateBudget", "désactivation du budget {name}"},
-    {"addPlan", "ajout des opérations récurrentes et budgets au mois de {month}"},
+    {"addPlan", "ajout des opérations récurrentes et budgets au mois {ofMonth}"},
 };
 
 std::string historyText(std::string_view key, const TextParams& params = {}) {
@@ -375,12 +375,14 @@ CommandOutcome apply(const AppData& document, const SetBudgetActiveCommand& comm
                   {{"name", budgetName(document, *stored)}}));
 }
 
-// The month's name in lower case, as it reads inside a sentence ("mars 2026").
-std::string monthInSentence(std::string_view month) {
+// "de mars 2026", "d’avril 2026": the month's name in lower case after its
+// preposition, elided before a vowel (avril, août, octobre).
+std::string ofMonthInSentence(std::string_view month) {
   std::string text = formatMonthYear(month);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
+  if (text.empty()) return text;
+  if (text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  const bool vowel = text[0] == 'a' || text[0] == 'o';
+  return (vowel ? "d\u2019" : "de ") + text;
 }
 
 CommandOutcome apply(const AppData& document, const AddPlanToMonthCommand& command,
@@ -393,7 +395,7 @@ CommandOutcome apply(const AppData& document, const AddPlanToMonthCommand& comma
       skippedTransferWarning(skippedTransferLabels(document, command.accountId));
   CommandOutcome outcome =
       outcomeOf(document, addPlanToMonth(document, command.accountId, command.month, context),
-                context, historyText("addPlan", {{"month", monthInSentence(command.month)}}));
+                context, historyText("addPlan", {{"ofMonth", ofMonthInSentence(command.month)}}));
   outcome.warning = warning;
   return outcome;
 }

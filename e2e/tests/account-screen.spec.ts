@@ -31,13 +31,13 @@ const kinds: {
     title: "checking with an IBAN",
     fields: { accountType: "checking", bankId: "credit-agricole", iban },
     subtitle: "•••• 0189 — CRÉDIT AGRICOLE",
-    tabs: ["Opérations", "Analyse"],
+    tabs: ["Opérations", "Budgets", "Analyse"],
   },
   {
     title: "checking without IBAN",
     fields: { accountType: "checking", bankId: "credit-agricole" },
     subtitle: "CRÉDIT AGRICOLE",
-    tabs: ["Opérations", "Analyse"],
+    tabs: ["Opérations", "Budgets", "Analyse"],
   },
   {
     title: "savings with an IBAN",
@@ -312,7 +312,7 @@ test("another account shown while the screen stays open keeps its state", async 
   // The checking account has no Détails tab: its operations show, the choice is kept.
   await followRoute(page, courant);
   await expect(page.getByRole("heading", { level: 1 })).toHaveText("Courant");
-  await expect(tabs(page)).toHaveText(["Opérations", "Analyse"]);
+  await expect(tabs(page)).toHaveText(["Opérations", "Budgets", "Analyse"]);
   await expect(tabs(page).first()).toHaveAttribute("aria-selected", "true");
   await expect(page.getByRole("searchbox", { name: "Rechercher des opérations" })).toHaveValue("loyer");
 

@@ -111,6 +111,9 @@ Json execute(RouteContext& context, const Command& command, Answer answer) {
   if (answer == Answer::WithId && !outcome.recordId.empty()) {
     extra.emplace_back("id", Json(outcome.recordId));
   }
+  if (answer == Answer::WithWarning) {
+    extra.emplace_back("warning", outcome.warning ? Json(*outcome.warning) : Json());
+  }
   return done(result.revision, std::move(extra));
 }
 

@@ -57,7 +57,8 @@ Json failure(std::string_view code, std::string_view key);
 Json done(std::uint64_t revision, JsonObject extra = {});
 
 // Whether a command's answer names the record it created or saved.
-enum class Answer : std::uint8_t { Plain, WithId };
+// WithWarning: "warning", the outcome's warning or null, is always given.
+enum class Answer : std::uint8_t { Plain, WithId, WithWarning };
 
 // Runs the command through the store, now, and answers: done with the new
 // revision, done with "changed": false when nothing changed, the refused

@@ -7,6 +7,7 @@
 #include "host/router.h"
 #include "host/routes_accounts.h"
 #include "host/routes_analysis.h"
+#include "host/routes_budgets.h"
 #include "host/routes_credits.h"
 #include "host/routes_operations.h"
 #include "storage/app_store.h"
@@ -122,6 +123,7 @@ RouteTable hostRoutes() {
   addCreditRoutes(table);
   addAnalysisRoutes(table);
   addCategoryRoutes(table);
+  addBudgetRoutes(table);
   return table;
 }
 

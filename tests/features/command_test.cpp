@@ -188,5 +188,136 @@ TEST(SettleDocument, TheSituationForgetsARemovedAccount) {
   EXPECT_EQ(settleDocument(data, removed, changes.context).situation->accountWealth.size(), 1u);
 }
 
+// ---- The month plan ----
+
+// The fixture with a salary due on the 1st, a transfer to a deleted account
+// and the groceries budget's spending in April 2025.
+AppData planFixture() {
+  DocumentParts parts;
+  parts.accounts = {account("courant", "Courant", "checking"),
+                    account("livret", "Livret", "savings"), account("pret", "Prêt", "credit")};
+  parts.categories = {category("courses", "Courses", "expense"),
+                      category("loisirs", "Loisirs", "expense"),
+                      category("virement-interne", "Virement interne", "both")};
+  parts.budgets = {budget("b", "courant", "courses", 60000)};
+  const auto item = [](std::string_view id, std::string_view label, JsonObject extra) {
+    Json json(JsonObject{{"id", Json(id)},
+                         {"accountId", Json("courant")},
+                         {"label", Json(label)},
+                         {"type", Json("income")},
+                         {"amount", Json(250000)},
+                         {"dayOfMonth", Json(1)},
+                         {"active", Json(true)},
+                         {"createdAt", Json(kEarlier)},
+                         {"updatedAt", Json(kEarlier)}});
+    for (auto& [name, value] : extra) json = json.with(name, value);
+    return json;
+  };
+  parts.recurringOperations = {item("r", "Salaire", {}),
+                               item("gone", "Assurance vie",
+                                    {{"categoryId", Json("virement-interne")},
+                                     {"destinationAccountId", Json("ferme")},
+                                     {"type", Json("expense")}})};
+  parts.operations = {operation("achat", "courant", "2025-04-03", "expense", 15000,
+                                {{"categoryId", Json("courses")}})};
+  return document(parts);
+}
+
+TEST(ApplyCommand, MonthPlanChangesRefusalsAndNoOps) {
+  const RecurringFormFields rent{.label = "Loyer", .day = "31", .amount = "800"};
+  const struct {
+    const char* name;
+    Command command;
+    Kind kind;
+    std::string detail;  // the label, the refusal's text key, or the invalid message
+  } cases[] = {
+      {"new recurring operation", CreateRecurringOperationCommand{"courant", rent}, Kind::Changed,
+       "ajout de l\u2019opération récurrente Loyer"},
+      {"recurring operation on a savings book", CreateRecurringOperationCommand{"livret", rent},
+       Kind::Invalid, "no current account has this id"},
+      {"recurring operation on day 32",
+       CreateRecurringOperationCommand{"courant", {.label = "Loyer", .day = "32", .amount = "1"}},
+       Kind::Refused, "budgets.dayInvalid"},
+      {"edited recurring operation", UpsertRecurringOperationCommand{"r", rent}, Kind::Changed,
+       "modification de l\u2019opération récurrente Loyer"},
+      {"recurring edit that changes nothing",
+       UpsertRecurringOperationCommand{
+           "r", {.label = "Salaire", .type = "income", .day = "1", .amount = "2 500"}},
+       Kind::Unchanged, ""},
+      {"switched off", SetRecurringOperationActiveCommand{"r", false}, Kind::Changed,
+       "désactivation de l\u2019opération récurrente Salaire"},
+      {"switched to its own state", SetRecurringOperationActiveCommand{"r", true}, Kind::Unchanged,
+       ""},
+      {"deleted recurring operation", DeleteRecurringOperationCommand{"r"}, Kind::Changed,
+       "suppression de l\u2019opération récurrente Salaire"},
+      {"new budget", SaveBudgetCommand{"", "courant", {"loisirs", "50"}}, Kind::Changed,
+       "ajout du budget Loisirs"},
+      {"second budget on a category", SaveBudgetCommand{"", "courant", {"courses", "50"}},
+       Kind::Refused, "budgets.duplicateBudget"},
+      {"budget without a category", SaveBudgetCommand{"", "courant", {"", "50"}}, Kind::Refused,
+       "budgets.categoryRequired"},
+      {"budget on a category the dialog does not offer",
+       SaveBudgetCommand{"", "courant", {"virement-interne", "50"}}, Kind::Invalid,
+       "the budget dialog does not offer this category"},
+      {"edited budget", SaveBudgetCommand{"b", "", {"courses", "700"}}, Kind::Changed,
+       "modification du budget Courses"},
+      {"budget switched off", SetBudgetActiveCommand{"b", false}, Kind::Changed,
+       "désactivation du budget Courses"},
+      {"deleted budget", DeleteBudgetCommand{"b"}, Kind::Changed, "suppression du budget Courses"},
+      {"deletion of a missing budget", DeleteBudgetCommand{"nope"}, Kind::Unchanged, ""},
+      {"plan added to a month", AddPlanToMonthCommand{"courant", "2025-04"}, Kind::Changed,
+       "ajout des opérations récurrentes et budgets au mois d\u2019avril 2025"},
+      {"plan of a savings book", AddPlanToMonthCommand{"livret", "2025-04"}, Kind::Unchanged, ""},
+      {"plan added to no month", AddPlanToMonthCommand{"courant", "2025-13"}, Kind::Invalid,
+       "month must be a month YYYY-MM"},
+  };
+  const AppData data = planFixture();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Changes changes;
+    const CommandOutcome outcome = applyCommand(data, c.command, changes.context);
+    ASSERT_EQ(outcome.kind, c.kind);
+    switch (c.kind) {
+      case Kind::Changed:
+        EXPECT_EQ(outcome.label, c.detail);
+        break;
+      case Kind::Refused:
+        EXPECT_EQ(outcome.textKey, c.detail);
+        break;
+      case Kind::Invalid:
+        EXPECT_EQ(outcome.message, c.detail);
+        break;
+      case Kind::Unchanged:
+        EXPECT_EQ(outcome.document, nullptr);
+        break;
+    }
+  }
+}
+
+// Adding the plan reconciles the new line at once and names the skipped
+// transfer, also when nothing else could be added.
+TEST(ApplyCommand, AddPlanToMonthSettlesItsLinesAndWarns) {
+  const AppData data = planFixture();
+  Changes changes;
+  const CommandOutcome added =
+      applyCommand(data, AddPlanToMonthCommand{"courant", "2025-04"}, changes.context);
+  ASSERT_TRUE(added.changed());
+  const Operation& line = *added.document->operations.back();
+  EXPECT_EQ(line.budgetId, "b");
+  EXPECT_EQ(line.date, "2025-04-30");
+  EXPECT_EQ(line.amount, 45000);  // 600 € less 150 € spent
+  EXPECT_EQ(added.warning,
+            "Assurance vie n\u2019a pas été ajouté : choisissez un compte de destination.");
+
+  const CommandOutcome switchedOff = applyCommand(
+      *applyCommand(
+           *applyCommand(data, SetBudgetActiveCommand{"b", false}, changes.context).document,
+           SetRecurringOperationActiveCommand{"r", false}, changes.context)
+           .document,
+      AddPlanToMonthCommand{"courant", "2025-04"}, changes.context);
+  EXPECT_EQ(switchedOff.kind, Kind::Unchanged);
+  EXPECT_TRUE(switchedOff.warning.has_value());
+}
+
 }  // namespace
 }  // namespace calepa

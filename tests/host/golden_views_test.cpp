@@ -92,6 +92,13 @@ constexpr GoldenView kGoldenViews[] = {
     {"analysisDetail-uncategorised", "analysisDetail",
      "id=acc-courant&month=2026-03&direction=income&category="},
     {"categoriesCard", "categoriesCard", ""},
+    {"budgetsTab", "budgetsTab", "id=acc-courant&month=2026-03&addMonth=2026-03"},
+    {"budgetsTab-next-month", "budgetsTab", "id=acc-courant&month=2026-02&addMonth=2027-01"},
+    {"budgetsTab-savings", "budgetsTab", "id=acc-livret"},
+    {"recurringDialog-add", "recurringDialog", "accountId=acc-courant&id="},
+    {"recurringDialog-edit", "recurringDialog", "accountId=acc-courant&id=rec-epargne"},
+    {"budgetDialog-add", "budgetDialog", "accountId=acc-courant&id="},
+    {"budgetDialog-edit", "budgetDialog", "accountId=acc-courant&id=bud-courses"},
 };
 
 fs::path goldenFile(std::string_view name) {

@@ -146,8 +146,10 @@ Json accountScreenView(const AppData& document, std::string_view accountId, std:
                                                 {"afterUpcoming", balanceFigure(finalAmount)}}));
 
   JsonArray tabs{tab("operations", "operations.title")};
-  // A checking account's Budgets tab comes here with its screen.
-  if (type == AccountType::Checking) tabs.push_back(tab("analysis", "analysis.title"));
+  if (type == AccountType::Checking) {
+    tabs.push_back(tab("budgets", "budgets.title"));
+    tabs.push_back(tab("analysis", "analysis.title"));
+  }
   const bool hasDetails = type == AccountType::Savings || type == AccountType::Investment;
   if (hasDetails) tabs.push_back(tab("details", "operations.details"));
   view.emplace_back("tabs", Json(std::move(tabs)));

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/dates.h"
 #include "core/texts.h"
 #include "features/accounts/account.h"
 #include "features/accounts/accounts_ops.h"
@@ -52,6 +53,17 @@ constexpr HistoryText kHistoryTexts[] = {
     {"activateCategory", "activation de la catégorie {name}"},
     {"deactivateCategory", "désactivation de la catégorie {name}"},
     {"deleteCategory", "suppression de la catégorie {name}"},
+    {"addRecurring", "ajout de l\u2019opération récurrente {label}"},
+    {"editRecurring", "modification de l\u2019opération récurrente {label}"},
+    {"deleteRecurring", "suppression de l\u2019opération récurrente {label}"},
+    {"activateRecurring", "activation de l\u2019opération récurrente {label}"},
+    {"deactivateRecurring", "désactivation de l\u2019opération récurrente {label}"},
+    {"addBudget", "ajout du budget {name}"},
+    {"editBudget", "modification du budget {name}"},
+    {"deleteBudget", "suppression du budget {name}"},
+    {"activateBudget", "activation du budget {name}"},
+    {"deactivateBudget", "désactivation du budget {name}"},
+    {"addPlan", "ajout des opérations récurrentes et budgets au mois {ofMonth}"},
 };
 
 std::string historyText(std::string_view key, const TextParams& params = {}) {
@@ -309,6 +321,158 @@ Draft apply(const AppData& document, const DeleteCategoryCommand& command,
                    historyText("deleteCategory", {{"name", stored->name}}));
 }
 
+// ---- The month plan ----
+
+const Account* planAccount(const AppData& document, std::string_view accountId) {
+  const Account* account = accountById(document, accountId);
+  if (account == nullptr || accountTypeOf(*account) != AccountType::Checking) return nullptr;
+  return account;
+}
+
+// True when the two records differ in nothing but their updatedAt: an edit
+// that changes nothing else is no change.
+bool sameButUpdatedAt(const Json& a, const Json& b) {
+  const auto without = [](const Json& record) {
+    JsonObject members;
+    for (const auto& [name, value] : record.asObject()) {
+      if (name != "updatedAt") members.emplace_back(name, value);
+    }
+    return Json(std::move(members));
+  };
+  return without(a) == without(b);
+}
+
+// "Budget Courses": the budget's category name, "—" when it has none.
+std::string budgetName(const AppData& document, const Budget& budget) {
+  for (const auto& category : document.categories) {
+    if (category->id == budget.categoryId && !category->name.empty()) return category->name;
+  }
+  return "\u2014";
+}
+
+CommandOutcome formRefused(std::string_view key) {
+  return refused(std::string(key.substr(key.find('.') + 1)), std::string(key));
+}
+
+Draft apply(const AppData& document, const CreateRecurringOperationCommand& command,
+            const ChangeContext& context) {
+  if (planAccount(document, command.accountId) == nullptr) {
+    return invalid("no current account has this id");
+  }
+  const RecurringFormResult checked =
+      checkRecurringForm(document, command.accountId, command.fields);
+  if (!checked.ok()) return formRefused(checked.errorKey);
+  const RecurringOperation created =
+      createRecurringOperation(*checked.values, command.accountId, context);
+  return outcomeOf(document, upsertRecurringOperation(document, created),
+                   historyText("addRecurring", {{"label", std::string(created.label)}}),
+                   std::string(created.id));
+}
+
+Draft apply(const AppData& document, const UpsertRecurringOperationCommand& command,
+            const ChangeContext& context) {
+  const RecurringOperation* stored = findRecurringOperation(document, command.id);
+  if (stored == nullptr) return invalid("no recurring operation has this id");
+  const RecurringFormResult checked =
+      checkRecurringForm(document, stored->accountId, command.fields, stored->categoryId);
+  if (!checked.ok()) return formRefused(checked.errorKey);
+  const RecurringOperation edited =
+      editRecurringOperation(*stored, *checked.values, stored->accountId, context);
+  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
+  return outcomeOf(document, upsertRecurringOperation(document, edited),
+                   historyText("editRecurring", {{"label", std::string(edited.label)}}),
+                   command.id);
+}
+
+Draft apply(const AppData& document, const DeleteRecurringOperationCommand& command,
+            const ChangeContext& /*context*/) {
+  const RecurringOperation* stored = findRecurringOperation(document, command.id);
+  if (stored == nullptr) return unchanged();
+  return outcomeOf(document, deleteRecurringOperation(document, command.id),
+                   historyText("deleteRecurring", {{"label", std::string(stored->label)}}));
+}
+
+Draft apply(const AppData& document, const SetRecurringOperationActiveCommand& command,
+            const ChangeContext& context) {
+  const RecurringOperation* stored = findRecurringOperation(document, command.id);
+  if (stored == nullptr) return invalid("no recurring operation has this id");
+  if (stored->active == command.active) return unchanged();
+  return outcomeOf(
+      document,
+      upsertRecurringOperation(document, withRecurringActive(*stored, command.active, context)),
+      historyText(command.active ? "activateRecurring" : "deactivateRecurring",
+                  {{"label", std::string(stored->label)}}));
+}
+
+Draft apply(const AppData& document, const SaveBudgetCommand& command,
+            const ChangeContext& context) {
+  const Budget* stored = nullptr;
+  std::string accountId = command.accountId;
+  if (!command.id.empty()) {
+    stored = findBudget(document, command.id);
+    if (stored == nullptr) return invalid("no budget has this id");
+    accountId = std::string(stored->accountId);
+  }
+  if (planAccount(document, accountId) == nullptr) return invalid("no current account has this id");
+  const BudgetFormResult checked = checkBudgetForm(document, accountId, command.fields, stored);
+  if (!checked.offered) return invalid("the budget dialog does not offer this category");
+  if (!checked.ok()) return formRefused(checked.errorKey);
+  if (stored == nullptr) {
+    const Budget created = newBudget(*checked.values, accountId, context);
+    return outcomeOf(document, upsertBudget(document, created),
+                     historyText("addBudget", {{"name", budgetName(document, created)}}),
+                     std::string(created.id));
+  }
+  const Budget edited = editBudget(*stored, *checked.values, accountId, context);
+  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
+  return outcomeOf(document, upsertBudget(document, edited),
+                   historyText("editBudget", {{"name", budgetName(document, edited)}}), command.id);
+}
+
+Draft apply(const AppData& document, const DeleteBudgetCommand& command,
+            const ChangeContext& /*context*/) {
+  const Budget* stored = findBudget(document, command.id);
+  if (stored == nullptr) return unchanged();
+  return outcomeOf(document, deleteBudget(document, command.id),
+                   historyText("deleteBudget", {{"name", budgetName(document, *stored)}}));
+}
+
+Draft apply(const AppData& document, const SetBudgetActiveCommand& command,
+            const ChangeContext& context) {
+  const Budget* stored = findBudget(document, command.id);
+  if (stored == nullptr) return invalid("no budget has this id");
+  if (stored->active == command.active) return unchanged();
+  return outcomeOf(document,
+                   upsertBudget(document, withBudgetActive(*stored, command.active, context)),
+                   historyText(command.active ? "activateBudget" : "deactivateBudget",
+                               {{"name", budgetName(document, *stored)}}));
+}
+
+// "de mars 2026", "d’avril 2026": the month's name in lower case after its
+// preposition, elided before a vowel (avril, août, octobre).
+std::string ofMonthInSentence(std::string_view month) {
+  std::string text = formatMonthYear(month);
+  if (text.empty()) return text;
+  if (text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  const bool vowel = text[0] == 'a' || text[0] == 'o';
+  return (vowel ? "d\u2019" : "de ") + text;
+}
+
+Draft apply(const AppData& document, const AddPlanToMonthCommand& command,
+            const ChangeContext& context) {
+  if (accountById(document, command.accountId) == nullptr) return invalid("no account has this id");
+  if (command.month.size() != 7 || lastDayOfMonth(command.month).empty()) {
+    return invalid("month must be a month YYYY-MM");
+  }
+  const std::optional<std::string> warning =
+      skippedTransferWarning(skippedTransferLabels(document, command.accountId));
+  Draft draft =
+      outcomeOf(document, addPlanToMonth(document, command.accountId, command.month, context),
+                historyText("addPlan", {{"ofMonth", ofMonthInSentence(command.month)}}));
+  draft.outcome.warning = warning;
+  return draft;
+}
+
 template <typename T>
 bool sameList(const RecordList<T>& a, const RecordList<T>& b) {
   return a == b;  // element-wise pointer equality
@@ -366,6 +530,10 @@ AppData withoutTracesOfRemovedAccounts(const AppData& before, AppData after) {
 }
 
 }  // namespace
+
+AppData settleDocument(AppData document, const ChangeContext& context) {
+  return reconcileBudgetLines(std::move(document), context);
+}
 
 AppData settleDocument(const AppData& before, AppData after, const ChangeContext& context,
                        BudgetLineIndex* budgetLines) {

@@ -15,9 +15,11 @@
 
 #include "core/money.h"
 #include "features/accounts/account_form.h"
+#include "features/budgets/month_plan.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
 #include "features/operations/operations_ops.h"
+#include "features/recurring/recurring.h"
 
 namespace calepa {
 
@@ -72,6 +74,51 @@ struct AddInternalTransferCommand {
   std::optional<std::string> amountText;
 };
 
+// ---- The month plan: recurring operations, budgets, additions to a month ----
+
+// A new recurring operation of a current account, from the dialog's fields.
+struct CreateRecurringOperationCommand {
+  std::string accountId;
+  RecurringFormFields fields;
+};
+
+// The recurring operation edited with the dialog's fields.
+struct UpsertRecurringOperationCommand {
+  std::string id;
+  RecurringFormFields fields;
+};
+
+struct DeleteRecurringOperationCommand {
+  std::string id;
+};
+
+struct SetRecurringOperationActiveCommand {
+  std::string id;
+  bool active = true;
+};
+
+// Creates a budget of the current account when `id` is empty, else edits it.
+struct SaveBudgetCommand {
+  std::string id;
+  std::string accountId;
+  BudgetFormFields fields;
+};
+
+struct DeleteBudgetCommand {
+  std::string id;
+};
+
+struct SetBudgetActiveCommand {
+  std::string id;
+  bool active = true;
+};
+
+// The account's plan added to the month (YYYY-MM).
+struct AddPlanToMonthCommand {
+  std::string accountId;
+  std::string month;
+};
+
 // Categories. A category's type follows its header; the form's checks refuse
 // an empty name and a header that is not one of the document's.
 struct NewCategoryCommand {
@@ -95,11 +142,16 @@ struct DeleteCategoryCommand {
   std::string id;
 };
 
-using Command = std::variant<SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand,
-                             AddOperationCommand, UpsertOperationCommand, DeleteOperationsCommand,
-                             PointOperationsCommand, MoveOperationsCommand,
-                             AddInternalTransferCommand, NewCategoryCommand, UpsertCategoryCommand,
-                             SetCategoryActiveCommand, DeleteCategoryCommand>;
+using Command = std::variant<
+    SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand, AddOperationCommand,
+    UpsertOperationCommand, DeleteOperationsCommand, PointOperationsCommand, MoveOperationsCommand,
+    AddInternalTransferCommand,
+    // the month plan
+    CreateRecurringOperationCommand, UpsertRecurringOperationCommand,
+    DeleteRecurringOperationCommand, SetRecurringOperationActiveCommand, SaveBudgetCommand,
+    DeleteBudgetCommand, SetBudgetActiveCommand, AddPlanToMonthCommand,
+    // categories
+    NewCategoryCommand, UpsertCategoryCommand, SetCategoryActiveCommand, DeleteCategoryCommand>;
 
 struct CommandOutcome {
   enum class Kind : std::uint8_t {
@@ -118,6 +170,9 @@ struct CommandOutcome {
   // What undoing the change would undo, in French ("ajout de l’opération
   // CARREFOUR"); set when the document changed.
   std::string label;
+  // A notice to show beside the outcome, whatever it is (the transfers that
+  // adding a month's plan skipped).
+  std::optional<std::string> warning;
 
   bool changed() const { return kind == Kind::Changed; }
 };
@@ -136,6 +191,9 @@ CommandOutcome applyCommand(const AppData& document, const Command& command,
 // (through the index when one is given, by a full scan otherwise).
 AppData settleDocument(const AppData& before, AppData after, const ChangeContext& context,
                        BudgetLineIndex* budgetLines = nullptr);
+// A document settled on its own, with no earlier version to compare it to
+// (a fixture, say): its budget lines reconciled.
+AppData settleDocument(AppData document, const ChangeContext& context);
 
 // The names and tooltips of the undo and redo buttons: "Annuler", and
 // "Annuler : ajout de l’opération CARREFOUR" for the label of the change, or

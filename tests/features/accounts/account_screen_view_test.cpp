@@ -57,8 +57,8 @@ TEST(AccountScreen, HeaderTabsAndDetailsByKindOfAccount) {
     std::vector<std::string> detailLabels;
   };
   const std::vector<Case> cases = {
-      {"courant", "•••• 0189 — CRÉDIT AGRICOLE", {"operations", "analysis"}, {}},
-      {"sans-iban", "LCL", {"operations", "analysis"}, {}},
+      {"courant", "•••• 0189 — CRÉDIT AGRICOLE", {"operations", "budgets", "analysis"}, {}},
+      {"sans-iban", "LCL", {"operations", "budgets", "analysis"}, {}},
       {"livret",
        "LCL",
        {"operations", "details"},

@@ -7,6 +7,7 @@ import "./account.css";
 import { AccountDetailsTab } from "./AccountDetailsTab";
 import { AccountHeader, followLink } from "./AccountHeader";
 import { AnalysisTab } from "./analysis/AnalysisTab";
+import { BudgetsTab } from "./budgets/BudgetsTab";
 import type { AccountScreenView, AccountTab, CheckedFilter, OperationFilters, TypeFilter } from "./api";
 import { OperationsCalendar } from "./calendar/OperationsCalendar";
 import { FilterPanel, type MonthMoves } from "./FilterPanel";
@@ -120,6 +121,9 @@ export function AccountScreen({ accountId }: { accountId: string }) {
   const [tab, setTab] = useState<AccountTab>("operations");
   // The analysed month outlives a change of tab, not a change of account.
   const [analysed, setAnalysed] = useState<{ accountId: string; month: string } | null>(null);
+  // The month the Budgets tab adds the plan to; null: the current month. It is
+  // kept while the screen stays open, across accounts and tabs.
+  const [addMonth, setAddMonth] = useState<string | null>(null);
   const change = (patch: Partial<OperationsState>) => setOperations((state) => ({ ...state, ...patch }));
 
   if (!view) return null;
@@ -165,7 +169,7 @@ export function AccountScreen({ accountId }: { accountId: string }) {
       <div id="account-tab-panel" class="account-tab-panel" role="tabpanel" aria-labelledby={tabId(shown)}>
         {shown === "operations" && <OperationsTab view={view} state={operations} change={change} />}
         {shown === "details" && view.details && <AccountDetailsTab lines={view.details} />}
-        {/* The Budgets tab of checking accounts goes here. */}
+        {shown === "budgets" && <BudgetsTab accountId={account.id} addMonth={addMonth} onAddMonth={setAddMonth} />}
         {shown === "analysis" && (
           <AnalysisTab
             accountId={account.id}

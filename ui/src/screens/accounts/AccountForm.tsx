@@ -16,7 +16,7 @@ export interface AccountFormProps {
  * (also on a mouse press, which would otherwise place the caret), and when it
  * loses the focus rewrites a content that reads in the host's form.
  */
-function FormattedField({
+export function FormattedField({
   id,
   value,
   onChange,

@@ -1,0 +1,91 @@
+#include "features/accounts/budgets_tab_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/texts.h"
+#include "features/budgets/month_plan.h"
+#include "features/budgets/reconcile.h"
+#include "operations_fixture.h"
+
+namespace calepa {
+namespace {
+
+using namespace calepa::testing;
+
+// Budgets on groceries, on leisure and on a category that no longer exists;
+// groceries spending in May (a receipt and a budget line that do not count);
+// plan operations in May and June, June's recorded by a month addition.
+DocumentParts tabDocument() {
+  DocumentParts parts = threeAccounts();
+  parts.categories = {category("courses", "Courses", "expense"),
+                      category("loisirs", "Loisirs", "expense")};
+  parts.budgets = {budget("b-loisirs", "courant", "loisirs", 5000),
+                   budget("b-courses", "courant", "courses", 40000),
+                   budget("b-gone", "courant", "supprimee", 1000),
+                   budget("b-livret", "livret", "courses", 1000)};
+  const auto stamped = [](std::string_view stamp, JsonObject extra) {
+    extra.emplace_back("createdAt", Json(stamp));
+    return extra;
+  };
+  parts.operations = {
+      operation("s1", "courant", "2026-05-03", "expense", 12000, {{"categoryId", Json("courses")}}),
+      operation("s2", "courant", "2026-05-20", "expense", 3000, {{"categoryId", Json("courses")}}),
+      operation("receipt", "courant", "2026-05-21", "income", 999,
+                {{"categoryId", Json("courses")}}),
+      operation("line", "courant", "2026-05-31", "expense", 25000,
+                stamped("2026-04-30T10:00:00.000Z",
+                        {{"categoryId", Json("courses")}, {"budgetId", Json("b-courses")}})),
+      operation("rent", "courant", "2026-05-05", "expense", 80000,
+                stamped("2026-04-29T10:00:00.000Z", {{"recurringOperationId", Json("r")}})),
+      operation("june", "courant", "2026-06-05", "expense", 80000,
+                stamped("2026-05-29T10:00:00.000Z", {{"recurringOperationId", Json("r")}})),
+  };
+  parts.monthAdditions = {Json(JsonObject{{"accountId", Json("courant")},
+                                          {"month", Json("2026-06")},
+                                          {"addedAt", Json("2026-06-01T08:00:00.000Z")}})};
+  return parts;
+}
+
+std::vector<std::string> texts(const Json& rows, std::string_view member) {
+  std::vector<std::string> out;
+  for (const Json& row : rows.asArray()) out.push_back(row.find(member)->asString());
+  return out;
+}
+
+// The view reads spending and the time of the latest addition in one pass;
+// it must agree with spentInMonth and monthAddedAt.
+TEST(BudgetsTabView, AgreesWithThePlainComputations) {
+  const AppData data = document(tabDocument());
+  for (const char* addMonth : {"2026-05", "2026-06", "2026-07"}) {
+    SCOPED_TRACE(addMonth);
+    const Json view = budgetsTabView(data, "courant", "2026-05-15", "2026-05", addMonth);
+    const std::optional<std::string> expected = monthAddedAt(data, "courant", addMonth);
+    const Json* addedOn = view.find("addToMonth")->find("addedOn");
+    if (expected) {
+      EXPECT_EQ(addedOn->asString(),
+                translate("budgets.addedOn", {{"when", formatDateTime(*expected)}}));
+    } else {
+      EXPECT_TRUE(addedOn->isNull());
+    }
+  }
+  const Json view = budgetsTabView(data, "courant", "2026-05-15", "2026-05", "2026-05");
+  const Json& budgets = *view.find("budgets");
+  // A missing category sorts as an empty name, first; the livret's budget is not listed.
+  EXPECT_EQ(texts(budgets, "label"),
+            (std::vector<std::string>{"Budget —", "Budget Courses", "Budget Loisirs"}));
+  EXPECT_EQ(spentInMonth(data.operations, "courant", "courses", "2026-05"), 15000);
+  EXPECT_EQ(
+      texts(budgets, "spentText"),
+      (std::vector<std::string>{noBreak("0,00 €"), noBreak("\u2212150,00 €"), noBreak("0,00 €")}));
+  EXPECT_TRUE(
+      budgetsTabView(data, "livret", "2026-05-15", "2026-05", "2026-05").find("found")->isBool());
+  EXPECT_FALSE(
+      budgetsTabView(data, "livret", "2026-05-15", "2026-05", "2026-05").find("found")->asBool());
+}
+
+}  // namespace
+}  // namespace calepa

@@ -1,0 +1,112 @@
+import { useEffect, useRef, useState } from "preact/hooks";
+import { api } from "../../../api/client";
+import { Button } from "../../../components/Button";
+import { CategorySelect } from "../../../components/categories";
+import { ModalDialog } from "../../../components/ModalDialog";
+import { t } from "../../../i18n";
+import type { BudgetDialogView, BudgetFormTexts } from "./api";
+
+export interface BudgetDialogProps {
+  accountId: string;
+  /** The budget to edit; null to add one. */
+  budgetId: string | null;
+  onClose: () => void;
+}
+
+function BudgetForm({
+  accountId,
+  budgetId,
+  view,
+  onClose,
+}: {
+  accountId: string;
+  budgetId: string | null;
+  view: BudgetDialogView;
+  onClose: () => void;
+}) {
+  const [values, setValues] = useState<BudgetFormTexts>(view.values);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const categoryRef = useRef<HTMLSelectElement>(null);
+  useEffect(() => {
+    if (view.mode === "add") categoryRef.current?.focus();
+  }, []);
+
+  const onSubmit = async (event: Event) => {
+    event.preventDefault();
+    if (busy) return;
+    setBusy(true);
+    try {
+      const answer = await api.command("saveBudget", { ...values, id: budgetId ?? "", accountId });
+      if (answer.ok) onClose();
+      else setError(answer.error);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <form class="form plan-form" aria-labelledby="budget-dialog-title" onSubmit={onSubmit}>
+      <label class="field">
+        <span class="field-label">{t("budgets.expenseCategory")}</span>
+        <CategorySelect
+          selectRef={categoryRef}
+          groups={view.categories}
+          value={values.categoryId}
+          onChange={(categoryId) => setValues((current) => ({ ...current, categoryId }))}
+        />
+      </label>
+      <label class="field">
+        <span class="field-label">{t("budgets.budgetedAmount")}</span>
+        <input
+          class="input plan-amount-input"
+          type="text"
+          inputMode="decimal"
+          autoComplete="off"
+          value={values.amount}
+          onFocus={(event) => event.currentTarget.select()}
+          onInput={(event) => {
+            const amount = event.currentTarget.value;
+            setValues((current) => ({ ...current, amount }));
+          }}
+        />
+      </label>
+      <p class="form-error" role="alert">
+        {error ?? ""}
+      </p>
+      <div class="dialog-actions">
+        <Button variant="secondary" onClick={onClose}>
+          {t("common.cancel")}
+        </Button>
+        <Button type="submit" disabled={busy}>
+          {t("common.save")}
+        </Button>
+      </div>
+    </form>
+  );
+}
+
+/** The add and edit dialog of a budget. */
+export function BudgetDialog({ accountId, budgetId, onClose }: BudgetDialogProps) {
+  const [view, setView] = useState<BudgetDialogView | null>(null);
+  useEffect(() => {
+    let live = true;
+    api
+      .view("budgetDialog", { accountId, id: budgetId ?? "" })
+      .then((next) => {
+        if (live) setView(next);
+      })
+      .catch(() => {
+        if (live) onClose();
+      });
+    return () => {
+      live = false;
+    };
+  }, [accountId, budgetId]);
+  if (!view) return null;
+  return (
+    <ModalDialog title={view.title} titleId="budget-dialog-title" onClose={onClose}>
+      <BudgetForm accountId={accountId} budgetId={budgetId} view={view} onClose={onClose} />
+    </ModalDialog>
+  );
+}

@@ -66,10 +66,25 @@ export async function addAccount(
     initialBalance: "0",
     accountType: "checking",
     bankId: "lcl",
+    ...(fields.accountType === "credit" && !fields.credit ? { credit: repaidLoan } : {}),
     ...fields,
   });
   return answer.id;
 }
+
+/**
+ * Complete terms of a loan repaid long ago, for a credit account whose terms
+ * do not matter: a credit account is saved with complete terms only, and this
+ * one owes nothing today.
+ */
+export const repaidLoan = {
+  contractNumber: "",
+  amount: "1 000",
+  annualRate: "1",
+  installments: "12",
+  startDate: "2000-01-15",
+  insurance: "0",
+};
 
 /** An operation of the account, its amount in whole cents. */
 export type NewOperation = Omit<OperationArgs, "accountId" | "amount" | "amountText"> & { amount: number };

@@ -1,14 +1,19 @@
 import type { APIRequestContext, Locator, Page } from "@playwright/test";
 import type { SaveAccountArgs } from "../../ui/src/screens/accounts/api";
 import { expect, test, type Calepa } from "./fixtures";
-import { command, localDate, nb } from "./account-api";
+import { command, localDate, nb, repaidLoan } from "./account-api";
 
 async function addAccount(
   request: APIRequestContext,
   calepa: Calepa,
   fields: Partial<SaveAccountArgs> & Pick<SaveAccountArgs, "name" | "bankId">,
 ) {
-  const answer = await command(request, calepa, "saveAccount", { initialBalance: "0", accountType: "checking", ...fields });
+  const answer = await command(request, calepa, "saveAccount", {
+    initialBalance: "0",
+    accountType: "checking",
+    ...(fields.accountType === "credit" && !fields.credit ? { credit: repaidLoan } : {}),
+    ...fields,
+  });
   return answer.id!;
 }
 
@@ -105,8 +110,14 @@ test("changing an account's type keeps or drops its fields", async ({ app: page,
   await expect(card(page, "Courant").getByRole("link")).toContainText(nb("250,00 €"));
 
   await card(page, "Courant").getByRole("button", { name: "Modifier le compte" }).click();
-  await form(page, "Modifier le compte").getByLabel("Type de compte").selectOption("credit");
-  await form(page, "Modifier le compte").getByRole("button", { name: "Enregistrer" }).click();
+  const edit = form(page, "Modifier le compte");
+  await edit.getByLabel("Type de compte").selectOption("credit");
+  // A credit is saved with its terms: a loan repaid long ago owes nothing.
+  await edit.getByLabel("Montant", { exact: true }).fill("1000");
+  await edit.getByLabel("Taux d’intérêt (pourcentage annuel)").fill("1");
+  await edit.getByLabel("Nombre de mensualités").fill("12");
+  await edit.getByLabel("Date début").fill("2000-01-15");
+  await edit.getByRole("button", { name: "Enregistrer" }).click();
   await expect(page.getByRole("heading", { name: "Crédit (1)" })).toBeVisible();
   await expect(card(page, "Courant").getByRole("link")).not.toContainText("n°");
   await expect(card(page, "Courant").getByRole("link")).toContainText(nb("0,00 €"));

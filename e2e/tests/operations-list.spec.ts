@@ -4,7 +4,7 @@ import type { APIRequestContext, Locator, Page } from "@playwright/test";
 import type { OperationRowView } from "../../ui/src/screens/account/api";
 import type { AccountTypeName } from "../../ui/src/screens/accounts/api";
 import { expect, test, visit, type Calepa } from "./fixtures";
-import { command, localDate, nb, view, type NewOperation as Operation } from "./account-api";
+import { command, localDate, nb, repaidLoan, view, type NewOperation as Operation } from "./account-api";
 
 async function addAccount(request: APIRequestContext, calepa: Calepa, name: string, accountType: AccountTypeName = "checking") {
   const answer = await command(request, calepa, "saveAccount", {
@@ -13,6 +13,7 @@ async function addAccount(request: APIRequestContext, calepa: Calepa, name: stri
     accountType,
     iban: "",
     initialBalance: "1000",
+    ...(accountType === "credit" ? { credit: repaidLoan } : {}),
   });
   return answer.id!;
 }

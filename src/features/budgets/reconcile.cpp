@@ -370,28 +370,25 @@ struct BudgetLineIndex::State {
   void advance(const RecordList<Operation>& next) {
     lastRead = 0;
     const ListDifference difference = listDifference(records, next);
-    if (difference.removed == 0 && difference.added == 0) return;
+    if (difference.removed() == 0 && difference.added() == 0) return;
     // Past this many records read, reading the whole list afresh costs less
     // than following the changes (another document altogether, say).
-    if (difference.removed + difference.added > std::max<std::size_t>(8, next.size() / 2)) {
+    if (difference.removed() + difference.added() > std::max<std::size_t>(8, next.size() / 2)) {
       rebuild(next);
       return;
     }
-    for (std::size_t j = 0; j < records.size(); ++j) {
-      if (difference.newPositionOf[j] < 0) count(records[j], -1);
+    const auto first = static_cast<std::ptrdiff_t>(difference.first());
+    for (std::size_t j = difference.first(); j < difference.oldEnd(); ++j) {
+      if (difference.newPositionOf(j) < 0) count(records[j], -1);
     }
-    RecordList<Operation> kept(next.size());
-    for (std::size_t i = 0; i < next.size(); ++i) {
-      if (!difference.paired[i]) {
-        count(next[i], 1);
-        kept[i] = next[i];
-      }
+    for (std::size_t i = difference.first(); i < difference.newEnd(); ++i) {
+      if (!difference.paired(i)) count(next[i], 1);
     }
-    for (std::size_t j = 0; j < records.size(); ++j) {
-      const std::int32_t position = difference.newPositionOf[j];
-      if (position >= 0) kept[static_cast<std::size_t>(position)] = std::move(records[j]);
-    }
-    records = std::move(kept);
+    // The records become the new list's: only the middle is replaced.
+    records.erase(records.begin() + first,
+                  records.begin() + static_cast<std::ptrdiff_t>(difference.oldEnd()));
+    records.insert(records.begin() + first, next.begin() + first,
+                   next.begin() + static_cast<std::ptrdiff_t>(difference.newEnd()));
   }
 
   Cents spent(const Line& line, std::string_view categoryId) const {

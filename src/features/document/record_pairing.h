@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -21,7 +23,8 @@ namespace calepa {
 // and marks the new positions that were paired. A record both lists hold but
 // in another order may be left unpaired on both sides.
 template <typename T>
-void pairPositions(const RecordList<T>& before, const RecordList<T>& now,
+void pairPositions(std::span<const std::shared_ptr<const T>> before,
+                   std::span<const std::shared_ptr<const T>> now,
                    std::vector<std::int32_t>& newPositionOf, std::vector<bool>& paired) {
   constexpr std::size_t kLookAhead = 16;
   newPositionOf.assign(before.size(), -1);
@@ -61,22 +64,64 @@ void pairPositions(const RecordList<T>& before, const RecordList<T>& now,
   }
 }
 
-// What differs between two versions of a list: the positions of each that
-// the other does not hold (a record moved far may count as removed and added).
-struct ListDifference {
-  std::vector<std::int32_t> newPositionOf;  // per old position: the new one, or -1
-  std::vector<bool> paired;                 // per new position
-  std::size_t removed = 0;
-  std::size_t added = 0;
+// What differs between two versions of a list. The lists usually share a long
+// head and tail, which are skipped by a pointer comparison; only the middle
+// between them is paired (pairPositions). A record moved far may count as
+// removed and added.
+class ListDifference {
+ public:
+  ListDifference() = default;
+  template <typename T>
+  ListDifference(const RecordList<T>& before, const RecordList<T>& now)
+      : oldSize_(before.size()), newSize_(now.size()) {
+    while (prefix_ < oldSize_ && prefix_ < newSize_ && before[prefix_] == now[prefix_]) ++prefix_;
+    while (suffix_ < oldSize_ - prefix_ && suffix_ < newSize_ - prefix_ &&
+           before[oldSize_ - 1 - suffix_] == now[newSize_ - 1 - suffix_]) {
+      ++suffix_;
+    }
+    if (oldEnd() == prefix_ && newEnd() == prefix_) return;
+    const auto middle = [this](const RecordList<T>& list, std::size_t end) {
+      return std::span<const std::shared_ptr<const T>>(list).subspan(prefix_, end - prefix_);
+    };
+    pairPositions<T>(middle(before, oldEnd()), middle(now, newEnd()), newPositionOf_, paired_);
+    for (const std::int32_t position : newPositionOf_) removed_ += position < 0;
+    for (const bool paired : paired_) added_ += !paired;
+  }
+
+  // The first old and new positions that may differ, and the ends of the
+  // middles: positions before `first()` and from the ends on hold the same
+  // records in both lists.
+  std::size_t first() const { return prefix_; }
+  std::size_t oldEnd() const { return oldSize_ - suffix_; }
+  std::size_t newEnd() const { return newSize_ - suffix_; }
+  // The new position of the record at an old position, or -1.
+  std::int64_t newPositionOf(std::size_t old) const {
+    if (old < prefix_) return static_cast<std::int64_t>(old);
+    if (old >= oldEnd()) return static_cast<std::int64_t>(old - oldEnd() + newEnd());
+    const std::int32_t inMiddle = newPositionOf_[old - prefix_];
+    return inMiddle < 0 ? -1 : static_cast<std::int64_t>(prefix_) + inMiddle;
+  }
+  // True when the record at a new position is also in the old list.
+  bool paired(std::size_t position) const {
+    return position < prefix_ || position >= newEnd() || paired_[position - prefix_];
+  }
+  std::size_t removed() const { return removed_; }
+  std::size_t added() const { return added_; }
+
+ private:
+  std::size_t oldSize_ = 0;
+  std::size_t newSize_ = 0;
+  std::size_t prefix_ = 0;
+  std::size_t suffix_ = 0;
+  std::vector<std::int32_t> newPositionOf_;  // per old position of the middle
+  std::vector<bool> paired_;                 // per new position of the middle
+  std::size_t removed_ = 0;
+  std::size_t added_ = 0;
 };
 
 template <typename T>
 ListDifference listDifference(const RecordList<T>& before, const RecordList<T>& now) {
-  ListDifference difference;
-  pairPositions(before, now, difference.newPositionOf, difference.paired);
-  for (const std::int32_t position : difference.newPositionOf) difference.removed += position < 0;
-  for (const bool paired : difference.paired) difference.added += !paired;
-  return difference;
+  return ListDifference(before, now);
 }
 
 }  // namespace calepa

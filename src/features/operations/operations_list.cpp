@@ -259,13 +259,10 @@ AccountOperations::AccountOperations(const AppData& document,
                                      const AccountOperations& previous,
                                      const ListDifference& difference)
     : account_(std::move(account)), builtFrom_(std::move(previousDocument)) {
-  const std::vector<std::int32_t>& newPositionOf = difference.newPositionOf;
-  const std::vector<bool>& paired = difference.paired;
-
   std::vector<Entry> added;
   const std::string_view id = account_->id;
-  for (std::size_t i = 0; i < document.operations.size(); ++i) {
-    if (paired[i]) continue;
+  for (std::size_t i = difference.first(); i < difference.newEnd(); ++i) {
+    if (difference.paired(i)) continue;
     const Operation& operation = *document.operations[i];
     if (belongsTo(operation, id)) added.push_back(entryOf(operation, i));
   }
@@ -275,7 +272,7 @@ AccountOperations::AccountOperations(const AppData& document,
   entries_.reserve(previous.entries_.size() + added.size());
   auto next = added.begin();
   for (const Entry& entry : previous.entries_) {
-    const std::int32_t position = newPositionOf[entry.position];
+    const std::int64_t position = difference.newPositionOf(entry.position);
     if (position < 0) continue;
     Entry kept = entry;
     kept.position = static_cast<std::uint32_t>(position);

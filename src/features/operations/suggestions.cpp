@@ -240,8 +240,6 @@ SuggestionIndex::SuggestionIndex(const SuggestionIndex& previous,
     : operations_(std::move(operations)) {
   const RecordList<Operation>& before = *previous.operations_;
   const RecordList<Operation>& now = *operations_;
-  const std::vector<std::int32_t>& newPositionOf = difference.newPositionOf;
-  const std::vector<bool>& paired = difference.paired;
 
   // Past this many records changed, sorting them all afresh costs less than
   // following the changes (another document altogether, say).
@@ -249,16 +247,16 @@ SuggestionIndex::SuggestionIndex(const SuggestionIndex& previous,
   std::vector<Change> removed;
   std::vector<Change> added;
   std::size_t changed = 0;
-  for (std::size_t j = 0; j < before.size(); ++j) {
-    if (newPositionOf[j] >= 0) continue;
+  for (std::size_t j = difference.first(); j < difference.oldEnd(); ++j) {
+    if (difference.newPositionOf(j) >= 0) continue;
     if (++changed > limit) {
       build();
       return;
     }
     addSource(removed, *before[j]);
   }
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    if (paired[i]) continue;
+  for (std::size_t i = difference.first(); i < difference.newEnd(); ++i) {
+    if (difference.paired(i)) continue;
     if (++changed > limit) {
       build();
       return;

@@ -48,7 +48,7 @@ class RouterTest : public ::testing::Test {
     ASSERT_TRUE(opened) << opened.error();
     storage = std::move(opened.value());
     router = std::make_unique<Router>(
-        hostRoutes(), RouteContext{storage->appStore(), storage->localStore(), clock}, &dialogs,
+        hostRoutes(), RouteContext{storage->appStore(), storage->localStore(), clock, nullptr}, &dialogs,
         assets, RouterOptions{Transport::Browser, kToken, kHost});
   }
   void TearDown() override {

@@ -102,10 +102,10 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
   auto storage = Storage::open(dataDirectory(options), dialogs, clock);
   if (!storage) return fail("cannot open the local store: " + storage.error());
   openGivenFile(options, storage.value()->appStore());
-  Router router(hostRoutes(),
-                RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock,
-                             &ceilings},
-                nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
+  Router router(
+      hostRoutes(),
+      RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock, &ceilings},
+      nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
   int code = runDesktop(router, dialogs, started, options.automation);
   storage.value()->appStore().flush();
   return code;
@@ -140,10 +140,10 @@ int runBrowser(const Options& options, CeilingsRefresh& ceilings) {
   }
   const std::string token = randomHex(32);
   const std::string host = "127.0.0.1:" + std::to_string(server->port());
-  Router router(hostRoutes(),
-                RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock,
-                             &ceilings},
-                &dialogs, embeddedAssets(), RouterOptions{Transport::Browser, token, host});
+  Router router(
+      hostRoutes(),
+      RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock, &ceilings},
+      &dialogs, embeddedAssets(), RouterOptions{Transport::Browser, token, host});
   ready = &router;
 
   std::printf("http://%s/#token=%s\n", host.c_str(), token.c_str());

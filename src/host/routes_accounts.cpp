@@ -81,14 +81,14 @@ Json amountValue(std::string_view query, RouteContext&) {
 // ---- Commands: each decodes its body, runs through the store, and answers ----
 
 Json saveAccountCommand(const Json& body, RouteContext& context) {
-  return execute(context,
-                 SaveAccountCommand{
-                     stringArgument(body, "id"),
-                     {stringArgument(body, "name"), stringArgument(body, "bankId"),
-                      stringArgument(body, "accountType", "checking"), stringArgument(body, "iban"),
-                      stringArgument(body, "initialBalance"), creditFieldsArgument(body),
-                      savingsFieldsArgument(body)}},
-                 Answer::WithId);
+  return execute(
+      context,
+      SaveAccountCommand{stringArgument(body, "id"),
+                         {stringArgument(body, "name"), stringArgument(body, "bankId"),
+                          stringArgument(body, "accountType", "checking"),
+                          stringArgument(body, "iban"), stringArgument(body, "initialBalance"),
+                          creditFieldsArgument(body), savingsFieldsArgument(body)}},
+      Answer::WithId);
 }
 
 Json deleteAccountCommand(const Json& body, RouteContext& context) {

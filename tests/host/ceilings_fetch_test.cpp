@@ -30,9 +30,9 @@ const std::filesystem::path kData = std::filesystem::path(CALEPA_TEST_DATA) / "c
 class PageServer {
  public:
   PageServer(const std::string& mode, const std::string& certificate = "server") {
-    portFile_ = std::filesystem::temp_directory_path() /
-                ("calepa-ceilings-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(counter_++) + ".port");
+    portFile_ =
+        std::filesystem::temp_directory_path() / ("calepa-ceilings-" + std::to_string(::getpid()) +
+                                                  "-" + std::to_string(counter_++) + ".port");
     std::filesystem::remove(portFile_);
     const std::string script = (kData / "serve.py").string();
     const std::string cert = (kData / (certificate + ".pem")).string();
@@ -137,7 +137,8 @@ class RefreshCeilingsRoute : public testing::RouteTest {
 
 TEST_F(RefreshCeilingsRoute, StoresTheFiveCeilingsDatedToday) {
   ASSERT_TRUE(command("setCeiling", parseJson(R"({"product": "autre", "text": "3000"})"))
-                  .body.find("ok")->asBool());
+                  .body.find("ok")
+                  ->asBool());
   PageServer server(page("official.html"));
   useServer(server);
   const std::uint64_t before = revision();

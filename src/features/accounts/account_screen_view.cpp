@@ -11,10 +11,10 @@
 #include "features/accounts/accounts_ops.h"
 #include "features/accounts/banks.h"
 #include "features/categories/catalogue.h"
+#include "features/credits/loan.h"
 #include "features/document/record_fields.h"
 #include "features/operations/balances.h"
 #include "features/operations/operations_list.h"
-#include "features/credits/loan.h"
 #include "features/savings/savings.h"
 
 namespace calepa {

@@ -250,13 +250,12 @@ Json accountDialogView(const AppData& document, std::string_view accountId) {
       "savings",
       Json(JsonObject{
           {"contractNumber", Json(contract ? contract->contractNumber.value_or("") : "")},
-          {"contractType",
-           Json(contract && contract->contractType
-                    ? std::string(savingsProductKey(*contract->contractType))
-                    : std::string())},
-          {"annualRate", Json(contract && contract->annualRate
-                                  ? formatRate(*contract->annualRate, false)
-                                  : std::string())},
+          {"contractType", Json(contract && contract->contractType
+                                    ? std::string(savingsProductKey(*contract->contractType))
+                                    : std::string())},
+          {"annualRate",
+           Json(contract && contract->annualRate ? formatRate(*contract->annualRate, false)
+                                                 : std::string())},
       }));
 
   // The contract types, the empty choice first, each with the ceiling line

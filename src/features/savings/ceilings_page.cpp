@@ -20,8 +20,7 @@ char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 // (accented letters), so that "lepé" is not the word "lep".
 bool isWordByte(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' ||
-         byte >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || byte >= 0x80;
 }
 
 bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
@@ -282,9 +281,8 @@ std::optional<RefreshedCeilings> parseCeilingsPage(std::string_view html) {
     if (!product) continue;
     const std::string_view cell =
         ceilingColumn < cells.size() ? std::string_view(cells[ceilingColumn]) : std::string_view();
-    const std::optional<Cents> amount = *product == SavingsProduct::LivretA
-                                            ? livretACeilingInCell(cell)
-                                            : amountInCell(cell);
+    const std::optional<Cents> amount =
+        *product == SavingsProduct::LivretA ? livretACeilingInCell(cell) : amountInCell(cell);
     if (!amount) return std::nullopt;
     found[static_cast<std::size_t>(*product)] = amount;
   }

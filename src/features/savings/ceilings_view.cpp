@@ -18,11 +18,10 @@ Json ceilingsCardView(const SavingsCeilings& ceilings) {
         {"text", Json(ceiling ? formatAmountField(*ceiling) : std::string())},
     });
   }
-  const std::string dateLine =
-      ceilings.refreshedAt
-          ? translate("settings.ceilingsRefreshed") + " " + formatShortDate(*ceilings.refreshedAt) +
-                "."
-          : translate("settings.ceilingsOrigin");
+  const std::string dateLine = ceilings.refreshedAt
+                                   ? translate("settings.ceilingsRefreshed") + " " +
+                                         formatShortDate(*ceilings.refreshedAt) + "."
+                                   : translate("settings.ceilingsOrigin");
   return Json(JsonObject{
       {"title", Json(translate("settings.ceilingsTitle"))},
       {"lead", Json(translate("settings.ceilingsLead"))},

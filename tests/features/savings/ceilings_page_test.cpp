@@ -45,16 +45,17 @@ TEST(ParseCeilingsPage, ReadsThePages) {
       {"a later row replaces an earlier one",
        fivePlainRows() + row("Livret A (nouveau)", "23 000 €"),
        Ceilings{2300000, 1200000, 1000000, 160000, 6120000}},
-      {"a product missing", row("Livret A", "22 950 €") + row("LDDS", "12 000 €") +
-                                row("LEP", "10 000 €") + row("Livret jeune", "1 600 €"),
+      {"a product missing",
+       row("Livret A", "22 950 €") + row("LDDS", "12 000 €") + row("LEP", "10 000 €") +
+           row("Livret jeune", "1 600 €"),
        std::nullopt},
       {"a decimal amount", fivePlainRows("1 600,00 €"), std::nullopt},
       {"a product row without an amount", fivePlainRows("sans plafond"), std::nullopt},
-      {"a product row shorter than the ceiling column",
-       fivePlainRows() + "<tr><td>LEP</td></tr>", std::nullopt},
+      {"a product row shorter than the ceiling column", fivePlainRows() + "<tr><td>LEP</td></tr>",
+       std::nullopt},
       {"Livret A with two amounts and no holder",
-       row("Livret A", "22 950 € ou 76 500 €") + row("LDDS", "12 000 €") +
-           row("LEP", "10 000 €") + row("Livret jeune", "1 600 €") + row("PEL", "61 200 €"),
+       row("Livret A", "22 950 € ou 76 500 €") + row("LDDS", "12 000 €") + row("LEP", "10 000 €") +
+           row("Livret jeune", "1 600 €") + row("PEL", "61 200 €"),
        std::nullopt},
       {"no rows", "<p>Plafond : 22 950 €</p>", std::nullopt},
       {"an opening row tag that never closes", "<tr><td>Livret A</td>", std::nullopt},
@@ -68,12 +69,13 @@ TEST(ParseCeilingsPage, ReadsThePages) {
 }
 
 TEST(ParseCeilingsPage, HeaderRowMovesTheCeilingColumnForTheRowsBelow) {
-  const std::string html = "<tr><td>Produit</td><td> PLAFOND </td></tr>"
-                           "<tr><td>Livret A</td><td>22 950 €</td></tr>"
-                           "<tr><td>LDDS</td><td>12 000 €</td></tr>"
-                           "<tr><td>LEP</td><td>10 000 €</td></tr>"
-                           "<tr><td>Livret jeune</td><td>1 600 €</td></tr>"
-                           "<tr><td>PEL</td><td>61 200 €</td></tr>";
+  const std::string html =
+      "<tr><td>Produit</td><td> PLAFOND </td></tr>"
+      "<tr><td>Livret A</td><td>22 950 €</td></tr>"
+      "<tr><td>LDDS</td><td>12 000 €</td></tr>"
+      "<tr><td>LEP</td><td>10 000 €</td></tr>"
+      "<tr><td>Livret jeune</td><td>1 600 €</td></tr>"
+      "<tr><td>PEL</td><td>61 200 €</td></tr>";
   EXPECT_EQ(parseCeilingsPage(html), (Ceilings{2295000, 1200000, 1000000, 160000, 6120000}));
 }
 

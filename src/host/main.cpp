@@ -19,6 +19,7 @@
 #include "core/clock.h"
 #include "features/settings/settings.h"
 #include "host/assets.h"
+#include "host/ceilings_fetch.h"
 #include "host/desktop.h"
 #include "host/gtk_dialogs.h"
 #include "host/http_server.h"
@@ -63,6 +64,30 @@ void openGivenFile(const Options& options, AppStore& store) {
   }
 }
 
+bool testHarness() {
+  const char* allowed = std::getenv("CALEPA_TEST_AUTOMATION");
+  return allowed != nullptr && std::string_view(allowed) == "1";
+}
+
+// A test harness may point the ceilings' refresh at a local server with a
+// certificate authority of its own (CALEPA_TEST_CEILINGS_SERVER=127.0.0.1:PORT
+// and CALEPA_TEST_CEILINGS_CA=FILE); the address and every check stay. An
+// ordinary start refuses these variables rather than trust another authority.
+std::optional<CeilingsTestServer> ceilingsTestServer(std::string& error) {
+  const char* server = std::getenv("CALEPA_TEST_CEILINGS_SERVER");
+  const char* authority = std::getenv("CALEPA_TEST_CEILINGS_CA");
+  if (server == nullptr && authority == nullptr) return std::nullopt;
+  if (!testHarness()) {
+    error = "CALEPA_TEST_CEILINGS_SERVER and CALEPA_TEST_CEILINGS_CA are for test harnesses only";
+    return std::nullopt;
+  }
+  if (server == nullptr || authority == nullptr) {
+    error = "CALEPA_TEST_CEILINGS_SERVER and CALEPA_TEST_CEILINGS_CA go together";
+    return std::nullopt;
+  }
+  return CeilingsTestServer{server, authority};
+}
+
 bool displayAvailable(int& argc, char**& argv) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -70,21 +95,23 @@ bool displayAvailable(int& argc, char**& argv) {
   return gtk_init_check(&argc, &argv);
 }
 
-int runWindow(const Options& options, std::chrono::steady_clock::time_point started) {
+int runWindow(const Options& options, std::chrono::steady_clock::time_point started,
+              CeilingsRefresh& ceilings) {
   GtkFileDialogs dialogs;
   SystemClock clock;
   auto storage = Storage::open(dataDirectory(options), dialogs, clock);
   if (!storage) return fail("cannot open the local store: " + storage.error());
   openGivenFile(options, storage.value()->appStore());
-  Router router(hostRoutes(),
-                RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock},
-                nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
+  Router router(
+      hostRoutes(),
+      RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock, &ceilings},
+      nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
   int code = runDesktop(router, dialogs, started, options.automation);
   storage.value()->appStore().flush();
   return code;
 }
 
-int runBrowser(const Options& options) {
+int runBrowser(const Options& options, CeilingsRefresh& ceilings) {
   // The signals that end the browser mode are taken by sigwait below; every
   // thread started from here on inherits the block.
   sigset_t signals;
@@ -113,9 +140,10 @@ int runBrowser(const Options& options) {
   }
   const std::string token = randomHex(32);
   const std::string host = "127.0.0.1:" + std::to_string(server->port());
-  Router router(hostRoutes(),
-                RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock},
-                &dialogs, embeddedAssets(), RouterOptions{Transport::Browser, token, host});
+  Router router(
+      hostRoutes(),
+      RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock, &ceilings},
+      &dialogs, embeddedAssets(), RouterOptions{Transport::Browser, token, host});
   ready = &router;
 
   std::printf("http://%s/#token=%s\n", host.c_str(), token.c_str());
@@ -139,12 +167,14 @@ int run(int argc, char** argv) {
     error = "no such file or command: " + *options->file;
     options.reset();
   }
-  if (options && options->automation) {
-    const char* allowed = std::getenv("CALEPA_TEST_AUTOMATION");
-    if (allowed == nullptr || std::string_view(allowed) != "1") {
-      error = "--automation is for test harnesses only";
-      options.reset();
-    }
+  if (options && options->automation && !testHarness()) {
+    error = "--automation is for test harnesses only";
+    options.reset();
+  }
+  std::optional<CeilingsTestServer> ceilingsServer;
+  if (options) {
+    ceilingsServer = ceilingsTestServer(error);
+    if (!error.empty()) options.reset();
   }
   if (!options) {
     std::cerr << "calepa: " << error << "\n\n" << helpText();
@@ -168,11 +198,12 @@ int run(int argc, char** argv) {
   }
   g_set_prgname(kIdentifier);
   g_set_application_name(kProductName);
+  CeilingsRefresh ceilings(CeilingsFetchLimits{}, std::move(ceilingsServer));
   if (!options->serve) {
-    if (displayAvailable(argc, argv)) return runWindow(*options, started);
+    if (displayAvailable(argc, argv)) return runWindow(*options, started, ceilings);
     std::cerr << "calepa: no display available; starting in browser mode.\n";
   }
-  return runBrowser(*options);
+  return runBrowser(*options, ceilings);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 namespace calepa {
 
 class AppStore;
+class CeilingsRefresh;
 class Clock;
 class LocalStore;
 class PageDialogs;
@@ -28,6 +29,9 @@ struct RouteContext {
   AppStore& store;
   LocalStore& local;
   const Clock& clock;
+  // The refresh of the savings ceilings; nullptr where the program has none
+  // (the tests of other routes): a refresh then fails.
+  CeilingsRefresh* ceilingsRefresh;
 };
 
 // Thrown by a handler for arguments of the wrong shape: the request is

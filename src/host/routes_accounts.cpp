@@ -39,6 +39,16 @@ std::optional<std::string> amountTextArgument(const Json& body) {
   return stringArgument(body, "amountText");
 }
 
+// The savings fields of the account dialog, as typed; missing members count
+// as "".
+SavingsFormFields savingsFieldsArgument(const Json& body) {
+  const Json* savings = body.find("savings");
+  if (savings == nullptr || savings->isNull()) return {};
+  if (!savings->isObject()) throw BadRequest("savings must be an object");
+  return {stringArgument(*savings, "contractNumber"), stringArgument(*savings, "contractType"),
+          stringArgument(*savings, "annualRate")};
+}
+
 // ---- Views ----
 
 Json accountsScreen(std::string_view query, RouteContext& context) {
@@ -71,13 +81,14 @@ Json amountValue(std::string_view query, RouteContext&) {
 // ---- Commands: each decodes its body, runs through the store, and answers ----
 
 Json saveAccountCommand(const Json& body, RouteContext& context) {
-  return execute(context,
-                 SaveAccountCommand{
-                     stringArgument(body, "id"),
-                     {stringArgument(body, "name"), stringArgument(body, "bankId"),
-                      stringArgument(body, "accountType", "checking"), stringArgument(body, "iban"),
-                      stringArgument(body, "initialBalance"), creditFieldsArgument(body)}},
-                 Answer::WithId);
+  return execute(
+      context,
+      SaveAccountCommand{stringArgument(body, "id"),
+                         {stringArgument(body, "name"), stringArgument(body, "bankId"),
+                          stringArgument(body, "accountType", "checking"),
+                          stringArgument(body, "iban"), stringArgument(body, "initialBalance"),
+                          creditFieldsArgument(body), savingsFieldsArgument(body)}},
+      Answer::WithId);
 }
 
 Json deleteAccountCommand(const Json& body, RouteContext& context) {

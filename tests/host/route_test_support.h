@@ -33,8 +33,8 @@ class RouteTest : public ::testing::Test {
     ASSERT_TRUE(opened) << opened.error();
     storage = std::move(opened.value());
     router = std::make_unique<Router>(
-        hostRoutes(), RouteContext{storage->appStore(), storage->localStore(), clock}, nullptr,
-        std::span<const EmbeddedAsset>{}, RouterOptions{});
+        hostRoutes(), RouteContext{storage->appStore(), storage->localStore(), clock, nullptr},
+        nullptr, std::span<const EmbeddedAsset>{}, RouterOptions{});
   }
   void TearDown() override {
     router.reset();

@@ -48,8 +48,8 @@ class RouterTest : public ::testing::Test {
     ASSERT_TRUE(opened) << opened.error();
     storage = std::move(opened.value());
     router = std::make_unique<Router>(
-        hostRoutes(), RouteContext{storage->appStore(), storage->localStore(), clock}, &dialogs,
-        assets, RouterOptions{Transport::Browser, kToken, kHost});
+        hostRoutes(), RouteContext{storage->appStore(), storage->localStore(), clock, nullptr},
+        &dialogs, assets, RouterOptions{Transport::Browser, kToken, kHost});
   }
   void TearDown() override {
     dialogs.close();

@@ -2,7 +2,9 @@
 
 #include "core/json.h"
 #include "core/money.h"
+#include "features/credits/loan.h"
 #include "features/document/record_fields.h"
+#include "features/savings/savings.h"
 
 namespace calepa {
 namespace {
@@ -36,8 +38,21 @@ AccountFormResult checkAccountForm(const AccountFormFields& fields) {
   if (!balance) return failure("errors.invalidAmount");
   values.initialBalance = *balance;
   if (type == AccountType::Checking) values.iban = fields.iban;
-  // A savings account's rate is checked here, and its contract fills
-  // values.savings, once the savings fields are part of the dialog.
+  if (type == AccountType::Savings) {
+    const std::string rateText = trimmedText(fields.savings.annualRate);
+    std::optional<std::int64_t> rate;
+    if (!rateText.empty()) {
+      rate = parseRate(rateText);
+      if (!rate) return failure("errors.invalidRate");
+    }
+    JsonObject contract;
+    contract.emplace_back("contractNumber", Json(fields.savings.contractNumber));
+    if (!fields.savings.contractType.empty()) {
+      contract.emplace_back("contractType", Json(fields.savings.contractType));
+    }
+    if (rate) contract.emplace_back("annualRate", Json(*rate));
+    values.savings = normaliseSavingsContract(Json(std::move(contract)));
+  }
   return {std::move(values), {}};
 }
 

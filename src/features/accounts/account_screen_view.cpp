@@ -11,6 +11,7 @@
 #include "features/accounts/accounts_ops.h"
 #include "features/accounts/banks.h"
 #include "features/categories/catalogue.h"
+#include "features/credits/loan.h"
 #include "features/document/record_fields.h"
 #include "features/operations/balances.h"
 #include "features/operations/operations_list.h"
@@ -67,15 +68,14 @@ Json detailLines(const AppData& document, const Account& account, Cents finalAmo
       lines.push_back(line("accounts.savings.contractNumber", *contract.contractNumber));
     }
     if (contract.contractType) {
-      lines.push_back(line("accounts.savings.contractType",
-                           translate("accounts.savings.contracts." +
-                                     std::string(savingsProductKey(*contract.contractType)))));
+      lines.push_back(line("accounts.savings.contractType", productLabel(*contract.contractType)));
     }
-    // The interest rate line ("accounts.savings.annualRate") joins here once
-    // rates have their shared display form.
-    if (contract.contractType && document.savingsCeilings) {
+    if (contract.annualRate) {
+      lines.push_back(line("accounts.savings.annualRate", formatRate(*contract.annualRate)));
+    }
+    if (document.savingsCeilings) {
       if (const std::optional<Cents> ceiling =
-              document.savingsCeilings->ceiling(*contract.contractType)) {
+              ceilingFor(*document.savingsCeilings, contract.contractType)) {
         lines.push_back(line("accounts.savings.ceiling", formatAmount(*ceiling)));
       }
     }

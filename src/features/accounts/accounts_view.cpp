@@ -16,9 +16,11 @@
 #include "features/accounts/banks.h"
 #include "features/accounts/credit_screen_view.h"
 #include "features/credits/credit_form.h"
+#include "features/credits/loan.h"
 #include "features/document/record_fields.h"
 #include "features/operations/balances.h"
 #include "features/operations/operation.h"
+#include "features/savings/savings.h"
 
 namespace calepa {
 namespace {
@@ -62,7 +64,24 @@ Json amountFigure(std::string_view kind, Cents amount) {
       {"kind", Json(kind)}, {"text", Json(balanceText(amount))}, {"negative", Json(amount < 0)}});
 }
 
-Json card(const Account& account, const AccountBalance& figures, std::string_view today) {
+// The share of a savings book's ceiling still free, (C - B) / C clamped to 0
+// to 1, for a book whose contract type has a ceiling C.
+std::optional<double> ceilingRoom(const Account& account, const SavingsCeilings* ceilings,
+                                  Cents balance) {
+  if (ceilings == nullptr || account.savings == nullptr ||
+      accountTypeOf(account) != AccountType::Savings) {
+    return std::nullopt;
+  }
+  const std::optional<Cents> ceiling =
+      ceilingFor(*ceilings, SavingsContract::fromJson(*account.savings).contractType);
+  if (!ceiling) return std::nullopt;
+  const double share = (static_cast<double>(*ceiling) - static_cast<double>(balance)) /
+                       static_cast<double>(*ceiling);
+  return std::clamp(share, 0.0, 1.0);
+}
+
+Json card(const Account& account, const AccountBalance& figures, std::string_view today,
+          const SavingsCeilings* ceilings) {
   JsonArray numbers;
   if (accountTypeOf(account) != AccountType::Investment) {
     if (std::optional<std::string_view> iban = shownIban(account)) {
@@ -73,9 +92,10 @@ Json card(const Account& account, const AccountBalance& figures, std::string_vie
     numbers.emplace_back("n° " + std::string(*number));
   }
   // A credit with complete terms shows its capital due today in the plain
-  // style, with the share of its months gone by. A savings book's ceiling bar
-  // joins it once the ceilings are computed.
+  // style, with the share of its months gone by; a savings book of a product
+  // with a ceiling, the share of the ceiling still free.
   const std::optional<CreditCardFigure> credit = creditCardFigure(account, today);
+  const std::optional<double> room = ceilingRoom(account, ceilings, figures.balance);
   return Json(JsonObject{
       {"id", Json(account.id)},
       {"name", Json(account.name)},
@@ -87,7 +107,9 @@ Json card(const Account& account, const AccountBalance& figures, std::string_vie
                        ? Json()
                        : Json(JsonObject{{"text", Json(formatSignedAmount(figures.upcoming))},
                                          {"negative", Json(figures.upcoming < 0)}})},
-      {"progress", credit ? progressView(credit->elapsed, "credit") : Json()},
+      {"progress", credit ? progressView(credit->elapsed, "credit")
+                   : room ? progressView(*room, "savings")
+                          : Json()},
   });
 }
 
@@ -149,7 +171,7 @@ Json accountsView(const AppData& document, std::string_view today, std::string_v
     JsonArray cards;
     for (std::size_t i = 0; i < accounts.size(); ++i) {
       if (accountTypeOf(*accounts[i]) != type || !shownAccount[i]) continue;
-      cards.push_back(card(*accounts[i], figures[i], today));
+      cards.push_back(card(*accounts[i], figures[i], today, document.savingsCeilings.get()));
     }
     if (cards.empty()) continue;
     const std::size_t count = cards.size();
@@ -219,13 +241,43 @@ Json accountDialogView(const AppData& document, std::string_view accountId) {
               {"initialBalance", Json(formatAmountField(stored->initialBalance))},
               {"credit", creditFormTexts(stored->credit)}};
   }
-  // The savings contract joins these values with its fields.
+  // The savings fields, as the form shows them: the rate without its sign.
+  std::optional<SavingsContract> contract;
+  if (stored != nullptr && stored->savings != nullptr) {
+    contract = SavingsContract::fromJson(*stored->savings);
+  }
+  values.emplace_back(
+      "savings",
+      Json(JsonObject{
+          {"contractNumber", Json(contract ? contract->contractNumber.value_or("") : "")},
+          {"contractType", Json(contract && contract->contractType
+                                    ? std::string(savingsProductKey(*contract->contractType))
+                                    : std::string())},
+          {"annualRate",
+           Json(contract && contract->annualRate ? formatRate(*contract->annualRate, false)
+                                                 : std::string())},
+      }));
+
+  // The contract types, the empty choice first, each with the ceiling line
+  // the form shows at once when it is chosen (null: no line).
+  JsonArray contractTypes;
+  contractTypes.emplace_back(
+      JsonObject{{"value", Json("")}, {"label", Json("")}, {"ceiling", Json()}});
+  for (SavingsProduct product : kSavingsProducts) {
+    const std::optional<Cents> ceiling =
+        document.savingsCeilings ? ceilingFor(*document.savingsCeilings, product) : std::nullopt;
+    contractTypes.emplace_back(
+        JsonObject{{"value", Json(savingsProductKey(product))},
+                   {"label", Json(productLabel(product))},
+                   {"ceiling", ceiling ? Json(formatAmount(*ceiling)) : Json()}});
+  }
 
   return Json(JsonObject{
       {"mode", Json(stored == nullptr ? "add" : "edit")},
       {"title", Json(translate(stored == nullptr ? "accounts.add" : "accounts.edit"))},
       {"types", Json(std::move(types))},
       {"banks", Json(std::move(banks))},
+      {"contractTypes", Json(std::move(contractTypes))},
       {"values", Json(std::move(values))},
   });
 }

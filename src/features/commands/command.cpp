@@ -64,6 +64,8 @@ constexpr HistoryText kHistoryTexts[] = {
     {"activateBudget", "activation du budget {name}"},
     {"deactivateBudget", "désactivation du budget {name}"},
     {"addPlan", "ajout des opérations récurrentes et budgets au mois {ofMonth}"},
+    {"setCeiling", "modification du plafond {product}"},
+    {"refreshCeilings", "actualisation des plafonds d\u2019épargne"},
 };
 
 std::string historyText(std::string_view key, const TextParams& params = {}) {
@@ -471,6 +473,27 @@ Draft apply(const AppData& document, const AddPlanToMonthCommand& command,
                 historyText("addPlan", {{"ofMonth", ofMonthInSentence(command.month)}}));
   draft.outcome.warning = warning;
   return draft;
+}
+
+// ---- Savings ceilings ----
+
+Draft apply(const AppData& document, const SetCeilingCommand& command, const ChangeContext&) {
+  const std::optional<Cents> current =
+      document.savingsCeilings ? document.savingsCeilings->ceiling(command.product) : std::nullopt;
+  const std::optional<Cents> value = ceilingFromText(command.product, command.text, current);
+  if (value == current) return unchanged();
+  return outcomeOf(document, setCeiling(document, command.product, value),
+                   historyText("setCeiling", {{"product", productLabel(command.product)}}));
+}
+
+Draft apply(const AppData& document, const ApplyRefreshedCeilingsCommand& command,
+            const ChangeContext&) {
+  if (!parseIsoDate(command.today)) return invalid("today must be a date YYYY-MM-DD");
+  for (const Cents ceiling : command.ceilings) {
+    if (ceiling <= 0) return invalid("every refreshed ceiling must be above 0");
+  }
+  return outcomeOf(document, applyRefreshedCeilings(document, command.ceilings, command.today),
+                   historyText("refreshCeilings"));
 }
 
 template <typename T>

@@ -20,6 +20,8 @@
 #include "features/document/document.h"
 #include "features/operations/operations_ops.h"
 #include "features/recurring/recurring.h"
+#include "features/savings/ceilings_page.h"
+#include "features/savings/savings.h"
 
 namespace calepa {
 
@@ -142,6 +144,19 @@ struct DeleteCategoryCommand {
   std::string id;
 };
 
+// Savings ceilings. A ceiling field as typed when it loses the focus (read by
+// ceilingFromText against the stored ceiling); the five regulated ceilings
+// read from the official page, dated `today` (YYYY-MM-DD).
+struct SetCeilingCommand {
+  SavingsProduct product = SavingsProduct::LivretA;
+  std::string text;
+};
+
+struct ApplyRefreshedCeilingsCommand {
+  RefreshedCeilings ceilings{};
+  std::string today;
+};
+
 using Command = std::variant<
     SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand, AddOperationCommand,
     UpsertOperationCommand, DeleteOperationsCommand, PointOperationsCommand, MoveOperationsCommand,
@@ -151,7 +166,9 @@ using Command = std::variant<
     DeleteRecurringOperationCommand, SetRecurringOperationActiveCommand, SaveBudgetCommand,
     DeleteBudgetCommand, SetBudgetActiveCommand, AddPlanToMonthCommand,
     // categories
-    NewCategoryCommand, UpsertCategoryCommand, SetCategoryActiveCommand, DeleteCategoryCommand>;
+    NewCategoryCommand, UpsertCategoryCommand, SetCategoryActiveCommand, DeleteCategoryCommand,
+    // savings ceilings
+    SetCeilingCommand, ApplyRefreshedCeilingsCommand>;
 
 struct CommandOutcome {
   enum class Kind : std::uint8_t {

@@ -1,7 +1,11 @@
 #include "features/savings/savings.h"
 
+#include <memory>
 #include <utility>
 
+#include "core/texts.h"
+#include "core/white_space.h"
+#include "features/document/document.h"
 #include "features/document/record_fields.h"
 
 namespace calepa {
@@ -95,6 +99,85 @@ SavingsCeilings normaliseCeilings(const Json& storedDocument) {
     members.emplace_back("refreshedAt", Json(std::move(*refreshedAt)));
   }
   return SavingsCeilings::fromJson(Json(std::move(members)));
+}
+
+std::optional<Cents> ceilingFor(const SavingsCeilings& ceilings,
+                                std::optional<SavingsProduct> product) {
+  if (!product) return std::nullopt;
+  const std::optional<Cents> ceiling = ceilings.ceiling(*product);
+  if (ceiling && *ceiling > 0) return ceiling;
+  return std::nullopt;
+}
+
+std::string productLabel(SavingsProduct product) {
+  return translate("accounts.savings.contracts." + std::string(savingsProductKey(product)));
+}
+
+std::optional<Cents> ceilingFromText(SavingsProduct product, std::string_view text,
+                                     std::optional<Cents> current) {
+  // No-break and narrow no-break spaces read as the spaces of a typed amount.
+  std::string typed;
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t space = whiteSpaceAt(text, at); space > 0) {
+      typed += ' ';
+      at += space;
+    } else {
+      typed += text[at++];
+    }
+  }
+  const std::string trimmed = trimmedText(typed);
+  if (trimmed.empty()) return isRegulatedProduct(product) ? current : std::nullopt;
+  const std::optional<Cents> cents = parseTypedAmount(trimmed);
+  if (!cents || *cents <= 0) return current;
+  return cents;
+}
+
+namespace {
+
+// The normalised record of these values.
+SavingsCeilings withCeilings(const std::array<std::optional<Cents>, kSavingsProductCount>& values,
+                             const std::optional<std::string>& refreshedAt) {
+  JsonObject members;
+  for (SavingsProduct product : kSavingsProducts) {
+    const std::optional<Cents>& value = values[indexOf(product)];
+    members.emplace_back(std::string(savingsProductKey(product)),
+                         value ? Json(*value) : Json(nullptr));
+  }
+  if (refreshedAt) members.emplace_back("refreshedAt", Json(*refreshedAt));
+  return normaliseCeilings(Json(JsonObject{{"savingsCeilings", Json(std::move(members))}}));
+}
+
+const SavingsCeilings& storedCeilings(const AppData& document, SavingsCeilings& fallback) {
+  if (document.savingsCeilings) return *document.savingsCeilings;
+  fallback = normaliseCeilings(Json(JsonObject{}));
+  return fallback;
+}
+
+}  // namespace
+
+AppData setCeiling(const AppData& document, SavingsProduct product, std::optional<Cents> value) {
+  SavingsCeilings fallback;
+  const SavingsCeilings& stored = storedCeilings(document, fallback);
+  std::array<std::optional<Cents>, kSavingsProductCount> values = stored.ceilings;
+  values[indexOf(product)] = value;
+  SavingsCeilings changed = withCeilings(values, stored.refreshedAt);
+  AppData result = document;
+  if (changed.json == stored.json && document.savingsCeilings) return result;
+  result.savingsCeilings = std::make_shared<const SavingsCeilings>(std::move(changed));
+  return result;
+}
+
+AppData applyRefreshedCeilings(const AppData& document, const std::array<Cents, 5>& ceilings,
+                               std::string_view today) {
+  SavingsCeilings fallback;
+  const SavingsCeilings& stored = storedCeilings(document, fallback);
+  std::array<std::optional<Cents>, kSavingsProductCount> values = stored.ceilings;
+  for (std::size_t i = 0; i < ceilings.size(); ++i) values[i] = ceilings[i];
+  SavingsCeilings changed = withCeilings(values, std::string(today));
+  AppData result = document;
+  if (changed.json == stored.json && document.savingsCeilings) return result;
+  result.savingsCeilings = std::make_shared<const SavingsCeilings>(std::move(changed));
+  return result;
 }
 
 }  // namespace calepa

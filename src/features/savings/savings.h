@@ -14,6 +14,8 @@
 
 namespace calepa {
 
+struct AppData;
+
 // Always in this order.
 enum class SavingsProduct : std::uint8_t {
   LivretA,
@@ -79,5 +81,30 @@ struct SavingsCeilings {
 // products) or null; `refreshedAt` is kept when it is a non-empty text.
 // normaliseCeilings(Json(JsonObject{})) gives the built-in ceilings.
 SavingsCeilings normaliseCeilings(const Json& storedDocument);
+
+// The product's ceiling when it has one above 0; nothing without a product.
+std::optional<Cents> ceilingFor(const SavingsCeilings& ceilings,
+                                std::optional<SavingsProduct> product);
+
+// The product's French label ("Livret A", "Compte sur livret").
+std::string productLabel(SavingsProduct product);
+
+// What a ceiling field typed by the user stores, given the stored ceiling
+// `current`: an empty text keeps a regulated ceiling and removes any other
+// (nothing); a text that is not an amount above 0 keeps `current`; else the
+// typed cents.
+std::optional<Cents> ceilingFromText(SavingsProduct product, std::string_view text,
+                                     std::optional<Cents> current);
+
+// The document with that one ceiling replaced (nothing: no ceiling), the
+// record normalised (a regulated product cannot lose its ceiling) and
+// `refreshedAt` kept.
+AppData setCeiling(const AppData& document, SavingsProduct product, std::optional<Cents> value);
+
+// The document with the five regulated ceilings replaced, in product order,
+// and `refreshedAt` set to `today` (YYYY-MM-DD); the three other products keep
+// theirs.
+AppData applyRefreshedCeilings(const AppData& document, const std::array<Cents, 5>& ceilings,
+                               std::string_view today);
 
 }  // namespace calepa

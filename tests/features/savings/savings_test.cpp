@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/json.h"
+#include "features/document/document.h"
+
 namespace calepa {
 namespace {
 
@@ -102,6 +105,68 @@ TEST(NormaliseCeilings, RepairsEachStoredCeiling) {
         parseJson(std::string(R"({"savingsCeilings": {"refreshedAt": )") + refreshed + "}}"));
     EXPECT_EQ(result.json.find("refreshedAt"), nullptr);
   }
+}
+
+TEST(CeilingFromText, WhatATypedCeilingStores) {
+  using P = SavingsProduct;
+  const struct {
+    P product;
+    const char* text;
+    std::optional<Cents> current;
+    std::optional<Cents> expected;
+  } cases[] = {
+      {P::LivretA, "", 2295000, 2295000},  // a regulated ceiling cannot be erased
+      {P::LivretA, " \u00a0", 2295000, 2295000},
+      {P::LivretA, "0", 2295000, 2295000},  // not above 0: the text is discarded
+      {P::LivretA, "-5", 2295000, 2295000},
+      {P::LivretA, "abc", 2295000, 2295000},
+      {P::Ldds, "25000", 1200000, 2500000},
+      {P::Ldds, "25\u202f000,50\u00a0€", 1200000, 2500050},
+      {P::Autre, "", 500000, std::nullopt},  // emptying removes the ceiling
+      {P::Autre, "0", std::nullopt, std::nullopt},
+      {P::Autre, "3 000", std::nullopt, 300000},
+      {P::CompteSurLivret, "x", 100, 100},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(ceilingFromText(each.product, each.text, each.current), each.expected)
+        << savingsProductKey(each.product) << " " << each.text;
+  }
+}
+
+TEST(CeilingFor, OnlyAPositiveCeilingOfAProduct) {
+  const SavingsCeilings ceilings = normaliseCeilings(Json(JsonObject{}));
+  EXPECT_EQ(ceilingFor(ceilings, SavingsProduct::Lep), 1000000);
+  EXPECT_EQ(ceilingFor(ceilings, SavingsProduct::Autre), std::nullopt);
+  EXPECT_EQ(ceilingFor(ceilings, std::nullopt), std::nullopt);
+  EXPECT_EQ(productLabel(SavingsProduct::PlanEpargneEntreprise), "Plan épargne entreprise");
+}
+
+TEST(SetCeiling, ReplacesOneProductAndKeepsTheRest) {
+  AppData document = defaultDocument("2026-03-15T10:00:00.000Z");
+  document =
+      applyRefreshedCeilings(document, {2300000, 1200000, 1000000, 160000, 6120000}, "2026-03-01");
+  const AppData withAutre = setCeiling(document, SavingsProduct::Autre, 500000);
+  EXPECT_EQ(withAutre.savingsCeilings->ceiling(SavingsProduct::Autre), 500000);
+  EXPECT_EQ(withAutre.savingsCeilings->ceiling(SavingsProduct::LivretA), 2300000);
+  EXPECT_EQ(withAutre.savingsCeilings->refreshedAt, "2026-03-01");
+  // A regulated product cannot lose its ceiling: it falls back to the built-in one.
+  const AppData cleared = setCeiling(withAutre, SavingsProduct::LivretA, std::nullopt);
+  EXPECT_EQ(cleared.savingsCeilings->ceiling(SavingsProduct::LivretA), 2295000);
+  // The same value keeps the very record, so that nothing counts as changed.
+  EXPECT_EQ(setCeiling(withAutre, SavingsProduct::Autre, 500000).savingsCeilings,
+            withAutre.savingsCeilings);
+}
+
+TEST(ApplyRefreshedCeilings, ReplacesTheRegulatedOnesAndDatesThem) {
+  AppData document = defaultDocument("2026-03-15T10:00:00.000Z");
+  document = setCeiling(document, SavingsProduct::CompteSurLivret, 100000);
+  const AppData refreshed =
+      applyRefreshedCeilings(document, {2400000, 1300000, 1100000, 170000, 6200000}, "2026-03-15");
+  EXPECT_EQ(refreshed.savingsCeilings->json,
+            parseJson(R"({"livretA": 2400000, "ldds": 1300000, "lep": 1100000,
+                           "livretJeune": 170000, "pel": 6200000, "compteSurLivret": 100000,
+                           "planEpargneEntreprise": null, "autre": null,
+                           "refreshedAt": "2026-03-15"})"));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../api/client";
 import { Button } from "../../components/Button";
 import { t } from "../../i18n";
-import type { AccountDialogView, AccountFormTexts, AccountTypeName, CreditFormTexts } from "./api";
+import type { AccountDialogView, AccountFormTexts, AccountTypeName, CreditFormTexts, SavingsFormTexts } from "./api";
 
 export interface AccountFormProps {
   view: AccountDialogView;
@@ -177,6 +177,11 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
   const set = <K extends keyof AccountFormTexts>(key: K, value: AccountFormTexts[K]) =>
     setValues((current) => ({ ...current, [key]: value }));
   const type: AccountTypeName = values.accountType;
+  const setSavings = (patch: Partial<SavingsFormTexts>) =>
+    setValues((current) => ({ ...current, savings: { ...current.savings, ...patch } }));
+  // A stored type outside the eight shows as the empty choice.
+  const contractType = view.contractTypes.find((option) => option.value === values.savings.contractType);
+  const ceiling = contractType?.ceiling ?? null;
 
   const onSubmit = async (event: Event) => {
     event.preventDefault();
@@ -218,7 +223,22 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
           ))}
         </select>
       </label>
-      {/* The savings contract type goes here. */}
+      {type === "savings" && (
+        <label class="field">
+          <span class="field-label">{t("accounts.savings.contractType")}</span>
+          <select
+            class="input"
+            value={contractType?.value ?? ""}
+            onChange={(event) => setSavings({ contractType: event.currentTarget.value })}
+          >
+            {view.contractTypes.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+          </select>
+        </label>
+      )}
       <label class="field">
         <span class="field-label">{t("accounts.bank")}</span>
         <select
@@ -240,7 +260,18 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
           onChange={(patch) => setValues((current) => ({ ...current, credit: { ...current.credit, ...patch } }))}
         />
       )}
-      {/* The savings contract number goes here. */}
+      {type === "savings" && (
+        <label class="field">
+          <span class="field-label">{t("accounts.savings.contractNumber")}</span>
+          <input
+            class="input"
+            type="text"
+            autoComplete="off"
+            value={values.savings.contractNumber}
+            onInput={(event) => setSavings({ contractNumber: event.currentTarget.value })}
+          />
+        </label>
+      )}
       {type === "checking" && (
         <label class="field">
           <span class="field-label">{t("accounts.iban")}</span>
@@ -265,7 +296,26 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
           />
         </div>
       )}
-      {/* The savings rate and its read-only ceiling go here. */}
+      {type === "savings" && (
+        <div class="field">
+          <label class="field-label" for="savings-rate">
+            {t("accounts.savings.annualRate")}
+          </label>
+          <FormattedField
+            id="savings-rate"
+            value={values.savings.annualRate}
+            affix={"\u00a0%"}
+            format="formatRateField"
+            onChange={(annualRate) => setSavings({ annualRate })}
+          />
+        </div>
+      )}
+      {type === "savings" && ceiling !== null && (
+        <p class="field savings-ceiling-line" aria-live="polite">
+          <span class="field-label">{t("accounts.savings.ceiling")}</span>
+          <output class="credit-payment-value">{ceiling}</output>
+        </p>
+      )}
       <p class="form-error" role="alert">
         {error ?? ""}
       </p>

@@ -50,6 +50,15 @@ export interface AccountFormTexts {
   initialBalance: string;
   /** The credit fields; read for a credit account only. */
   credit: CreditFormTexts;
+  /** The savings fields; read for a savings account only. */
+  savings: SavingsFormTexts;
+}
+
+/** The savings fields of the account dialog, as typed: a product key or "" for none, the rate without its sign. */
+export interface SavingsFormTexts {
+  contractNumber: string;
+  contractType: string;
+  annualRate: string;
 }
 
 /** The credit fields of the account dialog, as typed. */
@@ -71,6 +80,8 @@ export interface SaveAccountArgs extends Pick<AccountFormTexts, "name" | "bankId
   iban?: string;
   /** The credit fields as typed, read for a credit account (missing: all empty). */
   credit?: Partial<CreditFormTexts>;
+  /** The savings fields as typed, read for a savings account (missing: all empty). */
+  savings?: Partial<SavingsFormTexts>;
 }
 
 export interface AccountDialogView {
@@ -79,6 +90,8 @@ export interface AccountDialogView {
   title: string;
   types: { value: AccountTypeName; label: string }[];
   banks: { id: string; name: string }[];
+  /** The empty choice first, then the eight products; `ceiling` is the "Plafond" line's amount, null for none. */
+  contractTypes: { value: string; label: string; ceiling: string | null }[];
   values: AccountFormTexts;
 }
 

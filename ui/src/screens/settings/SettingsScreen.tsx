@@ -4,6 +4,7 @@ import { t } from "../../i18n";
 import { useLocation } from "../../router";
 import { useView } from "../../useView";
 import { AppearanceCard } from "./AppearanceCard";
+import { SavingsCeilingsCard } from "./SavingsCeilingsCard";
 import { CategoriesCard } from "./categories/CategoriesCard";
 import { StorageCard } from "./StorageCard";
 
@@ -29,7 +30,7 @@ export function SettingsScreen() {
       <div class="card-stack">
         <AppearanceCard initialMode={view.themeMode} />
         <StorageCard view={view} />
-        {/* The savings-ceilings card goes here. */}
+        <SavingsCeilingsCard />
         <CategoriesCard />
       </div>
     </div>

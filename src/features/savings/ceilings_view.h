@@ -1,0 +1,15 @@
+#pragma once
+
+// The settings card of the savings ceilings, as the page draws it.
+
+#include "core/json.h"
+#include "features/savings/savings.h"
+
+namespace calepa {
+
+// {"title", "lead", "products": [{"key", "label", "text"}] (the field texts:
+// formatAmountField of the ceiling, "" without one), "dateLine" ("Actualisé le
+// 15/03/2026." or the built-in values' date), "refreshText", "failedText"}.
+Json ceilingsCardView(const SavingsCeilings& ceilings);
+
+}  // namespace calepa

@@ -1,0 +1,79 @@
+// Views: savingsCeilings. Commands: setCeiling, refreshCeilings.
+
+#include "host/routes_savings.h"
+
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "core/clock.h"
+#include "features/document/document.h"
+#include "features/savings/ceilings_page.h"
+#include "features/savings/ceilings_view.h"
+#include "features/savings/savings.h"
+#include "host/ceilings_fetch.h"
+#include "host/route_helpers.h"
+#include "storage/app_store.h"
+
+namespace calepa {
+namespace {
+
+Json ceilingsCard(std::string_view, RouteContext& context) {
+  const AppSnapshot snapshot = context.store.snapshot();
+  const SavingsCeilings ceilings = snapshot.data->savingsCeilings
+                                       ? *snapshot.data->savingsCeilings
+                                       : normaliseCeilings(Json(JsonObject{}));
+  return ceilingsCardView(ceilings).with("revision", revisionOf(snapshot.revision));
+}
+
+Json setCeilingCommand(const Json& body, RouteContext& context) {
+  const std::optional<SavingsProduct> product =
+      savingsProductFromKey(stringArgument(body, "product"));
+  if (!product) throw BadRequest("product must be one of the eight savings products");
+  return execute(context, SetCeilingCommand{*product, stringArgument(body, "text")});
+}
+
+// Ends the running refresh however the request ends.
+class RefreshTurn {
+ public:
+  explicit RefreshTurn(CeilingsRefresh& refresh) : refresh_(refresh) {}
+  RefreshTurn(const RefreshTurn&) = delete;
+  RefreshTurn& operator=(const RefreshTurn&) = delete;
+  ~RefreshTurn() { refresh_.end(); }
+
+ private:
+  CeilingsRefresh& refresh_;
+};
+
+// Downloads and reads the page, then stores the five ceilings as one command.
+// A failure of any step stores nothing and answers refreshFailed.
+Json refreshCeilingsCommand(const Json&, RouteContext& context) {
+  if (context.ceilingsRefresh == nullptr) {
+    return failure("refreshFailed", "settings.ceilingsFailed");
+  }
+  if (!context.ceilingsRefresh->begin()) {
+    return failure("refreshRunning", "settings.ceilingsFailed");
+  }
+  const RefreshTurn turn(*context.ceilingsRefresh);
+  const CeilingsFetchResult page = context.ceilingsRefresh->fetch();
+  if (!page.body) {
+    std::cerr << "calepa: the ceilings page could not be read: " << page.error << "\n";
+    return failure("refreshFailed", "settings.ceilingsFailed");
+  }
+  const std::optional<RefreshedCeilings> ceilings = parseCeilingsPage(*page.body);
+  if (!ceilings) {
+    std::cerr << "calepa: the ceilings page does not list the five ceilings\n";
+    return failure("refreshFailed", "settings.ceilingsFailed");
+  }
+  return execute(context, ApplyRefreshedCeilingsCommand{*ceilings, todayDate(context.clock)});
+}
+
+}  // namespace
+
+void addSavingsRoutes(RouteTable& table) {
+  table.views.emplace("savingsCeilings", ceilingsCard);
+  table.commands.emplace("setCeiling", setCeilingCommand);
+  table.commands.emplace("refreshCeilings", refreshCeilingsCommand);
+}
+
+}  // namespace calepa

@@ -62,8 +62,8 @@ TEST(AccountScreen, HeaderTabsAndDetailsByKindOfAccount) {
       {"livret",
        "LCL",
        {"operations", "details"},
-       {"Type de compte", "Banque", "IBAN / RIB", "Numéro du contrat", "Type de contrat", "Plafond",
-        "Solde actuel"}},
+       {"Type de compte", "Banque", "IBAN / RIB", "Numéro du contrat", "Type de contrat",
+        "Taux d\u2019intérêt", "Plafond", "Solde actuel"}},
       {"pea", "LCL", {"operations", "details"}, {"Type de compte", "Banque", "Solde actuel"}},
   };
   for (const Case& c : cases) {
@@ -82,7 +82,7 @@ TEST(AccountScreen, HeaderTabsAndDetailsByKindOfAccount) {
 
   const Json livret = accountScreenView(data, "livret", kToday);
   EXPECT_EQ(members(*livret.find("details"), "value"),
-            (std::vector<std::string>{"Épargne", "LCL", "—", "LA-1", "Livret A",
+            (std::vector<std::string>{"Épargne", "LCL", "—", "LA-1", "Livret A", noBreak("2,40 %"),
                                       noBreak("22 950,00 €"), noBreak("510,00 €")}));
   // The current balance counts the operations to come, unlike the header's first figure.
   EXPECT_EQ(livret.find("balances")->find("today")->find("text")->asString(), noBreak("500,00 €"));

@@ -265,7 +265,12 @@ TEST(AccountDialogView, BanksSortedWithOtherLastAndValuesOfTheAccount) {
                                                                 {"installments", Json("")},
                                                                 {"startDate", Json("")},
                                                                 {"insurance", Json("0,00")},
-                                                            })}}));
+                                                            })},
+                                                 {"savings", Json(JsonObject{
+                                                                 {"contractNumber", Json("")},
+                                                                 {"contractType", Json("")},
+                                                                 {"annualRate", Json("")},
+                                                             })}}));
   JsonArray typeLabels;
   for (const Json& type : add.find("types")->asArray()) typeLabels.push_back(*type.find("label"));
   EXPECT_EQ(Json(typeLabels), Json(JsonArray{Json("Compte courant"), Json("Épargne"),

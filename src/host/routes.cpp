@@ -10,6 +10,7 @@
 #include "host/routes_budgets.h"
 #include "host/routes_credits.h"
 #include "host/routes_operations.h"
+#include "host/routes_situation.h"
 #include "storage/app_store.h"
 #include "storage/local_store.h"
 
@@ -124,6 +125,7 @@ RouteTable hostRoutes() {
   addAnalysisRoutes(table);
   addCategoryRoutes(table);
   addBudgetRoutes(table);
+  addSituationRoutes(table);
   return table;
 }
 

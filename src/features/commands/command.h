@@ -20,6 +20,7 @@
 #include "features/document/document.h"
 #include "features/operations/operations_ops.h"
 #include "features/recurring/recurring.h"
+#include "features/situation/household_changes.h"
 
 namespace calepa {
 
@@ -142,6 +143,46 @@ struct DeleteCategoryCommand {
   std::string id;
 };
 
+// ---- The household situation ----
+
+// Creates the income when `id` is empty, else edits it.
+struct SaveIncomeCommand {
+  std::string id;
+  IncomeFormFields fields;
+};
+
+// With the properties' links to it.
+struct DeleteIncomeCommand {
+  std::string id;
+};
+
+// Creates the expense when `id` is empty, else edits it.
+struct SaveExpenseCommand {
+  std::string id;
+  ExpenseFormFields fields;
+};
+
+struct DeleteExpenseCommand {
+  std::string id;
+};
+
+// The wealth class and holder of a current, savings or investment account.
+struct SetAccountWealthCommand {
+  std::string accountId;
+  WealthClass wealthClass = WealthClass::Omitted;
+  std::string holder;
+};
+
+// Creates the property when `id` is empty, else edits it.
+struct SavePropertyCommand {
+  std::string id;
+  PropertyFormFields fields;
+};
+
+struct DeletePropertyCommand {
+  std::string id;
+};
+
 using Command = std::variant<
     SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand, AddOperationCommand,
     UpsertOperationCommand, DeleteOperationsCommand, PointOperationsCommand, MoveOperationsCommand,
@@ -151,7 +192,10 @@ using Command = std::variant<
     DeleteRecurringOperationCommand, SetRecurringOperationActiveCommand, SaveBudgetCommand,
     DeleteBudgetCommand, SetBudgetActiveCommand, AddPlanToMonthCommand,
     // categories
-    NewCategoryCommand, UpsertCategoryCommand, SetCategoryActiveCommand, DeleteCategoryCommand>;
+    NewCategoryCommand, UpsertCategoryCommand, SetCategoryActiveCommand, DeleteCategoryCommand,
+    // the household situation
+    SaveIncomeCommand, DeleteIncomeCommand, SaveExpenseCommand, DeleteExpenseCommand,
+    SetAccountWealthCommand, SavePropertyCommand, DeletePropertyCommand>;
 
 struct CommandOutcome {
   enum class Kind : std::uint8_t {

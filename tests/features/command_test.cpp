@@ -324,27 +324,27 @@ TEST(ApplyCommand, AddPlanToMonthSettlesItsLinesAndWarns) {
 
 AppData situationFixture() {
   AppData data = fixture();
-  data.householdIncomes = normaliseIncomes(
-      Json(JsonArray{Json(JsonObject{{"id", Json("loyer")},
-                                     {"label", Json("Loyer studio")},
-                                     {"monthlyAmount", Json(50000)},
-                                     {"monthsInYear", Json(12)},
-                                     {"role", Json("rent")},
-                                     {"rentCushion", Json(true)}})}),
-      kNow);
-  data.householdExpenses = normaliseExpenses(
-      Json(JsonArray{Json(JsonObject{{"id", Json("eau")},
-                                     {"label", Json("Eau")},
-                                     {"monthlyAmount", Json(4000)},
-                                     {"monthsInYear", Json(12)}})}),
-      kNow);
+  data.householdIncomes =
+      normaliseIncomes(Json(JsonArray{Json(JsonObject{{"id", Json("loyer")},
+                                                      {"label", Json("Loyer studio")},
+                                                      {"monthlyAmount", Json(50000)},
+                                                      {"monthsInYear", Json(12)},
+                                                      {"role", Json("rent")},
+                                                      {"rentCushion", Json(true)}})}),
+                       kNow);
+  data.householdExpenses =
+      normaliseExpenses(Json(JsonArray{Json(JsonObject{{"id", Json("eau")},
+                                                       {"label", Json("Eau")},
+                                                       {"monthlyAmount", Json(4000)},
+                                                       {"monthsInYear", Json(12)}})}),
+                        kNow);
   data.situation = std::make_shared<const Situation>(normaliseSituation(
-      Json(JsonObject{{"properties", Json(JsonArray{Json(JsonObject{
-                                         {"id", Json("studio")},
-                                         {"name", Json("Studio")},
-                                         {"estimate", Json(10000000)},
-                                         {"creditAccountId", Json("pret")},
-                                         {"rentLineId", Json("loyer")}})})}}),
+      Json(JsonObject{
+          {"properties", Json(JsonArray{Json(JsonObject{{"id", Json("studio")},
+                                                        {"name", Json("Studio")},
+                                                        {"estimate", Json(10000000)},
+                                                        {"creditAccountId", Json("pret")},
+                                                        {"rentLineId", Json("loyer")}})})}}),
       kNow));
   return data;
 }

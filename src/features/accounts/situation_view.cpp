@@ -36,7 +36,8 @@ Cents scaledHalfUp(Cents amount, std::int64_t numerator, std::int64_t denominato
   if (__builtin_mul_overflow(amount / denominator, numerator, &whole)) {
     return std::numeric_limits<Cents>::max();
   }
-  const std::int64_t rest = ((amount % denominator) * numerator * 2 + denominator) / (2 * denominator);
+  const std::int64_t rest =
+      ((amount % denominator) * numerator * 2 + denominator) / (2 * denominator);
   return addSaturating(whole, rest);
 }
 
@@ -61,10 +62,10 @@ Json wealthRowJson(const WealthRow& row) {
       {"wealthClass", Json(wealthClassKey(row.wealthClass))},
       {"holder", Json(row.holder)},
       {"balance", Json(formatWholeAmount(row.balance))},
-      {"classLabel", Json(translate("situation.wealth.classOf",
-                                    {{"name", std::string(row.account->name)}}))},
-      {"holderLabel", Json(translate("situation.wealth.holderOf",
-                                     {{"name", std::string(row.account->name)}}))},
+      {"classLabel",
+       Json(translate("situation.wealth.classOf", {{"name", std::string(row.account->name)}}))},
+      {"holderLabel",
+       Json(translate("situation.wealth.holderOf", {{"name", std::string(row.account->name)}}))},
   });
 }
 
@@ -88,8 +89,8 @@ Json incomesJson(const AppData& document) {
   for (const auto& income : document.householdIncomes) {
     const std::string roleKey(incomeRoleKey(income->role));
     const std::string cushion = income->role != IncomeRole::Rent ? translate("operations.none")
-                                : income->rentCushion ? translate("situation.marked")
-                                                      : translate("situation.notMarked");
+                                : income->rentCushion            ? translate("situation.marked")
+                                                                 : translate("situation.notMarked");
     rows.emplace_back(JsonObject{
         {"id", Json(income->id)},
         {"label", Json(income->label)},
@@ -114,11 +115,11 @@ Json expensesJson(const AppData& document) {
   for (const auto& expense : document.householdExpenses) {
     JsonArray details;
     for (const ExpenseDetail& detail : expense->details) {
-      details.emplace_back(JsonObject{{"id", Json(detail.id)},
-                                      {"label", Json(detail.label)},
-                                      {"monthly", Json(formatWholeAmount(detail.monthlyAmount))},
-                                      {"amountField",
-                                       Json(formatWholeAmountField(detail.monthlyAmount))}});
+      details.emplace_back(
+          JsonObject{{"id", Json(detail.id)},
+                     {"label", Json(detail.label)},
+                     {"monthly", Json(formatWholeAmount(detail.monthlyAmount))},
+                     {"amountField", Json(formatWholeAmountField(detail.monthlyAmount))}});
     }
     const Cents monthly = expenseMonthly(*expense);
     rows.emplace_back(JsonObject{
@@ -128,8 +129,8 @@ Json expensesJson(const AppData& document) {
         {"monthsInYear", Json(expense->monthsInYear)},
         {"yearly", Json(formatWholeAmount(yearlyAmount(*expense)))},
         {"inDebtRatio", Json(expense->inDebtRatio)},
-        {"inDebtRatioText", Json(translate(expense->inDebtRatio ? "situation.marked"
-                                                                : "situation.notMarked"))},
+        {"inDebtRatioText",
+         Json(translate(expense->inDebtRatio ? "situation.marked" : "situation.notMarked"))},
         {"amountField", Json(formatWholeAmountField(monthly))},
         {"details", Json(std::move(details))},
     });
@@ -147,7 +148,8 @@ Json propertiesJson(const AppData& document, const WealthSnapshot& snapshot) {
         property->creditAccountId ? creditAccount(document, *property->creditAccountId) : nullptr;
     bool rentKnown = false;
     for (const auto& income : document.householdIncomes) {
-      rentKnown = rentKnown || (income->role == IncomeRole::Rent && income->id == property->rentLineId);
+      rentKnown =
+          rentKnown || (income->role == IncomeRole::Rent && income->id == property->rentLineId);
     }
     rows.emplace_back(JsonObject{
         {"id", Json(property->id)},
@@ -155,9 +157,9 @@ Json propertiesJson(const AppData& document, const WealthSnapshot& snapshot) {
         {"estimate", Json(formatWholeAmount(property->estimate))},
         {"estimateField", Json(formatWholeAmountField(property->estimate))},
         {"holder", Json(property->holder)},
-        {"credit", credit != nullptr ? Json(JsonObject{{"id", Json(credit->id)},
-                                                       {"name", Json(credit->name)}})
-                                     : Json()},
+        {"credit", credit != nullptr
+                       ? Json(JsonObject{{"id", Json(credit->id)}, {"name", Json(credit->name)}})
+                       : Json()},
         {"rentLineId", property->rentLineId ? Json(*property->rentLineId) : Json()},
         {"rentLineStale", Json(property->rentLineId.has_value() && !rentKnown)},
         {"primaryResidence", Json(property->primaryResidence)},
@@ -227,8 +229,7 @@ Json indicatorsJson(const DebtRatio& debt, const LiquidityCushion& cushion) {
            {"total", Json(formatWholeAmount(cushion.total))},
            {"lines",
             Json(JsonArray{
-                noted(line("situation.indicators.cushionExpenses", cushion.expenses),
-                      std::nullopt),
+                noted(line("situation.indicators.cushionExpenses", cushion.expenses), std::nullopt),
                 noted(line("situation.indicators.cushionRents", cushion.rents),
                       cushion.rentMarked
                           ? std::nullopt
@@ -255,8 +256,7 @@ WealthClass defaultWealthClass(const Account& account) {
 
 WealthClass wealthClassOf(const Account& account, const Situation& situation) {
   const AccountWealthEntry* entry = entryOf(account, situation);
-  return entry != nullptr && entry->wealthClass ? *entry->wealthClass
-                                                : defaultWealthClass(account);
+  return entry != nullptr && entry->wealthClass ? *entry->wealthClass : defaultWealthClass(account);
 }
 
 std::string holderOf(const Account& account, const Situation& situation) {
@@ -314,9 +314,10 @@ WealthSnapshot buildWealthSnapshot(const AppData& document, std::string_view tod
         snapshot.outsideNet.push_back(std::move(row));
         break;
       default: {
-        Cents& total = row.wealthClass == WealthClass::Cash            ? snapshot.totals.cash
-                       : row.wealthClass == WealthClass::LifeInsurance ? snapshot.totals.lifeInsurance
-                                                                       : snapshot.totals.investment;
+        Cents& total = row.wealthClass == WealthClass::Cash ? snapshot.totals.cash
+                       : row.wealthClass == WealthClass::LifeInsurance
+                           ? snapshot.totals.lifeInsurance
+                           : snapshot.totals.investment;
         total = addSaturating(total, row.balance);
         snapshot.included.push_back(std::move(row));
       }
@@ -338,8 +339,9 @@ WealthSnapshot buildWealthSnapshot(const AppData& document, std::string_view tod
       snapshot.totals.realEstate = addSaturating(snapshot.totals.realEstate, property->estimate);
     }
   }
-  std::stable_sort(snapshot.properties.begin(), snapshot.properties.end(),
-                   [](const Property* a, const Property* b) { return lessFrench(a->name, b->name); });
+  std::stable_sort(
+      snapshot.properties.begin(), snapshot.properties.end(),
+      [](const Property* a, const Property* b) { return lessFrench(a->name, b->name); });
   std::stable_sort(snapshot.credits.begin(), snapshot.credits.end(),
                    [](const CreditLiability& a, const CreditLiability& b) {
                      return lessFrench(a.account->name, b.account->name);
@@ -481,12 +483,13 @@ Json situationView(const AppData& document, std::string_view today) {
   JsonArray holders;
   for (const HolderTotal& holder : snapshot.holders) {
     holders.emplace_back(JsonObject{
-        {"holder", Json(holder.holder.empty() ? translate("situation.wealth.noHolder")
-                                              : holder.holder)},
+        {"holder",
+         Json(holder.holder.empty() ? translate("situation.wealth.noHolder") : holder.holder)},
         {"amount", Json(formatWholeAmount(holder.amount))}});
   }
   JsonArray suggestions;
-  for (std::string& holder : holderSuggestions(snapshot)) suggestions.emplace_back(std::move(holder));
+  for (std::string& holder : holderSuggestions(snapshot))
+    suggestions.emplace_back(std::move(holder));
   JsonArray creditOptions;
   for (const CreditLiability& credit : snapshot.credits) {
     creditOptions.emplace_back(
@@ -508,25 +511,24 @@ Json situationView(const AppData& document, std::string_view today) {
       {"net", Json(formatWholeAmount(snapshot.net))},
       {"incomes", incomesJson(document)},
       {"expenses", expensesJson(document)},
-      {"wealth",
-       Json(JsonObject{
-           {"hasContent", Json(hasContent)},
-           {"classes", Json(std::move(classes))},
-           {"included", wealthRows(snapshot.included)},
-           {"outsideNet", wealthRows(snapshot.outsideNet)},
-           {"outsideNetTotal", Json(formatWholeAmount(snapshot.outsideNetTotal))},
-           {"omitted", wealthRows(snapshot.omitted)},
-           {"properties", propertiesJson(document, snapshot)},
-           {"allocation", allocationView(snapshot.totals)},
-           {"holders", Json(std::move(holders))},
-           {"credits", creditsJson(snapshot)},
-           {"creditsIncomplete", Json(creditsIncomplete)},
-           {"liabilityMonthly", Json(formatWholeAmount(snapshot.liabilityMonthly))},
-           {"liabilityCapital", Json(formatWholeAmount(snapshot.liabilityCapital))},
-           {"holderSuggestions", Json(std::move(suggestions))},
-           {"creditOptions", Json(std::move(creditOptions))},
-           {"rentOptions", Json(std::move(rentOptions))},
-       })},
+      {"wealth", Json(JsonObject{
+                     {"hasContent", Json(hasContent)},
+                     {"classes", Json(std::move(classes))},
+                     {"included", wealthRows(snapshot.included)},
+                     {"outsideNet", wealthRows(snapshot.outsideNet)},
+                     {"outsideNetTotal", Json(formatWholeAmount(snapshot.outsideNetTotal))},
+                     {"omitted", wealthRows(snapshot.omitted)},
+                     {"properties", propertiesJson(document, snapshot)},
+                     {"allocation", allocationView(snapshot.totals)},
+                     {"holders", Json(std::move(holders))},
+                     {"credits", creditsJson(snapshot)},
+                     {"creditsIncomplete", Json(creditsIncomplete)},
+                     {"liabilityMonthly", Json(formatWholeAmount(snapshot.liabilityMonthly))},
+                     {"liabilityCapital", Json(formatWholeAmount(snapshot.liabilityCapital))},
+                     {"holderSuggestions", Json(std::move(suggestions))},
+                     {"creditOptions", Json(std::move(creditOptions))},
+                     {"rentOptions", Json(std::move(rentOptions))},
+                 })},
       {"indicators", indicatorsJson(debt, cushion)},
   });
 }

@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "features/accounts/account.h"
 #include "features/accounts/accounts_ops.h"
+#include "features/accounts/situation_view.h"
 #include "features/budgets/reconcile.h"
 #include "features/categories/catalogue.h"
 #include "features/categories/category_changes.h"
@@ -16,7 +17,6 @@
 #include "features/document/record_fields.h"
 #include "features/operations/operation.h"
 #include "features/operations/operations_list.h"
-#include "features/accounts/situation_view.h"
 #include "features/situation/household_changes.h"
 
 namespace calepa {

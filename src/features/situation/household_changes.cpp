@@ -12,10 +12,11 @@ namespace calepa {
 namespace {
 
 constexpr std::array<std::string_view, 8> kIncomeOrder = {
-    "id", "label", "monthlyAmount", "monthsInYear", "role", "rentCushion", "createdAt", "updatedAt"};
+    "id",   "label",       "monthlyAmount", "monthsInYear",
+    "role", "rentCushion", "createdAt",     "updatedAt"};
 constexpr std::array<std::string_view, 8> kExpenseOrder = {
-    "id",      "label",     "monthlyAmount", "monthsInYear", "inDebtRatio",
-    "details", "createdAt", "updatedAt"};
+    "id",          "label",   "monthlyAmount", "monthsInYear",
+    "inDebtRatio", "details", "createdAt",     "updatedAt"};
 constexpr std::array<std::string_view, 9> kPropertyOrder = {
     "id",         "name",      "estimate", "holder", "primaryResidence", "creditAccountId",
     "rentLineId", "createdAt", "updatedAt"};
@@ -96,16 +97,13 @@ RecordList<T> without(const RecordList<T>& list, std::string_view id) {
   return next;
 }
 
-Situation situationWith(const Situation& situation, JsonArray accountWealth,
-                        JsonArray properties) {
+Situation situationWith(const Situation& situation, JsonArray accountWealth, JsonArray properties) {
   return Situation::fromJson(situation.json.with("accountWealth", Json(std::move(accountWealth)))
                                  .with("properties", Json(std::move(properties))));
 }
 
 JsonArray wealthJson(const Situation& situation) { return recordsToJson(situation.accountWealth); }
-JsonArray propertiesJson(const Situation& situation) {
-  return recordsToJson(situation.properties);
-}
+JsonArray propertiesJson(const Situation& situation) { return recordsToJson(situation.properties); }
 
 Json propertyMembers(Json json, const PropertyValues& values) {
   const auto set = [&](std::string_view name, Json value) {
@@ -131,7 +129,8 @@ Json propertyMembers(Json json, const PropertyValues& values) {
 Cents expenseMonthly(const HouseholdExpense& expense) {
   if (expense.details.empty()) return expense.monthlyAmount;
   Cents sum = 0;
-  for (const ExpenseDetail& detail : expense.details) sum = addSaturating(sum, detail.monthlyAmount);
+  for (const ExpenseDetail& detail : expense.details)
+    sum = addSaturating(sum, detail.monthlyAmount);
   return sum;
 }
 

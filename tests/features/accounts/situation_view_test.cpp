@@ -65,8 +65,8 @@ struct Household {
 AppData documentOf(const Household& household) {
   testing::DocumentParts parts;
   parts.accounts = household.accounts;
-  parts.situation = Json(JsonObject{{"accountWealth", Json(JsonArray{})},
-                                    {"properties", Json(household.properties)}});
+  parts.situation = Json(
+      JsonObject{{"accountWealth", Json(JsonArray{})}, {"properties", Json(household.properties)}});
   AppData data = testing::document(parts);
   data.householdIncomes = normaliseIncomes(Json(household.incomes), testing::kNow);
   data.householdExpenses = normaliseExpenses(Json(household.expenses), testing::kNow);
@@ -87,48 +87,188 @@ TEST(HouseholdIndicatorsTest, DebtRatioAndCushionOfEachHousehold) {
     Cents residenceCredit;
     ResidenceCredit residence;
   } cases[] = {
-      {"nothing: the ratio cannot be computed", {}, 0, 0, 0, 0, false, std::nullopt, 0, 0, false,
-       0, ResidenceCredit::None},
+      {"nothing: the ratio cannot be computed",
+       {},
+       0,
+       0,
+       0,
+       0,
+       false,
+       std::nullopt,
+       0,
+       0,
+       false,
+       0,
+       ResidenceCredit::None},
       {"a salary, a loan and a marked expense give 40,0 %",
        {{runningLoan()}, {income("s", "salary", 300000)}, {expense("e", 20000, 12, true)}, {}},
-       1200000, 240000, 3600000, 0, false, "40,0\u00a0%", 120000, 0, false, 0,
+       1200000,
+       240000,
+       3600000,
+       0,
+       false,
+       "40,0\u00a0%",
+       120000,
+       0,
+       false,
+       0,
        ResidenceCredit::None},
       {"a rent counts for 90 %",
        {{}, {income("r", "rent", 100000)}, {}, {}},
-       0, 0, 0, 1080000, false, "0,0\u00a0%", 0, 0, false, 0, ResidenceCredit::None},
+       0,
+       0,
+       0,
+       1080000,
+       false,
+       "0,0\u00a0%",
+       0,
+       0,
+       false,
+       0,
+       ResidenceCredit::None},
       {"90 % of 3333 cents is 3000 cents",
        {{}, {income("r", "rent", 3333, 1)}, {}, {}},
-       0, 0, 0, 3000, false, "0,0\u00a0%", 0, 0, false, 0, ResidenceCredit::None},
+       0,
+       0,
+       0,
+       3000,
+       false,
+       "0,0\u00a0%",
+       0,
+       0,
+       false,
+       0,
+       ResidenceCredit::None},
       {"an other income changes neither indicator",
        {{}, {income("o", "other", 500000)}, {}, {}},
-       0, 0, 0, 0, false, std::nullopt, 0, 0, false, 0, ResidenceCredit::None},
+       0,
+       0,
+       0,
+       0,
+       false,
+       std::nullopt,
+       0,
+       0,
+       false,
+       0,
+       ResidenceCredit::None},
       {"six months of expenses counted ten months a year",
        {{}, {}, {expense("e", 60000, 10)}, {}},
-       0, 0, 0, 0, false, std::nullopt, 300000, 0, false, 0, ResidenceCredit::None},
+       0,
+       0,
+       0,
+       0,
+       false,
+       std::nullopt,
+       300000,
+       0,
+       false,
+       0,
+       ResidenceCredit::None},
       {"half of 100001 cents rounds up",
        {{}, {}, {expense("e", 100001, 1)}, {}},
-       0, 0, 0, 0, false, std::nullopt, 50001, 0, false, 0, ResidenceCredit::None},
+       0,
+       0,
+       0,
+       0,
+       false,
+       std::nullopt,
+       50001,
+       0,
+       false,
+       0,
+       ResidenceCredit::None},
       {"a marked rent counts six monthly amounts whatever its months",
        {{}, {income("r", "rent", 80000, 10, true), income("u", "rent", 50000)}, {}, {}},
-       0, 0, 0, 1260000, false, "0,0\u00a0%", 0, 480000, true, 0, ResidenceCredit::None},
+       0,
+       0,
+       0,
+       1260000,
+       false,
+       "0,0\u00a0%",
+       0,
+       480000,
+       true,
+       0,
+       ResidenceCredit::None},
       {"an ended loan still counts; an incomplete one is left out with a note",
        {{endedLoan(), incompleteLoan()}, {income("s", "salary", 200000)}, {}, {}},
-       1200000, 0, 2400000, 0, true, "50,0\u00a0%", 0, 0, false, 0, ResidenceCredit::None},
+       1200000,
+       0,
+       2400000,
+       0,
+       true,
+       "50,0\u00a0%",
+       0,
+       0,
+       false,
+       0,
+       ResidenceCredit::None},
       {"the primary residence's loan: six installments",
        {{runningLoan()}, {}, {}, {property("p", "Maison", 30000000, true, "loan")}},
-       1200000, 0, 0, 0, false, std::nullopt, 0, 0, false, 600000, ResidenceCredit::Counted},
+       1200000,
+       0,
+       0,
+       0,
+       false,
+       std::nullopt,
+       0,
+       0,
+       false,
+       600000,
+       ResidenceCredit::Counted},
       {"a primary residence without a loan",
        {{runningLoan()}, {}, {}, {property("p", "Maison", 30000000, true)}},
-       1200000, 0, 0, 0, false, std::nullopt, 0, 0, false, 0, ResidenceCredit::NoCredit},
+       1200000,
+       0,
+       0,
+       0,
+       false,
+       std::nullopt,
+       0,
+       0,
+       false,
+       0,
+       ResidenceCredit::NoCredit},
       {"a primary residence linked to an incomplete loan",
        {{incompleteLoan()}, {}, {}, {property("p", "Maison", 1, true, "broken")}},
-       0, 0, 0, 0, true, std::nullopt, 0, 0, false, 0, ResidenceCredit::NoCredit},
+       0,
+       0,
+       0,
+       0,
+       true,
+       std::nullopt,
+       0,
+       0,
+       false,
+       0,
+       ResidenceCredit::NoCredit},
       {"a primary residence linked to an account that is not a loan",
        {{account("cur", "Courant", "checking")}, {}, {}, {property("p", "Maison", 1, true, "cur")}},
-       0, 0, 0, 0, false, std::nullopt, 0, 0, false, 0, ResidenceCredit::NoCredit},
+       0,
+       0,
+       0,
+       0,
+       false,
+       std::nullopt,
+       0,
+       0,
+       false,
+       0,
+       ResidenceCredit::NoCredit},
       {"a property that is not the primary residence counts for nothing",
        {{runningLoan()}, {}, {}, {property("p", "Studio", 1, false, "loan")}},
-       1200000, 0, 0, 0, false, std::nullopt, 0, 0, false, 0, ResidenceCredit::None},
+       1200000,
+       0,
+       0,
+       0,
+       false,
+       std::nullopt,
+       0,
+       0,
+       false,
+       0,
+       ResidenceCredit::None},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
@@ -165,25 +305,28 @@ TEST(HouseholdIndicatorsTest, RatiosAndSharesHaveOneDecimal) {
 TEST(WealthSnapshotTest, ClassesHoldersLiabilitiesAndNetWorth) {
   Household household;
   household.accounts = {
-      account("cur", "Compte courant", "checking", 150000),     // omitted by default
-      account("liv", "Livret A", "savings", 1000000),           // cash by default
-      account("av", "Assurance vie", "investment", 2000000),    // set to life insurance
-      account("pea", "PEA", "investment", 500000),              // outside the net worth
-      account("liv2", "livret jeune", "savings", 200000),       // holder "anne"
-      runningLoan(), endedLoan(), incompleteLoan()};
+      account("cur", "Compte courant", "checking", 150000),   // omitted by default
+      account("liv", "Livret A", "savings", 1000000),         // cash by default
+      account("av", "Assurance vie", "investment", 2000000),  // set to life insurance
+      account("pea", "PEA", "investment", 500000),            // outside the net worth
+      account("liv2", "livret jeune", "savings", 200000),     // holder "anne"
+      runningLoan(),
+      endedLoan(),
+      incompleteLoan()};
   household.properties = {property("m", "Maison", 30000000, true, "loan", "Commun")};
   AppData document = documentOf(household);
   Situation situation = *document.situation;
-  situation = setAccountWealth(situation, "av", WealthClass::Investment,
-                               WealthClass::LifeInsurance, " Anne ");
-  situation = setAccountWealth(situation, "pea", WealthClass::Investment, WealthClass::OutsideNet, "");
+  situation = setAccountWealth(situation, "av", WealthClass::Investment, WealthClass::LifeInsurance,
+                               " Anne ");
+  situation =
+      setAccountWealth(situation, "pea", WealthClass::Investment, WealthClass::OutsideNet, "");
   situation = setAccountWealth(situation, "liv", WealthClass::Cash, WealthClass::Cash, "Anne");
   situation = setAccountWealth(situation, "liv2", WealthClass::Cash, WealthClass::Cash, "anne");
   document.situation = std::make_shared<const Situation>(situation);
   // An operation dated after today is not part of the balance.
-  document.operations = recordsFromJson<Operation>(
-      JsonArray{operation("o1", "liv", "2025-03-01", "income", 5000),
-                operation("o2", "liv", "2025-04-01", "income", 999900)});
+  document.operations =
+      recordsFromJson<Operation>(JsonArray{operation("o1", "liv", "2025-03-01", "income", 5000),
+                                           operation("o2", "liv", "2025-04-01", "income", 999900)});
 
   const WealthSnapshot snapshot = buildWealthSnapshot(document, kToday);
   ASSERT_EQ(snapshot.omitted.size(), 1u);

@@ -16,12 +16,12 @@ TEST(PercentsInTenthsTest, AddsUpToAThousandGivingTheMissingTenthsToTheLargestFr
     std::vector<Cents> amounts;
     std::vector<int> tenths;
   } cases[] = {
-      {{1, 1, 1}, {334, 333, 333}},           // equal fractions: the earlier first
-      {{5}, {1000}},                          // a single amount
-      {{1, 2}, {333, 667}},                   // 333.3 and 666.7
+      {{1, 1, 1}, {334, 333, 333}},  // equal fractions: the earlier first
+      {{5}, {1000}},                 // a single amount
+      {{1, 2}, {333, 667}},          // 333.3 and 666.7
       {{1, 1, 1, 1, 1, 1, 1}, {143, 143, 143, 143, 143, 143, 142}},
-      {{999999, 1}, {1000, 0}},               // a tiny share may round to 0
-      {{2, 1, 2, 1}, {333, 167, 333, 167}},   // 333.3, 166.7, 333.3, 166.7
+      {{999999, 1}, {1000, 0}},              // a tiny share may round to 0
+      {{2, 1, 2, 1}, {333, 167, 333, 167}},  // 333.3, 166.7, 333.3, 166.7
   };
   for (const auto& each : cases) {
     const std::vector<int> tenths = percentsInTenths(each.amounts);
@@ -78,9 +78,8 @@ TEST(RingSlicePathTest, DrawsTheOuterArcALineInAndTheInnerArcBack) {
 }
 
 TEST(AllocationSlicesTest, ASingleClassIsAFullRingLabelledAtTheTop) {
-  const std::vector<AllocationSlice> slices =
-      allocationSlices({.realEstate = 0, .lifeInsurance = 0, .cash = 500, .investment = -200,
-                        .gross = 300});
+  const std::vector<AllocationSlice> slices = allocationSlices(
+      {.realEstate = 0, .lifeInsurance = 0, .cash = 500, .investment = -200, .gross = 300});
   ASSERT_EQ(slices.size(), 1u);
   EXPECT_EQ(slices[0].key, "cash");
   EXPECT_TRUE(slices[0].fullRing);
@@ -115,8 +114,9 @@ TEST(AllocationSlicesTest, FollowsTheClassOrderAndLabelsNarrowSlicesOutside) {
     const double middle = (slice->startAngle + slice->endAngle) / 2;
     EXPECT_NEAR(slice->leaderStart->x, 180.0 + 110.0 * std::sin(middle), 0.01);
     // And stops 16 units before the label.
-    EXPECT_NEAR(std::hypot(slice->label.x - slice->leaderEnd->x, slice->label.y - slice->leaderEnd->y),
-                16.0, 0.02);
+    EXPECT_NEAR(
+        std::hypot(slice->label.x - slice->leaderEnd->x, slice->label.y - slice->leaderEnd->y),
+        16.0, 0.02);
   }
   const double gap = std::abs(angleOf(slices[1].label) - angleOf(slices[2].label));
   EXPECT_GE(std::min(gap, 2 * kPi - gap), 0.34 - 0.001);

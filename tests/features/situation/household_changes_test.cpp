@@ -83,12 +83,15 @@ TEST(ExpenseChangesTest, EditedDetailsKeepTheirIdsAndNewOnesGetOne) {
   EXPECT_EQ(expenseMonthly(created), 10000);
   EXPECT_EQ(created.monthlyAmount, 10000);
   const std::string gas = created.details[1].id;
-  const HouseholdExpense edited = editExpense(
-      created,
-      *checkExpenseForm(
-           {"Maison", "", "12", true, {{gas, "Gaz", "70"}, {"", "Internet", "30"}, {"x", "T", "1"}}})
-           .values,
-      changes.context);
+  const HouseholdExpense edited =
+      editExpense(created,
+                  *checkExpenseForm({"Maison",
+                                     "",
+                                     "12",
+                                     true,
+                                     {{gas, "Gaz", "70"}, {"", "Internet", "30"}, {"x", "T", "1"}}})
+                       .values,
+                  changes.context);
   ASSERT_EQ(edited.details.size(), 3u);
   EXPECT_EQ(edited.details[0].id, gas);
   EXPECT_NE(edited.details[1].id, "");
@@ -101,12 +104,17 @@ TEST(ExpenseChangesTest, EditedDetailsKeepTheirIdsAndNewOnesGetOne) {
 TEST(LineTotalsTest, SumsMonthlyAndYearlyAmounts) {
   RecordList<HouseholdExpense> expenses = normaliseExpenses(
       Json(JsonArray{
-          Json(JsonObject{{"id", Json("a")}, {"label", Json("A")}, {"monthlyAmount", Json(60000)},
+          Json(JsonObject{{"id", Json("a")},
+                          {"label", Json("A")},
+                          {"monthlyAmount", Json(60000)},
                           {"monthsInYear", Json(10)}}),
-          Json(JsonObject{{"id", Json("b")}, {"label", Json("B")}, {"monthlyAmount", Json(1)},
-                          {"details", Json(JsonArray{Json(JsonObject{{"id", Json("d")},
-                                                                     {"label", Json("D")},
-                                                                     {"monthlyAmount", Json(500)}})})}}),
+          Json(JsonObject{
+              {"id", Json("b")},
+              {"label", Json("B")},
+              {"monthlyAmount", Json(1)},
+              {"details",
+               Json(JsonArray{Json(JsonObject{
+                   {"id", Json("d")}, {"label", Json("D")}, {"monthlyAmount", Json(500)}})})}}),
       }),
       "2025-01-01T00:00:00.000Z");
   EXPECT_EQ(lineTotals(expenses), (LineTotals{60500, 606000}));
@@ -114,16 +122,18 @@ TEST(LineTotalsTest, SumsMonthlyAndYearlyAmounts) {
 
 TEST(SituationChangesTest, DeletingARentIncomeRemovesThePropertyLinks) {
   AppData document;
-  document.householdIncomes = normaliseIncomes(
-      Json(JsonArray{Json(JsonObject{{"id", Json("r")}, {"label", Json("Loyer")},
-                                     {"monthlyAmount", Json(1)}, {"role", Json("rent")}})}),
-      "now");
+  document.householdIncomes =
+      normaliseIncomes(Json(JsonArray{Json(JsonObject{{"id", Json("r")},
+                                                      {"label", Json("Loyer")},
+                                                      {"monthlyAmount", Json(1)},
+                                                      {"role", Json("rent")}})}),
+                       "now");
   document.situation = std::make_shared<const Situation>(normaliseSituation(
-      Json(JsonObject{{"properties",
-                       Json(JsonArray{Json(JsonObject{{"id", Json("p")},
-                                                      {"name", Json("Studio")},
-                                                      {"estimate", Json(1)},
-                                                      {"rentLineId", Json("r")}})})}}),
+      Json(
+          JsonObject{{"properties", Json(JsonArray{Json(JsonObject{{"id", Json("p")},
+                                                                   {"name", Json("Studio")},
+                                                                   {"estimate", Json(1)},
+                                                                   {"rentLineId", Json("r")}})})}}),
       "now"));
   const AppData next = deleteIncome(document, "r");
   EXPECT_TRUE(next.householdIncomes.empty());
@@ -144,7 +154,8 @@ TEST(SituationChangesTest, AccountWealthEntriesExistOnlyForChoicesOtherThanTheDe
       {WealthClass::Cash, WealthClass::Cash, " Anne ", true, std::nullopt, "Anne"},
   };
   for (const auto& each : cases) {
-    const Situation next = setAccountWealth(empty, "a", each.defaultClass, each.chosen, each.holder);
+    const Situation next =
+        setAccountWealth(empty, "a", each.defaultClass, each.chosen, each.holder);
     ASSERT_EQ(next.accountWealth.size(), each.entry ? 1u : 0u);
     if (!each.entry) continue;
     EXPECT_EQ(next.accountWealth[0]->accountId, "a");
@@ -153,8 +164,8 @@ TEST(SituationChangesTest, AccountWealthEntriesExistOnlyForChoicesOtherThanTheDe
   }
   // Back to the default with no holder removes the entry.
   const Situation cash = setAccountWealth(empty, "a", WealthClass::Omitted, WealthClass::Cash, "");
-  EXPECT_TRUE(
-      setAccountWealth(cash, "a", WealthClass::Omitted, WealthClass::Omitted, "").accountWealth.empty());
+  EXPECT_TRUE(setAccountWealth(cash, "a", WealthClass::Omitted, WealthClass::Omitted, "")
+                  .accountWealth.empty());
 }
 
 TEST(PropertyFormTest, NameThenEstimateRequiredValidAndNotNegative) {

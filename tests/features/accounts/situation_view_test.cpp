@@ -50,7 +50,7 @@ Json property(std::string_view id, std::string_view name, Cents estimate, bool p
 Json runningLoan(std::string_view id = "loan") {
   return loan(id, "Prêt maison", 12000000, 0, 120, "2020-01-01");
 }
-// Repaid long ago: 1 200 € at 0 % over 12 months from 2010.
+// Repaid long ago: 1 200 € at 0 % over 12 months from 2010, 100 € a month.
 Json endedLoan() { return loan("old", "Prêt auto", 120000, 0, 12, "2010-01-01"); }
 // Terms missing their installments.
 Json incompleteLoan() {
@@ -193,12 +193,12 @@ TEST(HouseholdIndicatorsTest, DebtRatioAndCushionOfEachHousehold) {
        ResidenceCredit::None},
       {"an ended loan still counts; an incomplete one is left out with a note",
        {{endedLoan(), incompleteLoan()}, {income("s", "salary", 200000)}, {}, {}},
-       1200000,
+       120000,
        0,
        2400000,
        0,
        true,
-       "50,0\u00a0%",
+       "5,0\u00a0%",
        0,
        0,
        false,
@@ -356,7 +356,7 @@ TEST(WealthSnapshotTest, ClassesHoldersLiabilitiesAndNetWorth) {
   EXPECT_EQ(house.remainingCapital, 12000000 - 62 * 100000);  // 62 installments paid
   EXPECT_EQ(house.endDate, "2030-01-01");
   EXPECT_EQ(house.remainingMonths, 58);
-  EXPECT_EQ(snapshot.liabilityMonthly, 200000);
+  EXPECT_EQ(snapshot.liabilityMonthly, 110000);
   EXPECT_EQ(snapshot.liabilityCapital, 5800000);
   EXPECT_EQ(snapshot.net, 33205000 - 5800000);
   EXPECT_EQ(holderSuggestions(snapshot), (std::vector<std::string>{"Commun", "Anne", "anne"}));

@@ -11,6 +11,7 @@
 #include "host/routes_credits.h"
 #include "host/routes_operations.h"
 #include "host/routes_savings.h"
+#include "host/routes_situation.h"
 #include "storage/app_store.h"
 #include "storage/local_store.h"
 
@@ -126,6 +127,7 @@ RouteTable hostRoutes() {
   addCategoryRoutes(table);
   addBudgetRoutes(table);
   addSavingsRoutes(table);
+  addSituationRoutes(table);
   return table;
 }
 

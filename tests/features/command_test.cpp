@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "features/budgets/reconcile.h"
+#include "features/situation/household.h"
 #include "operations_fixture.h"
 
 namespace calepa {
@@ -317,6 +318,114 @@ TEST(ApplyCommand, AddPlanToMonthSettlesItsLinesAndWarns) {
       AddPlanToMonthCommand{"courant", "2025-04"}, changes.context);
   EXPECT_EQ(switchedOff.kind, Kind::Unchanged);
   EXPECT_TRUE(switchedOff.warning.has_value());
+}
+
+// ---- The household situation ----
+
+AppData situationFixture() {
+  AppData data = fixture();
+  data.householdIncomes =
+      normaliseIncomes(Json(JsonArray{Json(JsonObject{{"id", Json("loyer")},
+                                                      {"label", Json("Loyer studio")},
+                                                      {"monthlyAmount", Json(50000)},
+                                                      {"monthsInYear", Json(12)},
+                                                      {"role", Json("rent")},
+                                                      {"rentCushion", Json(true)}})}),
+                       kNow);
+  data.householdExpenses =
+      normaliseExpenses(Json(JsonArray{Json(JsonObject{{"id", Json("eau")},
+                                                       {"label", Json("Eau")},
+                                                       {"monthlyAmount", Json(4000)},
+                                                       {"monthsInYear", Json(12)}})}),
+                        kNow);
+  data.situation = std::make_shared<const Situation>(normaliseSituation(
+      Json(JsonObject{
+          {"properties", Json(JsonArray{Json(JsonObject{{"id", Json("studio")},
+                                                        {"name", Json("Studio")},
+                                                        {"estimate", Json(10000000)},
+                                                        {"creditAccountId", Json("pret")},
+                                                        {"rentLineId", Json("loyer")}})})}}),
+      kNow));
+  return data;
+}
+
+TEST(ApplyCommand, SituationChangesRefusalsAndNoOps) {
+  const IncomeFormFields salary{"Salaire", "2 500", "12", IncomeRole::Salary, false};
+  const ExpenseFormFields water{"Eau", "40", "12", false, {}};
+  const PropertyFormFields studio{"Studio", "100000", "", "pret", "loyer", false};
+  const struct {
+    const char* name;
+    Command command;
+    Kind kind;
+    std::string detail;  // the label, the refused text key, or the invalid message
+  } cases[] = {
+      {"new income", SaveIncomeCommand{"", salary}, Kind::Changed, "ajout du revenu Salaire"},
+      {"income counted 13 months", SaveIncomeCommand{"", {"Salaire", "2500", "13"}}, Kind::Refused,
+       "situation.monthsInvalid"},
+      {"edited income", SaveIncomeCommand{"loyer", {"Loyer", "500", "12", IncomeRole::Rent, true}},
+       Kind::Changed, "modification du revenu Loyer"},
+      {"income saved as it stands",
+       SaveIncomeCommand{"loyer", {"Loyer studio", "500", "12", IncomeRole::Rent, true}},
+       Kind::Unchanged, ""},
+      {"edit of a missing income", SaveIncomeCommand{"nope", salary}, Kind::Invalid,
+       "no income has this id"},
+      {"deleted income", DeleteIncomeCommand{"loyer"}, Kind::Changed,
+       "suppression du revenu Loyer studio"},
+      {"deletion of a missing income", DeleteIncomeCommand{"nope"}, Kind::Unchanged, ""},
+      {"new expense", SaveExpenseCommand{"", {"Maison", "", "12", true, {{"", "Gaz", "60"}}}},
+       Kind::Changed, "ajout de la dépense Maison"},
+      {"expense saved as it stands", SaveExpenseCommand{"eau", water}, Kind::Unchanged, ""},
+      {"expense without an amount", SaveExpenseCommand{"eau", {"Eau", "", "12", false, {}}}, Kind::Refused,
+       "errors.invalidAmount"},
+      {"deleted expense", DeleteExpenseCommand{"eau"}, Kind::Changed,
+       "suppression de la dépense Eau"},
+      {"class of an account", SetAccountWealthCommand{"courant", WealthClass::Cash, ""},
+       Kind::Changed, "classement du compte Courant dans la situation"},
+      {"default class, no holder", SetAccountWealthCommand{"livret", WealthClass::Cash, " "},
+       Kind::Unchanged, ""},
+      {"class of a loan", SetAccountWealthCommand{"pret", WealthClass::Cash, ""}, Kind::Invalid,
+       "no current, savings or investment account has this id"},
+      {"new property", SavePropertyCommand{"", {"Maison", "0", "Commun", "", "", true}},
+       Kind::Changed, "ajout du bien Maison"},
+      {"property saved as it stands", SavePropertyCommand{"studio", studio}, Kind::Unchanged, ""},
+      {"property without estimate", SavePropertyCommand{"", {"Maison", "", "", "", "", false}},
+       Kind::Refused, "situation.wealth.estimateRequired"},
+      {"property linked to an account that is no loan",
+       SavePropertyCommand{"", {"Maison", "1", "", "livret", "", false}}, Kind::Invalid,
+       "no credit account has this id"},
+      {"deleted property", DeletePropertyCommand{"studio"}, Kind::Changed,
+       "suppression du bien Studio"},
+  };
+  const AppData data = situationFixture();
+  for (const auto& c : cases) {
+    Changes changes;
+    const CommandOutcome outcome = applyCommand(data, c.command, changes.context);
+    ASSERT_EQ(outcome.kind, c.kind) << c.name;
+    if (c.kind == Kind::Changed) {
+      EXPECT_EQ(outcome.label, c.detail) << c.name;
+    } else if (c.kind == Kind::Refused) {
+      EXPECT_EQ(outcome.textKey, c.detail) << c.name;
+    } else if (c.kind == Kind::Invalid) {
+      EXPECT_EQ(outcome.message, c.detail) << c.name;
+    } else {
+      EXPECT_EQ(outcome.document, nullptr) << c.name;
+    }
+  }
+}
+
+TEST(ApplyCommand, DeletingTheLoanAndTheRentClearsThePropertyLinks) {
+  const AppData data = situationFixture();
+  Changes changes;
+  const CommandOutcome withoutLoan =
+      applyCommand(data, DeleteAccountCommand{"pret"}, changes.context);
+  ASSERT_TRUE(withoutLoan.changed());
+  const Property& afterLoan = *withoutLoan.document->situation->properties[0];
+  EXPECT_FALSE(afterLoan.creditAccountId.has_value());
+  EXPECT_EQ(afterLoan.rentLineId, "loyer");
+  const CommandOutcome withoutRent =
+      applyCommand(*withoutLoan.document, DeleteIncomeCommand{"loyer"}, changes.context);
+  ASSERT_TRUE(withoutRent.changed());
+  EXPECT_FALSE(withoutRent.document->situation->properties[0]->rentLineId.has_value());
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ constexpr GoldenView kGoldenViews[] = {
     {"recurringDialog-edit", "recurringDialog", "accountId=acc-courant&id=rec-epargne"},
     {"budgetDialog-add", "budgetDialog", "accountId=acc-courant&id="},
     {"budgetDialog-edit", "budgetDialog", "accountId=acc-courant&id=bud-courses"},
+    {"situation", "situation", ""},
+    {"formatWholeAmountField", "formatWholeAmountField", "text=1234%2C5"},
+    {"formatWholeAmountField-not-an-amount", "formatWholeAmountField", "text=douze"},
+    {"expenseDetailSum", "expenseDetailSum", "amounts=400%0A100%2C50%0Aabc%0A0"},
 };
 
 fs::path goldenFile(std::string_view name) {

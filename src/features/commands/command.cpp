@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "features/accounts/account.h"
 #include "features/accounts/accounts_ops.h"
+#include "features/accounts/situation_view.h"
 #include "features/budgets/reconcile.h"
 #include "features/categories/catalogue.h"
 #include "features/categories/category_changes.h"
@@ -16,6 +17,7 @@
 #include "features/document/record_fields.h"
 #include "features/operations/operation.h"
 #include "features/operations/operations_list.h"
+#include "features/situation/household_changes.h"
 
 namespace calepa {
 namespace {
@@ -66,6 +68,16 @@ constexpr HistoryText kHistoryTexts[] = {
     {"addPlan", "ajout des opérations récurrentes et budgets au mois {ofMonth}"},
     {"setCeiling", "modification du plafond {product}"},
     {"refreshCeilings", "actualisation des plafonds d\u2019épargne"},
+    {"addIncome", "ajout du revenu {label}"},
+    {"editIncome", "modification du revenu {label}"},
+    {"deleteIncome", "suppression du revenu {label}"},
+    {"addExpense", "ajout de la dépense {label}"},
+    {"editExpense", "modification de la dépense {label}"},
+    {"deleteExpense", "suppression de la dépense {label}"},
+    {"accountWealth", "classement du compte {name} dans la situation"},
+    {"addProperty", "ajout du bien {name}"},
+    {"editProperty", "modification du bien {name}"},
+    {"deleteProperty", "suppression du bien {name}"},
 };
 
 std::string historyText(std::string_view key, const TextParams& params = {}) {
@@ -494,6 +506,125 @@ Draft apply(const AppData& document, const ApplyRefreshedCeilingsCommand& comman
   }
   return outcomeOf(document, applyRefreshedCeilings(document, command.ceilings, command.today),
                    historyText("refreshCeilings"));
+}
+
+// ---- The household situation ----
+
+AppData withSituation(const AppData& document, Situation situation) {
+  AppData next = document;
+  next.situation = std::make_shared<const Situation>(std::move(situation));
+  return next;
+}
+
+const Situation& situationOf(const AppData& document) {
+  static const Situation empty = emptySituation();
+  return document.situation ? *document.situation : empty;
+}
+
+Draft apply(const AppData& document, const SaveIncomeCommand& command,
+            const ChangeContext& context) {
+  const HouseholdIncome* stored = nullptr;
+  if (!command.id.empty()) {
+    stored = findIncome(document, command.id);
+    if (stored == nullptr) return invalid("no income has this id");
+  }
+  const IncomeFormResult checked = checkIncomeForm(command.fields);
+  if (!checked.ok()) return formRefused(checked.errorKey);
+  if (stored == nullptr) {
+    const HouseholdIncome created = newIncome(*checked.values, context);
+    return outcomeOf(document, saveIncome(document, created),
+                     historyText("addIncome", {{"label", created.label}}), created.id);
+  }
+  const HouseholdIncome edited = editIncome(*stored, *checked.values, context);
+  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
+  return outcomeOf(document, saveIncome(document, edited),
+                   historyText("editIncome", {{"label", edited.label}}), command.id);
+}
+
+Draft apply(const AppData& document, const DeleteIncomeCommand& command,
+            const ChangeContext& /*context*/) {
+  const HouseholdIncome* stored = findIncome(document, command.id);
+  if (stored == nullptr) return unchanged();
+  return outcomeOf(document, deleteIncome(document, command.id),
+                   historyText("deleteIncome", {{"label", stored->label}}));
+}
+
+Draft apply(const AppData& document, const SaveExpenseCommand& command,
+            const ChangeContext& context) {
+  const HouseholdExpense* stored = nullptr;
+  if (!command.id.empty()) {
+    stored = findExpense(document, command.id);
+    if (stored == nullptr) return invalid("no expense has this id");
+  }
+  const ExpenseFormResult checked = checkExpenseForm(command.fields);
+  if (!checked.ok()) return formRefused(checked.errorKey);
+  if (stored == nullptr) {
+    const HouseholdExpense created = newExpense(*checked.values, context);
+    return outcomeOf(document, saveExpense(document, created),
+                     historyText("addExpense", {{"label", created.label}}), created.id);
+  }
+  const HouseholdExpense edited = editExpense(*stored, *checked.values, context);
+  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
+  return outcomeOf(document, saveExpense(document, edited),
+                   historyText("editExpense", {{"label", edited.label}}), command.id);
+}
+
+Draft apply(const AppData& document, const DeleteExpenseCommand& command,
+            const ChangeContext& /*context*/) {
+  const HouseholdExpense* stored = findExpense(document, command.id);
+  if (stored == nullptr) return unchanged();
+  return outcomeOf(document, deleteExpense(document, command.id),
+                   historyText("deleteExpense", {{"label", stored->label}}));
+}
+
+Draft apply(const AppData& document, const SetAccountWealthCommand& command,
+            const ChangeContext& /*context*/) {
+  const Account* account = accountById(document, command.accountId);
+  if (account == nullptr || account->accountType == AccountType::Credit) {
+    return invalid("no current, savings or investment account has this id");
+  }
+  const Situation& situation = situationOf(document);
+  Situation next = setAccountWealth(situation, account->id, defaultWealthClass(*account),
+                                    command.wealthClass, command.holder);
+  if (next.json == situation.json) return unchanged();
+  return outcomeOf(document, withSituation(document, std::move(next)),
+                   historyText("accountWealth", {{"name", std::string(account->name)}}));
+}
+
+Draft apply(const AppData& document, const SavePropertyCommand& command,
+            const ChangeContext& context) {
+  const Situation& situation = situationOf(document);
+  const Property* stored = nullptr;
+  if (!command.id.empty()) {
+    stored = findProperty(situation, command.id);
+    if (stored == nullptr) return invalid("no property has this id");
+  }
+  const PropertyFormResult checked = checkPropertyForm(command.fields);
+  if (!checked.ok()) return formRefused(checked.errorKey);
+  if (const auto& link = checked.values->creditAccountId) {
+    const Account* credit = accountById(document, *link);
+    if (credit == nullptr || credit->accountType != AccountType::Credit) {
+      return invalid("no credit account has this id");
+    }
+  }
+  if (stored == nullptr) {
+    const Property created = newProperty(*checked.values, context);
+    return outcomeOf(document, withSituation(document, saveProperty(situation, created)),
+                     historyText("addProperty", {{"name", created.name}}), created.id);
+  }
+  const Property edited = editProperty(*stored, *checked.values, context);
+  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
+  return outcomeOf(document, withSituation(document, saveProperty(situation, edited)),
+                   historyText("editProperty", {{"name", edited.name}}), command.id);
+}
+
+Draft apply(const AppData& document, const DeletePropertyCommand& command,
+            const ChangeContext& /*context*/) {
+  const Situation& situation = situationOf(document);
+  const Property* stored = findProperty(situation, command.id);
+  if (stored == nullptr) return unchanged();
+  return outcomeOf(document, withSituation(document, deleteProperty(situation, command.id)),
+                   historyText("deleteProperty", {{"name", stored->name}}));
 }
 
 template <typename T>

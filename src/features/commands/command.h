@@ -22,6 +22,7 @@
 #include "features/recurring/recurring.h"
 #include "features/savings/ceilings_page.h"
 #include "features/savings/savings.h"
+#include "features/situation/household_changes.h"
 
 namespace calepa {
 
@@ -157,6 +158,46 @@ struct ApplyRefreshedCeilingsCommand {
   std::string today;
 };
 
+// ---- The household situation ----
+
+// Creates the income when `id` is empty, else edits it.
+struct SaveIncomeCommand {
+  std::string id;
+  IncomeFormFields fields;
+};
+
+// With the properties' links to it.
+struct DeleteIncomeCommand {
+  std::string id;
+};
+
+// Creates the expense when `id` is empty, else edits it.
+struct SaveExpenseCommand {
+  std::string id;
+  ExpenseFormFields fields;
+};
+
+struct DeleteExpenseCommand {
+  std::string id;
+};
+
+// The wealth class and holder of a current, savings or investment account.
+struct SetAccountWealthCommand {
+  std::string accountId;
+  WealthClass wealthClass = WealthClass::Omitted;
+  std::string holder;
+};
+
+// Creates the property when `id` is empty, else edits it.
+struct SavePropertyCommand {
+  std::string id;
+  PropertyFormFields fields;
+};
+
+struct DeletePropertyCommand {
+  std::string id;
+};
+
 using Command = std::variant<
     SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand, AddOperationCommand,
     UpsertOperationCommand, DeleteOperationsCommand, PointOperationsCommand, MoveOperationsCommand,
@@ -168,7 +209,10 @@ using Command = std::variant<
     // categories
     NewCategoryCommand, UpsertCategoryCommand, SetCategoryActiveCommand, DeleteCategoryCommand,
     // savings ceilings
-    SetCeilingCommand, ApplyRefreshedCeilingsCommand>;
+    SetCeilingCommand, ApplyRefreshedCeilingsCommand,
+    // the household situation
+    SaveIncomeCommand, DeleteIncomeCommand, SaveExpenseCommand, DeleteExpenseCommand,
+    SetAccountWealthCommand, SavePropertyCommand, DeletePropertyCommand>;
 
 struct CommandOutcome {
   enum class Kind : std::uint8_t {

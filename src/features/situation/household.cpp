@@ -139,6 +139,8 @@ std::string_view incomeRoleKey(IncomeRole role) {
   return kRoleKeys[static_cast<std::size_t>(role)];
 }
 
+std::optional<IncomeRole> incomeRoleFromKey(std::string_view key) { return roleFromKey(key); }
+
 HouseholdIncome HouseholdIncome::fromJson(Json json) {
   HouseholdIncome income;
   income.id = textOf(json, "id");

@@ -3,6 +3,7 @@
 // The household's regular incomes and expenses, kept apart from the accounts.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ namespace calepa {
 // Stored as "salary", "rent" or "other".
 enum class IncomeRole : std::uint8_t { Salary, Rent, Other };
 std::string_view incomeRoleKey(IncomeRole role);
+std::optional<IncomeRole> incomeRoleFromKey(std::string_view key);
 
 // Members in file order: id, label, monthlyAmount, monthsInYear, role,
 // rentCushion, createdAt, updatedAt.

@@ -68,8 +68,7 @@ Read readMore(int fd, std::string& buffer, SteadyClock::time_point deadline) {
 }
 
 std::int64_t steadyNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             SteadyClock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
       .count();
 }
 

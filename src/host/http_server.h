@@ -85,8 +85,8 @@ class HttpServer {
 
 // Parses the head of one request (request line and header lines, without the
 // blank line that ends it; lines end with CRLF). Gives the status to answer
-// when it is malformed (400, 505), else 0 and fills method, target, version ("HTTP/1.1") and headers
-// (names in lower case).
+// when it is malformed (400, 505), else 0 and fills method, target, version ("HTTP/1.1") and
+// headers (names in lower case).
 int parseRequestHead(std::string_view head, HttpRequest& request, std::string& target,
                      std::string& version);
 

@@ -1,7 +1,6 @@
 #include "host/router.h"
 
 #include <algorithm>
-
 #include <exception>
 #include <utility>
 

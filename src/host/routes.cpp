@@ -1,8 +1,8 @@
 // The host's own routes: the settings view, the theme, the file commands, and
 // the history of the session's changes (undo, redo).
 
-#include "features/document/document.h"
 #include "core/texts.h"
+#include "features/document/document.h"
 #include "features/settings/settings.h"
 #include "host/route_helpers.h"
 #include "host/router.h"
@@ -31,7 +31,8 @@ Json noticesView(const std::vector<StorageNotice>& notices) {
         text = translate("settings.noticeFileNotFound", {{"path", notice.path}});
         break;
       case StorageNoticeKind::FileChangedElsewhere:
-        text = translate("settings.noticeFileChanged", {{"path", notice.path}, {"copy", notice.copy}});
+        text =
+            translate("settings.noticeFileChanged", {{"path", notice.path}, {"copy", notice.copy}});
         break;
     }
     list.push_back(Json(JsonObject{{"kind", std::string(storageNoticeName(notice.kind))},

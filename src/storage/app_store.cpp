@@ -66,9 +66,8 @@ void AppStore::readLocation() {
 
 AppSnapshot AppStore::snapshot() const {
   std::lock_guard lock(stateMutex_);
-  return AppSnapshot{version_->shared(), version_, revision_,
-                     fileName_,         linkedToFile_, fileError_,
-                     notices_};
+  return AppSnapshot{version_->shared(), version_,   revision_, fileName_,
+                     linkedToFile_,      fileError_, notices_};
 }
 
 std::shared_ptr<const AppData> AppStore::data() const {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
-#include <functional>
-#include <utility>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
@@ -58,10 +58,7 @@ bool isMissingFileFailure(std::string_view message) {
 bool isCancellation(std::string_view message) { return containsIgnoringCase(message, "cancel"); }
 
 DesktopFilePort::DesktopFilePort(LocalStore& local, FileDialogs& dialogs, const Clock& clock)
-    : local_(local),
-      dialogs_(dialogs),
-      clock_(clock),
-      started_(std::chrono::system_clock::now()) {}
+    : local_(local), dialogs_(dialogs), clock_(clock), started_(std::chrono::system_clock::now()) {}
 
 std::optional<OpenedFile> DesktopFilePort::restore() {
   const std::optional<std::string> remembered = local_.get(kHostFilePathKey);
@@ -132,14 +129,14 @@ bool DesktopFilePort::write(const AppData& document) {
 }
 
 std::optional<DesktopFilePort::Fingerprint> DesktopFilePort::fingerprint(const std::string& path,
-                                                                       std::string_view bytes) {
+                                                                         std::string_view bytes) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return Fingerprint{static_cast<std::uint64_t>(info.st_dev),
-                     static_cast<std::uint64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
-                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                         info.st_mtim.tv_nsec,
-                     std::hash<std::string_view>{}(bytes)};
+  return Fingerprint{
+      static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+      static_cast<std::int64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+      std::hash<std::string_view>{}(bytes)};
 }
 
 bool DesktopFilePort::changedElsewhere(const std::string& path) const {
@@ -171,7 +168,8 @@ void DesktopFilePort::divert(std::string changed, const std::string& bytes) {
   std::strftime(dateTime, sizeof dateTime, "%Y-%m-%d à %Hh%M", &local);
   const std::filesystem::path folder = std::filesystem::path(changed).parent_path();
   for (int attempt = 1;; ++attempt) {
-    const std::filesystem::path copy = folder / divertedCopyName(displayName(changed), attempt, dateTime);
+    const std::filesystem::path copy =
+        folder / divertedCopyName(displayName(changed), attempt, dateTime);
     std::error_code ignored;
     if (std::filesystem::exists(std::filesystem::symlink_status(copy, ignored))) {
       if (attempt < 1000) continue;
@@ -194,7 +192,9 @@ std::string divertedCopyName(std::string_view file, int attempt, std::string_vie
   return name + ")" + (extension.empty() ? std::string(".calepa") : extension);
 }
 
-std::optional<std::string> DesktopFilePort::takeMissingFile() { return std::exchange(missing_, std::nullopt); }
+std::optional<std::string> DesktopFilePort::takeMissingFile() {
+  return std::exchange(missing_, std::nullopt);
+}
 
 std::optional<FilePort::Diverted> DesktopFilePort::takeDiverted() {
   return std::exchange(diverted_, std::nullopt);

@@ -69,9 +69,8 @@ bool isTemporaryNameOf(std::string_view name, std::string_view target) {
   constexpr std::size_t kSuffix = 7;  // "." and the six characters of mkostemp
   if (name.size() != 1 + target.size() + kSuffix || name.front() != '.') return false;
   if (name.substr(1, target.size()) != target || name[1 + target.size()] != '.') return false;
-  return std::all_of(name.end() - 6, name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0;
-  });
+  return std::all_of(name.end() - 6, name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 }  // namespace
@@ -155,7 +154,8 @@ int removeStaleTemporaryFiles(const std::filesystem::path& link,
   const std::string target = file.filename().string();
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return 0;
-  const auto limit = std::chrono::duration_cast<std::chrono::nanoseconds>(before.time_since_epoch());
+  const auto limit =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(before.time_since_epoch());
   int removed = 0;
   while (const dirent* entry = ::readdir(dir.get())) {
     if (!isTemporaryNameOf(entry->d_name, target)) continue;
@@ -167,8 +167,8 @@ int removeStaleTemporaryFiles(const std::filesystem::path& link,
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
       continue;
     }
-    const auto modified = std::chrono::seconds(info.st_mtim.tv_sec) +
-                          std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    const auto modified =
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
     if (modified >= limit) continue;
     // A writer that is alive holds the lock; a killed one released it.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;

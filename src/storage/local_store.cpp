@@ -1,7 +1,7 @@
 #include "storage/local_store.h"
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,8 +161,8 @@ void keepPrivate(const std::filesystem::path& database) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
     const std::string file = database.string() + suffix;
     struct stat info {};
-    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
+    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) != 0) {
       ::chmod(file.c_str(), info.st_mode & 0700);
     }
   }

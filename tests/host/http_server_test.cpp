@@ -170,7 +170,8 @@ TEST(HttpServer, CutsOffARequestThatOutlivesItsDeadline) {
   HttpServer::Limits limits = smallLimits();
   limits.requestTimeoutSeconds = 1;
   HttpServer server(0, echo, limits);
-  for (const std::string start : {"GET / HTTP/1.1\r\n", "POST / HTTP/1.1\r\nContent-Length: 60\r\n\r\n"}) {
+  for (const std::string start :
+       {"GET / HTTP/1.1\r\n", "POST / HTTP/1.1\r\nContent-Length: 60\r\n\r\n"}) {
     Client client(server.port());
     client.send(start);
     for (int i = 0; i < 40 && !client.readable(); ++i) {
@@ -207,11 +208,14 @@ TEST(HttpServer, StopLetsARunningHandlerAnswer) {
   std::promise<void> entered;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  HttpServer server(0, [&](const HttpRequest& request) {
-    entered.set_value();
-    released.wait();
-    return echo(request);
-  }, smallLimits());
+  HttpServer server(
+      0,
+      [&](const HttpRequest& request) {
+        entered.set_value();
+        released.wait();
+        return echo(request);
+      },
+      smallLimits());
   Client client(server.port());
   client.send("POST /commands/x HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}");
   entered.get_future().wait();

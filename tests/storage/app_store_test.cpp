@@ -1,7 +1,7 @@
 #include "storage/app_store.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -372,8 +372,7 @@ TEST_F(AppStoreTest, ARememberedFileThatWasDeletedFallsBackAndIsNamed) {
   EXPECT_FALSE(app().linkedToFile());
   EXPECT_EQ(app().fileError(), std::nullopt);
   EXPECT_EQ(storage->localStore().get(kHostFilePathKey), std::nullopt);
-  const std::vector<StorageNotice> missing{
-      {StorageNoticeKind::FileNotFound, file.string(), {}}};
+  const std::vector<StorageNotice> missing{{StorageNoticeKind::FileNotFound, file.string(), {}}};
   EXPECT_EQ(app().snapshot().notices, missing);
   // A file command is the user acting on it.
   dialogs.answer(std::nullopt);

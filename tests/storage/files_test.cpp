@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -157,8 +157,8 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyUnlockedDebrisOlderThanTheStart) {
   const auto file = dir / "Comptes.calepa";
   writeFileAtomically(file, "document");
   const std::vector<std::string> kept{
-      ".Comptes.calepa.abc12",     ".Comptes.calepa.abc1234", ".Autre.calepa.Ab3dE9",
-      "Comptes.calepa.Ab3dE9",     ".Comptes.calepa.Ab-dE9",  ".Comptes.calepa.Locked",
+      ".Comptes.calepa.abc12",  ".Comptes.calepa.abc1234", ".Autre.calepa.Ab3dE9",
+      "Comptes.calepa.Ab3dE9",  ".Comptes.calepa.Ab-dE9",  ".Comptes.calepa.Locked",
       ".Comptes.calepa.Fresh1",
   };
   for (const auto& name : kept) testing::writeText(dir / name, "x");

@@ -1,7 +1,6 @@
 #include "features/commands/command.h"
 
 #include <algorithm>
-
 #include <optional>
 #include <string_view>
 #include <unordered_set>

@@ -143,7 +143,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 406);
+  EXPECT_EQ(texts, 410);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {
@@ -183,6 +183,9 @@ TEST(Texts, EachPlaceholderAppearsOnceInItsText) {
       {"situation.wealth.holderOf", "{name}"},
       {"situation.wealth.editPropertyOf", "{name}"},
       {"situation.wealth.deletePropertyOf", "{name}"},
+      {"settings.noticeFileNotFound", "{path}"},
+      // The one text with two placeholders, counted once below.
+      {"settings.noticeFileChanged", "{copy}"},
   };
   for (const auto& [key, placeholder] : cases) {
     const std::string text = translate(key);

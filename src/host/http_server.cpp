@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <system_error>
 
@@ -43,16 +44,40 @@ bool sendAll(int fd, std::string_view data) {
   return true;
 }
 
-// Reads more bytes into buffer; false on end of stream, error or time-out.
-bool readMore(int fd, std::string& buffer) {
+using SteadyClock = std::chrono::steady_clock;
+
+enum class Read : std::uint8_t { More, Closed, TimedOut };
+
+// Reads more bytes into buffer, waiting until the deadline at most.
+Read readMore(int fd, std::string& buffer, SteadyClock::time_point deadline) {
   char chunk[16384];
   for (;;) {
-    ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    if (left <= 0) return Read::TimedOut;
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+    if (polled < 0 && errno != EINTR) return Read::Closed;
+    if (polled <= 0) continue;
+    ssize_t got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return Read::Closed;
     buffer.append(chunk, static_cast<std::size_t>(got));
-    return true;
+    return Read::More;
   }
+}
+
+std::int64_t steadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
+      .count();
+}
+
+// The first line feed from `from` to `end` that no carriage return precedes.
+bool hasBareLineFeed(std::string_view buffer, std::size_t from, std::size_t end) {
+  for (std::size_t i = buffer.find('\n', from); i < end; i = buffer.find('\n', i + 1)) {
+    if (i == 0 || buffer[i - 1] != '\r') return true;
+  }
+  return false;
 }
 
 std::string serialise(const HttpResponse& response, bool keepAlive, bool withBody) {
@@ -153,7 +178,11 @@ void HttpServer::stop() {
   if (acceptThread_.joinable()) acceptThread_.join();
   {
     std::lock_guard lock(mutex_);
-    for (auto& connection : connections_) ::shutdown(connection->fd, SHUT_RDWR);
+    // A connection whose request is being handled keeps its sending side, so
+    // that the client learns what became of its change.
+    for (auto& connection : connections_) {
+      ::shutdown(connection->fd, connection->handling ? SHUT_RD : SHUT_RDWR);
+    }
   }
   reap(true);
   ::close(listenFd_);
@@ -188,16 +217,16 @@ void HttpServer::acceptLoop() {
     int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     timeval timeout{limits_.idleTimeoutSeconds, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     std::lock_guard lock(mutex_);
-    if (static_cast<int>(connections_.size()) >= limits_.maxConnections) {
+    if (!makeRoom()) {
       sendAll(fd, serialise(plainError(503, "too many connections"), false, true));
       ::close(fd);
       continue;
     }
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
+    connection->waitingSince = steadyNanoseconds();
     Connection& ref = *connection;
     connections_.push_back(std::move(connection));
     ref.thread = std::thread([this, &ref] {
@@ -210,6 +239,25 @@ void HttpServer::acceptLoop() {
   }
 }
 
+bool HttpServer::makeRoom() {
+  Connection* oldest = nullptr;
+  int active = 0;
+  for (auto& connection : connections_) {
+    if (connection->done || connection->evicted) continue;
+    ++active;
+    if (connection->handling) continue;
+    if (oldest == nullptr || connection->waitingSince < oldest->waitingSince) {
+      oldest = connection.get();
+    }
+  }
+  if (active < limits_.maxConnections) return true;
+  if (oldest == nullptr) return false;
+  // Slow or idle clients cannot hold every place: the page always gets one.
+  oldest->evicted = true;
+  ::shutdown(oldest->fd, SHUT_RDWR);
+  return true;
+}
+
 void HttpServer::serve(Connection& connection) {
   const int fd = connection.fd;
   std::string buffer;
@@ -217,11 +265,27 @@ void HttpServer::serve(Connection& connection) {
     sendAll(fd, serialise(plainError(status, message), false, true));
   };
   while (!stopping_) {
-    std::size_t headEnd;
-    while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-      if (buffer.size() > limits_.maxHeaderBytes) return fail(431, "request head too large");
-      if (!readMore(fd, buffer)) return;
+    connection.waitingSince = steadyNanoseconds();
+    if (buffer.empty()) {
+      const auto idleEnd = SteadyClock::now() + std::chrono::seconds(limits_.idleTimeoutSeconds);
+      if (readMore(fd, buffer, idleEnd) != Read::More) return;
     }
+    // From its first byte, a request has a whole deadline for its head and body.
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(limits_.requestTimeoutSeconds);
+    auto readOrFail = [&]() {
+      const Read read = readMore(fd, buffer, deadline);
+      if (read == Read::TimedOut) fail(408, "request timeout");
+      return read == Read::More;
+    };
+    std::size_t headEnd;
+    std::size_t scanned = 0;
+    while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
+      if (hasBareLineFeed(buffer, scanned, buffer.size())) return fail(400, "bare line feed");
+      scanned = buffer.size();
+      if (buffer.size() > limits_.maxHeaderBytes) return fail(431, "request head too large");
+      if (!readOrFail()) return;
+    }
+    if (hasBareLineFeed(buffer, scanned, headEnd + 4)) return fail(400, "bare line feed");
     if (headEnd > limits_.maxHeaderBytes) return fail(431, "request head too large");
 
     HttpRequest request;
@@ -254,7 +318,7 @@ void HttpServer::serve(Connection& connection) {
       if (!sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n")) return;
     }
     while (buffer.size() < bodyLength) {
-      if (!readMore(fd, buffer)) return;
+      if (!readOrFail()) return;
     }
     request.body = buffer.substr(0, bodyLength);
     buffer.erase(0, bodyLength);
@@ -266,14 +330,22 @@ void HttpServer::serve(Connection& connection) {
                          : connectionValue.find("keep-alive") != std::string::npos;
 
     HttpResponse response;
-    try {
-      response = handler_(request);
-    } catch (...) {
-      response = plainError(500, "internal error");
+    // Set before stopping_ is read: stop() either sees the handler running
+    // and lets it answer, or the request is refused here without running.
+    connection.handling = true;
+    if (stopping_) {
+      response = plainError(503, "shutting down");
+    } else {
+      try {
+        response = handler_(request);
+      } catch (...) {
+        response = plainError(500, "internal error");
+      }
     }
     if (stopping_) keepAlive = false;
-    if (!sendAll(fd, serialise(response, keepAlive, request.method != "HEAD"))) return;
-    if (!keepAlive) return;
+    const bool sent = sendAll(fd, serialise(response, keepAlive, request.method != "HEAD"));
+    connection.handling = false;
+    if (!sent || !keepAlive) return;
   }
 }
 

@@ -2,7 +2,8 @@
 
 // A small HTTP/1.1 server for the browser mode. It listens on 127.0.0.1 only,
 // runs one thread per connection, keeps connections alive, reads bodies by
-// Content-Length only, and bounds every request's size and idle time.
+// Content-Length only, and bounds every request's size, the idle time between
+// requests and the whole time of a request's head and body.
 
 #include <atomic>
 #include <cstddef>
@@ -24,7 +25,14 @@ class HttpServer {
   struct Limits {
     std::size_t maxHeaderBytes = 16 * 1024;
     std::size_t maxBodyBytes = 64 * 1024 * 1024;
+    // How long a kept-alive connection may wait for its next request.
     int idleTimeoutSeconds = 60;
+    // How long a request may take from its first byte to the end of its body;
+    // a client that sends a byte now and then is cut off all the same.
+    int requestTimeoutSeconds = 10;
+    // When every connection is taken, a new one replaces the one that has
+    // waited longest for a request (idle or still sending it); only when
+    // every connection is being answered is the new one refused (503).
     int maxConnections = 64;
   };
 
@@ -40,7 +48,8 @@ class HttpServer {
   std::uint16_t port() const { return port_; }
 
   // Closes the listening socket and every connection, and waits for their
-  // threads. A handler still running finishes first.
+  // threads. A handler still running finishes and its answer is sent; a
+  // request received after the stop began is answered 503 unhandled.
   void stop();
 
  private:
@@ -48,11 +57,20 @@ class HttpServer {
     int fd = -1;
     std::thread thread;
     std::atomic<bool> done{false};
+    // Whether the handler runs for a request of this connection.
+    std::atomic<bool> handling{false};
+    // Replaced by a newer connection: no longer counted.
+    std::atomic<bool> evicted{false};
+    // When it began waiting for its current request (steady clock, ns).
+    std::atomic<std::int64_t> waitingSince{0};
   };
 
   void acceptLoop();
   void serve(Connection& connection);
   void reap(bool all);
+  // Under mutex_: whether a connection may be taken for a new one (then it
+  // is shut down).
+  bool makeRoom();
 
   Handler handler_;
   Limits limits_;
@@ -66,9 +84,9 @@ class HttpServer {
 };
 
 // Parses the head of one request (request line and header lines, without the
-// blank line that ends it). Gives the status to answer when it is malformed
-// (400, 505), else 0 and fills method, target, version ("HTTP/1.1") and headers
-// (names in lower case).
+// blank line that ends it; lines end with CRLF). Gives the status to answer
+// when it is malformed (400, 505), else 0 and fills method, target, version ("HTTP/1.1") and
+// headers (names in lower case).
 int parseRequestHead(std::string_view head, HttpRequest& request, std::string& target,
                      std::string& version);
 

@@ -36,9 +36,10 @@ Cents centsArgument(const Json& body, std::string_view name) {
     throw BadRequest(std::string(name) + " must be a whole number of cents");
   }
   const double number = value->asNumber();
-  // Whole numbers up to 2^53 are exact in the file format's numbers.
+  // Whole numbers up to 2^53 - 1 are exact in the file format's numbers; a
+  // sent 2^53 + 1 reads as 2^53, so 2^53 itself is refused with it.
   if (!std::isfinite(number) || std::trunc(number) != number ||
-      std::fabs(number) > 9007199254740992.0) {
+      std::fabs(number) > static_cast<double>(kLargestTypedCents)) {
     throw BadRequest(std::string(name) + " must be a whole number of cents");
   }
   return static_cast<Cents>(number);

@@ -1,5 +1,6 @@
 #include "host/router.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -99,6 +100,14 @@ HttpResponse Router::handle(const HttpRequest& request) noexcept {
 HttpResponse Router::route(const HttpRequest& request) {
   const bool isApi = request.path.starts_with(kApiPrefix);
   if (options_.transport == Transport::Browser) {
+    // Two values of one of these would let the checks below and a proxy in
+    // between read different ones: such a request is refused outright.
+    for (std::string_view name : {"host", "x-calepa-token"}) {
+      if (std::count_if(request.headers.begin(), request.headers.end(),
+                        [&](const auto& header) { return header.first == name; }) > 1) {
+        return errorResponse(400, "bad-request", "repeated " + std::string(name) + " header");
+      }
+    }
     // Another Host means another site reached us through its own name (DNS
     // rebinding); a missing or wrong token means a page that is not ours.
     const std::string* host = request.header("host");

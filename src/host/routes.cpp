@@ -1,6 +1,7 @@
 // The host's own routes: the settings view, the theme, the file commands, and
 // the history of the session's changes (undo, redo).
 
+#include "core/texts.h"
 #include "features/document/document.h"
 #include "features/settings/settings.h"
 #include "host/route_helpers.h"
@@ -18,6 +19,30 @@
 namespace calepa {
 namespace {
 
+// Each notice of the storage card with its text, paths written out in full so
+// that the user can find the file.
+Json noticesView(const std::vector<StorageNotice>& notices) {
+  JsonArray list;
+  for (const StorageNotice& notice : notices) {
+    std::string text;
+    switch (notice.kind) {
+      case StorageNoticeKind::UnsavedChangesLost:
+        text = translate("settings.noticeUnsavedChanges");
+        break;
+      case StorageNoticeKind::FileNotFound:
+        text = translate("settings.noticeFileNotFound", {{"path", notice.path}});
+        break;
+      case StorageNoticeKind::FileChangedElsewhere:
+        text =
+            translate("settings.noticeFileChanged", {{"path", notice.path}, {"copy", notice.copy}});
+        break;
+    }
+    list.push_back(Json(JsonObject{{"kind", std::string(storageNoticeName(notice.kind))},
+                                   {"text", std::move(text)}}));
+  }
+  return Json(std::move(list));
+}
+
 Json settingsView(std::string_view, RouteContext& context) {
   AppSnapshot snapshot = context.store.snapshot();
   return Json(JsonObject{
@@ -27,6 +52,7 @@ Json settingsView(std::string_view, RouteContext& context) {
       {"linkedToFile", snapshot.linkedToFile},
       {"fileError",
        snapshot.fileError ? Json(std::string(fileErrorName(*snapshot.fileError))) : Json()},
+      {"notices", noticesView(snapshot.notices)},
       {"documentHasContent", snapshot.data && documentHasContent(*snapshot.data)},
       {"themeMode", storedThemeMode(context.local)},
       {"revision", revisionOf(snapshot.revision)},
@@ -78,6 +104,14 @@ Json keepInBrowser(const Json&, RouteContext& context) {
   return fileOutcome(context.store.keepInBrowser(), context);
 }
 
+Json dismissNotice(const Json& body, RouteContext& context) {
+  const std::optional<StorageNoticeKind> kind = storageNoticeKind(stringArgument(body, "kind"));
+  if (!kind) throw BadRequest("kind must name a notice of the storage card");
+  const bool dismissed = context.store.dismissNotice(*kind);
+  if (!dismissed) return done(context.store.revision(), {{"changed", Json(false)}});
+  return done(context.store.revision());
+}
+
 // What the shell's undo and redo buttons show: whether each can act, and the
 // tooltip naming the change it would undo or make again.
 Json historyView(std::string_view, RouteContext& context) {
@@ -117,6 +151,7 @@ RouteTable hostRoutes() {
   table.commands.emplace("saveFile", saveFile);
   table.commands.emplace("saveFileAs", saveFileAs);
   table.commands.emplace("keepInBrowser", keepInBrowser);
+  table.commands.emplace("dismissNotice", dismissNotice);
   table.views.emplace("history", historyView);
   table.commands.emplace("undo", undo);
   table.commands.emplace("redo", redo);

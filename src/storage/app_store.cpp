@@ -54,9 +54,10 @@ void AppStore::readLocation() {
   const std::optional<FileError> error = store_.consumeError();
   std::lock_guard lock(stateMutex_);
   const bool changed = fileName_ != location.name || linkedToFile_ != location.linked ||
-                       (error && fileError_ != error);
+                       (error && fileError_ != error) || notices_ != location.notices;
   fileName_ = location.name;
   linkedToFile_ = location.linked;
+  notices_ = location.notices;
   // A reading without an error leaves the shown error as it is.
   if (error) fileError_ = error;
   // The page redraws when the revision moves, also for a change of the file state.
@@ -65,7 +66,8 @@ void AppStore::readLocation() {
 
 AppSnapshot AppStore::snapshot() const {
   std::lock_guard lock(stateMutex_);
-  return AppSnapshot{version_->shared(), version_, revision_, fileName_, linkedToFile_, fileError_};
+  return AppSnapshot{version_->shared(), version_,   revision_, fileName_,
+                     linkedToFile_,      fileError_, notices_};
 }
 
 std::shared_ptr<const AppData> AppStore::data() const {
@@ -217,6 +219,9 @@ FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
   // File commands change where saves go: the writer must be idle first.
   queue_.flush();
   clearError(stateMutex_, fileError_);
+  // A file command is the user acting on what the storage card said.
+  store_.dismissNotices();
+  readLocation();
   try {
     std::shared_ptr<const AppData> opened = store_.openFile(path);
     if (!opened) return FileCommandOutcome::Cancelled;
@@ -254,6 +259,9 @@ FileCommandOutcome AppStore::saveWith(bool (DataStore::*save)(const AppData&, st
   std::lock_guard command(commandMutex_);
   queue_.flush();
   clearError(stateMutex_, fileError_);
+  // A file command is the user acting on what the storage card said.
+  store_.dismissNotices();
+  readLocation();
   try {
     return (store_.*save)(*data(), name) ? FileCommandOutcome::Done : FileCommandOutcome::Cancelled;
   } catch (...) {
@@ -268,6 +276,9 @@ FileCommandOutcome AppStore::keepInBrowser() {
   std::lock_guard command(commandMutex_);
   queue_.flush();
   clearError(stateMutex_, fileError_);
+  // A file command is the user acting on what the storage card said.
+  store_.dismissNotices();
+  readLocation();
   try {
     store_.keepInBrowser(*data());
     return FileCommandOutcome::Done;
@@ -277,6 +288,14 @@ FileCommandOutcome AppStore::keepInBrowser() {
     ++revision_;
   }
   return FileCommandOutcome::Failed;
+}
+
+bool AppStore::dismissNotice(StorageNoticeKind kind) {
+  std::lock_guard command(commandMutex_);
+  const std::vector<StorageNotice> before = store_.location().notices;
+  store_.dismissNotices(kind);
+  readLocation();
+  return store_.location().notices != before;
 }
 
 void AppStore::flush() { queue_.flush(); }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "features/commands/command.h"
 #include "features/versions/document_version.h"
@@ -33,6 +34,8 @@ struct AppSnapshot {
   std::optional<std::string> fileName;
   bool linkedToFile = false;
   std::optional<FileError> fileError;
+  // What the storage card tells until the user dismisses it.
+  std::vector<StorageNotice> notices;
 };
 
 // What a command did, and the revision the store is at afterwards.
@@ -105,6 +108,8 @@ class AppStore {
   FileCommandOutcome saveFile(std::string_view name);
   FileCommandOutcome saveFileAs(std::string_view name);
   FileCommandOutcome keepInBrowser();
+  // Removes the storage notice of that kind; false when none was shown.
+  bool dismissNotice(StorageNoticeKind kind);
 
   // Waits until the newest document is saved.
   void flush();
@@ -135,6 +140,7 @@ class AppStore {
   std::optional<std::string> fileName_;
   bool linkedToFile_ = false;
   std::optional<FileError> fileError_;
+  std::vector<StorageNotice> notices_;
   std::function<void()> unsubscribe_;
   // The session's changes, newest last: undo_ holds the versions before each
   // change, redo_ the versions an undo left. Only commands touch them, under

@@ -1,5 +1,10 @@
 #include "storage/browser_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "core/clock.h"
 #include "core/json.h"
 #include "features/document/document.h"
@@ -84,6 +89,43 @@ bool BrowserStore::holdsNewerCopy() const { return local_.get(kLocalCopyNewerKey
 void BrowserStore::clear() {
   local_.apply(
       {{std::string(kAppDataKey), std::nullopt}, {std::string(kLocalCopyNewerKey), std::nullopt}});
+}
+
+namespace {
+
+constexpr std::string_view kFailedSaveMarker = "unsaved-changes";
+
+}  // namespace
+
+void BrowserStore::recordFailedSave() {
+  try {
+    local_.set(kFailedSaveKey, "1");
+  } catch (const std::exception&) {
+    // The database refused: the marker file below is what remains.
+  }
+  const std::filesystem::path marker = local_.directory() / kFailedSaveMarker;
+  const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
+bool BrowserStore::failedSaveRecorded() const {
+  std::error_code ignored;
+  if (std::filesystem::exists(local_.directory() / kFailedSaveMarker, ignored)) return true;
+  try {
+    return local_.get(kFailedSaveKey).has_value();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void BrowserStore::clearFailedSave() {
+  try {
+    local_.remove(kFailedSaveKey);
+  } catch (const std::exception&) {
+    // The marker below still goes; the key is tried again at the next clear.
+  }
+  std::error_code ignored;
+  std::filesystem::remove(local_.directory() / kFailedSaveMarker, ignored);
 }
 
 }  // namespace calepa

@@ -40,6 +40,13 @@ class BrowserStore {
   // Removes the copy and its mark.
   void clear();
 
+  // A save of the copy that failed is recorded for the next start, in the
+  // database when it still takes a write, else as an empty file beside it (a
+  // full disk often refuses the one and takes the other). Never throws.
+  void recordFailedSave();
+  bool failedSaveRecorded() const;
+  void clearFailedSave();
+
  private:
   LocalStore& local_;
   const Clock& clock_;

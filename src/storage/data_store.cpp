@@ -1,5 +1,6 @@
 #include "storage/data_store.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "features/document/document.h"
@@ -12,11 +13,76 @@ std::string_view fileErrorName(FileError error) {
   return error == FileError::Invalid ? "invalid" : "failed";
 }
 
+std::string_view storageNoticeName(StorageNoticeKind kind) {
+  switch (kind) {
+    case StorageNoticeKind::UnsavedChangesLost:
+      return "unsavedChangesLost";
+    case StorageNoticeKind::FileNotFound:
+      return "fileNotFound";
+    case StorageNoticeKind::FileChangedElsewhere:
+      return "fileChangedElsewhere";
+  }
+  return "fileNotFound";
+}
+
+std::optional<StorageNoticeKind> storageNoticeKind(std::string_view name) {
+  for (auto kind : {StorageNoticeKind::UnsavedChangesLost, StorageNoticeKind::FileNotFound,
+                    StorageNoticeKind::FileChangedElsewhere}) {
+    if (storageNoticeName(kind) == name) return kind;
+  }
+  return std::nullopt;
+}
+
 DataStore::DataStore(FilePort& files, BrowserStore& browser) : files_(files), browser_(browser) {}
 
 StoreLocation DataStore::location() const {
   std::lock_guard lock(mutex_);
-  return StoreLocation{name_, linked_};
+  return StoreLocation{name_, linked_, notices_};
+}
+
+void DataStore::addNotice(StorageNotice notice) {
+  std::lock_guard lock(mutex_);
+  // One notice of each kind: the latest says what holds now.
+  std::erase_if(notices_, [&](const StorageNotice& n) { return n.kind == notice.kind; });
+  notices_.push_back(std::move(notice));
+}
+
+void DataStore::dismissNotices(std::optional<StorageNoticeKind> kind) {
+  bool lostDismissed = false;
+  {
+    std::lock_guard lock(mutex_);
+    std::erase_if(notices_, [&](const StorageNotice& n) {
+      const bool match = !kind || n.kind == *kind;
+      if (match && n.kind == StorageNoticeKind::UnsavedChangesLost) lostDismissed = true;
+      return match;
+    });
+  }
+  // The user has seen that the last changes of an earlier run were lost; the
+  // record stays only while a save of this run is failing.
+  if (lostDismissed && !copyFailed_) browser_.clearFailedSave();
+}
+
+void DataStore::saveCopy(const AppData& document, NewerMark mark) {
+  try {
+    browser_.save(document, mark);
+  } catch (...) {
+    copyFailed_ = true;
+    browser_.recordFailedSave();
+    throw;
+  }
+  if (copyFailed_) {
+    copyFailed_ = false;
+    // A later save kept everything: nothing of this run is lost. A notice of
+    // an earlier run still waits for the user.
+    bool noticeShown = false;
+    {
+      std::lock_guard lock(mutex_);
+      noticeShown = std::any_of(notices_.begin(), notices_.end(), [](const StorageNotice& n) {
+        return n.kind == StorageNoticeKind::UnsavedChangesLost;
+      });
+    }
+    if (!noticeShown) browser_.clearFailedSave();
+  }
 }
 
 std::optional<FileError> DataStore::consumeError() {
@@ -50,6 +116,9 @@ void DataStore::setError(FileError error) {
 }
 
 std::shared_ptr<const AppData> DataStore::load() {
+  if (browser_.failedSaveRecorded()) {
+    addNotice({StorageNoticeKind::UnsavedChangesLost, {}, {}});
+  }
   std::optional<OpenedFile> opened;
   try {
     opened = files_.restore();
@@ -63,6 +132,9 @@ std::shared_ptr<const AppData> DataStore::load() {
     linked_ = false;
     name_.reset();
     error_ = FileError::Failed;
+  }
+  if (auto missing = files_.takeMissingFile()) {
+    addNotice({StorageNoticeKind::FileNotFound, std::move(*missing), {}});
   }
   if (!opened) return browser_.load();
 
@@ -91,12 +163,23 @@ void DataStore::save(const AppData& document) {
     linked = linked_;
   }
   if (!linked) {
-    browser_.save(document);
+    saveCopy(document, NewerMark::Keep);
     return;
   }
   bool failed = false;
   try {
-    if (files_.write(document)) return;
+    if (files_.write(document)) {
+      if (auto diverted = files_.takeDiverted()) {
+        addNotice({StorageNoticeKind::FileChangedElsewhere, std::move(diverted->changedFile),
+                   diverted->copy});
+        {
+          std::lock_guard lock(mutex_);
+          name_ = displayName(diverted->copy);
+        }
+        publish();
+      }
+      return;
+    }
   } catch (...) {
     failed = true;
   }
@@ -107,7 +190,7 @@ void DataStore::save(const AppData& document) {
   }
   publish();
   // The remembered file now holds an older document than the copy.
-  browser_.save(document, failed ? NewerMark::Set : NewerMark::Keep);
+  saveCopy(document, failed ? NewerMark::Set : NewerMark::Keep);
 }
 
 std::shared_ptr<const AppData> DataStore::openFile(const std::optional<std::string>& path) {

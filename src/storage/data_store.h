@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "storage/browser_store.h"
 
 namespace calepa {
 
@@ -26,9 +29,32 @@ enum class FileError : std::uint8_t {
 // "invalid" or "failed", as the page receives it.
 std::string_view fileErrorName(FileError error);
 
+// A notice of the storage card, shown until the user dismisses it or runs a
+// file command.
+enum class StorageNoticeKind : std::uint8_t {
+  // The previous run could not save its last changes (its disk was full).
+  UnsavedChangesLost,
+  // The remembered file was not found at start; `path` names it.
+  FileNotFound,
+  // Another program changed the linked file: it was left as it was and the
+  // document went to `copy`, beside it.
+  FileChangedElsewhere,
+};
+// "unsavedChangesLost", "fileNotFound", "fileChangedElsewhere".
+std::string_view storageNoticeName(StorageNoticeKind kind);
+std::optional<StorageNoticeKind> storageNoticeKind(std::string_view name);
+
+struct StorageNotice {
+  StorageNoticeKind kind = StorageNoticeKind::FileNotFound;
+  std::string path;
+  std::string copy;
+  bool operator==(const StorageNotice&) const = default;
+};
+
 struct StoreLocation {
   std::optional<std::string> name;
   bool linked = false;
+  std::vector<StorageNotice> notices;
 };
 
 // Not safe for concurrent commands: the app store runs one operation at a
@@ -73,7 +99,17 @@ class DataStore {
   // Forgets the linked file and keeps the document in the local copy.
   void keepInBrowser(const AppData& document);
 
+  // Removes the notice of that kind (all of them when nothing is given).
+  void dismissNotices(std::optional<StorageNoticeKind> kind = std::nullopt);
+
  private:
+  void addNotice(StorageNotice notice);
+  // Saves the local copy; a failure is recorded so that the next start says
+  // that the last changes were lost, and is thrown.
+  void saveCopy(const AppData& document, NewerMark mark);
+  // Whether the latest save of the local copy failed in this run.
+  bool copyFailed_ = false;
+  std::vector<StorageNotice> notices_;  // guarded by mutex_
   void setError(FileError error);
   FilePort& files_;
   BrowserStore& browser_;

@@ -1,9 +1,14 @@
 #include "storage/file_port.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
@@ -53,7 +58,7 @@ bool isMissingFileFailure(std::string_view message) {
 bool isCancellation(std::string_view message) { return containsIgnoringCase(message, "cancel"); }
 
 DesktopFilePort::DesktopFilePort(LocalStore& local, FileDialogs& dialogs, const Clock& clock)
-    : local_(local), dialogs_(dialogs), clock_(clock) {}
+    : local_(local), dialogs_(dialogs), clock_(clock), started_(std::chrono::system_clock::now()) {}
 
 std::optional<OpenedFile> DesktopFilePort::restore() {
   const std::optional<std::string> remembered = local_.get(kHostFilePathKey);
@@ -67,11 +72,14 @@ std::optional<OpenedFile> DesktopFilePort::restore() {
     const std::string bytes = readWholeFile(*remembered);
     auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
     path_ = *remembered;
+    known_ = fingerprint(*remembered, bytes);
+    removeStaleTemporaryFiles(*remembered, started_);
     return OpenedFile{std::move(document), displayName(*remembered)};
   } catch (const CalepaFileError&) {
     throw;
   } catch (const std::exception& failure) {
     if (isMissingFileFailure(failure.what())) {
+      missing_ = *remembered;
       release();
       return std::nullopt;
     }
@@ -94,6 +102,8 @@ std::optional<OpenedFile> DesktopFilePort::openPath(const std::string& path) {
     const std::string bytes = readWholeFile(path);
     auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
     remember(path);
+    known_ = fingerprint(path, bytes);
+    removeStaleTemporaryFiles(path, started_);
     return OpenedFile{std::move(document), displayName(path)};
   } catch (const CalepaFileError&) {
     throw;
@@ -108,8 +118,86 @@ bool DesktopFilePort::write(const AppData& document) {
   if (!local_.isGranted(*path_)) {
     throw StorageError(*path_ + ": access was not granted through a dialog");
   }
-  writeFileAtomically(*path_, serialiseDocument(document));
+  const std::string bytes = serialiseDocument(document);
+  if (changedElsewhere(*path_)) {
+    divert(*path_, bytes);
+    return true;
+  }
+  writeFileAtomically(*path_, bytes);
+  known_ = fingerprint(*path_, bytes);
   return true;
+}
+
+std::optional<DesktopFilePort::Fingerprint> DesktopFilePort::fingerprint(const std::string& path,
+                                                                         std::string_view bytes) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return Fingerprint{
+      static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+      static_cast<std::int64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+      std::hash<std::string_view>{}(bytes)};
+}
+
+bool DesktopFilePort::changedElsewhere(const std::string& path) const {
+  if (!known_) return false;
+  struct stat info {};
+  // A file that was removed or cannot be seen is written as before: nothing
+  // of another program's is lost by that.
+  if (::stat(path.c_str(), &info) != 0) return false;
+  const std::int64_t modified =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  if (static_cast<std::uint64_t>(info.st_dev) == known_->device &&
+      static_cast<std::uint64_t>(info.st_ino) == known_->inode &&
+      static_cast<std::int64_t>(info.st_size) == known_->size && modified == known_->modifiedNs) {
+    return false;
+  }
+  // Touched, copied back or rewritten with the same bytes: not a change.
+  try {
+    return std::hash<std::string_view>{}(readWholeFile(path)) != known_->hash;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void DesktopFilePort::divert(std::string changed, const std::string& bytes) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(clock_.now());
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char dateTime[32];
+  std::strftime(dateTime, sizeof dateTime, "%Y-%m-%d à %Hh%M", &local);
+  const std::filesystem::path folder = std::filesystem::path(changed).parent_path();
+  for (int attempt = 1;; ++attempt) {
+    const std::filesystem::path copy =
+        folder / divertedCopyName(displayName(changed), attempt, dateTime);
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(copy, ignored))) {
+      if (attempt < 1000) continue;
+      throw StorageError(copy.string() + ": File exists");
+    }
+    local_.grant(copy);
+    writeFileAtomically(copy, bytes);
+    remember(copy.string());
+    known_ = fingerprint(copy.string(), bytes);
+    diverted_ = Diverted{std::move(changed), copy.string()};
+    return;
+  }
+}
+
+std::string divertedCopyName(std::string_view file, int attempt, std::string_view dateTime) {
+  const std::string stem = fileNameStem(file);
+  const std::string extension(file.substr(stem.size()));
+  std::string name = stem + " (copie Calepa du " + std::string(dateTime);
+  if (attempt > 1) name += " " + std::to_string(attempt);
+  return name + ")" + (extension.empty() ? std::string(".calepa") : extension);
+}
+
+std::optional<std::string> DesktopFilePort::takeMissingFile() {
+  return std::exchange(missing_, std::nullopt);
+}
+
+std::optional<FilePort::Diverted> DesktopFilePort::takeDiverted() {
+  return std::exchange(diverted_, std::nullopt);
 }
 
 std::optional<SavedFile> DesktopFilePort::saveAs(const AppData& document, std::string_view name) {
@@ -118,18 +206,21 @@ std::optional<SavedFile> DesktopFilePort::saveAs(const AppData& document, std::s
       std::string(kSaveDialogTitle), proposed, std::string(kFileFilterName), extensions()));
   if (!chosen) return std::nullopt;
   local_.grant(*chosen);
+  const std::string bytes = serialiseDocument(document);
   try {
-    writeFileAtomically(*chosen, serialiseDocument(document));
+    writeFileAtomically(*chosen, bytes);
   } catch (const std::exception& failure) {
     if (isCancellation(failure.what())) return std::nullopt;
     throw;
   }
   remember(*chosen);
+  known_ = fingerprint(*chosen, bytes);
   return SavedFile{displayName(*chosen), true};
 }
 
 void DesktopFilePort::release() {
   path_.reset();
+  known_.reset();
   local_.remove(kHostFilePathKey);
 }
 

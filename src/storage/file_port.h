@@ -5,6 +5,8 @@
 // files through the host's dialogs, and reads or writes only files that came
 // from a dialog, in this run or an earlier one.
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +55,17 @@ class FilePort {
   virtual void release() = 0;
   // Display name of the linked file.
   virtual std::optional<std::string> linkedName() const = 0;
+  // The full path of the remembered file that restore() found missing, once.
+  virtual std::optional<std::string> takeMissingFile() { return std::nullopt; }
+  // When the latest write() found the linked file changed by another program
+  // since this program last read or wrote it, the file was left as it was and
+  // the document went to a new file beside it, now the linked one: the paths
+  // of the file left and of the new file, once.
+  struct Diverted {
+    std::string changedFile;
+    std::string copy;
+  };
+  virtual std::optional<Diverted> takeDiverted() { return std::nullopt; }
 };
 
 // Titles and filter of the dialogs, fixed texts of the program.
@@ -75,6 +88,8 @@ class DesktopFilePort final : public FilePort {
   // normalisation completes.
   DesktopFilePort(LocalStore& local, FileDialogs& dialogs, const Clock& clock);
 
+  // restore() and open() also clear the debris of writes killed in earlier
+  // runs beside the file (removeStaleTemporaryFiles).
   std::optional<OpenedFile> restore() override;
   std::optional<OpenedFile> open() override;
   // `path` must be absolute; any other path is refused.
@@ -83,13 +98,40 @@ class DesktopFilePort final : public FilePort {
   std::optional<SavedFile> saveAs(const AppData& document, std::string_view name) override;
   void release() override;
   std::optional<std::string> linkedName() const override;
+  std::optional<std::string> takeMissingFile() override;
+  std::optional<Diverted> takeDiverted() override;
 
  private:
+  // What this program last read from or wrote to a file: another program
+  // changed the file when its identity, size or time differs and its bytes
+  // are not the ones known.
+  struct Fingerprint {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::size_t hash = 0;
+  };
+  static std::optional<Fingerprint> fingerprint(const std::string& path, std::string_view bytes);
+  bool changedElsewhere(const std::string& path) const;
+  // Writes the document beside the changed file under a free name and links it.
+  void divert(std::string changed, const std::string& bytes);
   void remember(const std::string& path);
   LocalStore& local_;
   FileDialogs& dialogs_;
   const Clock& clock_;
+  // Temporary files beside a linked file that are older than this, and not
+  // locked by a writer, are the debris of a killed write (files.h).
+  std::chrono::system_clock::time_point started_;
   std::optional<std::string> path_;
+  std::optional<Fingerprint> known_;  // of the linked file
+  std::optional<std::string> missing_;
+  std::optional<Diverted> diverted_;
 };
+
+// The name of the copy written beside `file` when another program changed it:
+// "Comptes (copie Calepa du 2026-03-05 à 14h07).calepa", with " 2", " 3"...
+// after the time when that name is taken.
+std::string divertedCopyName(std::string_view file, int attempt, std::string_view dateTime);
 
 }  // namespace calepa

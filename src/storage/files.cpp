@@ -1,11 +1,16 @@
 #include "storage/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -50,6 +55,24 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& file)
   }
 }
 
+// A symbolic link stays a link: the file it points to is the one replaced,
+// and its temporary files sit beside that file.
+std::filesystem::path resolvedTarget(const std::filesystem::path& link) {
+  std::error_code ignored;
+  std::filesystem::path file = std::filesystem::is_symlink(link, ignored)
+                                   ? std::filesystem::weakly_canonical(link, ignored)
+                                   : link;
+  return file.empty() ? link : file;
+}
+
+bool isTemporaryNameOf(std::string_view name, std::string_view target) {
+  constexpr std::size_t kSuffix = 7;  // "." and the six characters of mkostemp
+  if (name.size() != 1 + target.size() + kSuffix || name.front() != '.') return false;
+  if (name.substr(1, target.size()) != target || name[1 + target.size()] != '.') return false;
+  return std::all_of(name.end() - 6, name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 }  // namespace
 
 std::string readWholeFile(const std::filesystem::path& file) {
@@ -74,12 +97,7 @@ std::string readWholeFile(const std::filesystem::path& file) {
 }
 
 void writeFileAtomically(const std::filesystem::path& link, std::string_view bytes) {
-  // A symbolic link stays a link: the file it points to is the one replaced.
-  std::error_code ignored;
-  std::filesystem::path file = std::filesystem::is_symlink(link, ignored)
-                                   ? std::filesystem::weakly_canonical(link, ignored)
-                                   : link;
-  if (file.empty()) file = link;
+  const std::filesystem::path file = resolvedTarget(link);
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
 
@@ -103,6 +121,9 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view byt
   Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) fail(file, errno);
   try {
+    // Held until the descriptor is closed, after the rename: while it is
+    // held, no other start takes this file for debris.
+    if (::flock(fd.get(), LOCK_EX) != 0) fail(file, errno);
     // The replacement keeps the mode and owner of the file it replaces; a new
     // file keeps the temporary file's mode, readable by its owner only.
     if (existing) {
@@ -123,6 +144,37 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view byt
   // The rename is durable only once the folder itself is synced.
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0 || ::fsync(dir.get()) != 0) fail(file, errno);
+}
+
+int removeStaleTemporaryFiles(const std::filesystem::path& link,
+                              std::chrono::system_clock::time_point before) {
+  const std::filesystem::path file = resolvedTarget(link);
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string target = file.filename().string();
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return 0;
+  const auto limit =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(before.time_since_epoch());
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (!isTemporaryNameOf(entry->d_name, target)) continue;
+    const std::filesystem::path candidate = folder / entry->d_name;
+    // Opened without following a link, and never blocking on a FIFO.
+    Descriptor fd(::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) continue;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+      continue;
+    }
+    const auto modified =
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    if (modified >= limit) continue;
+    // A writer that is alive holds the lock; a killed one released it.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (::unlink(candidate.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace calepa

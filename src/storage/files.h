@@ -2,6 +2,7 @@
 
 // Whole-file reading and writing for the linked document file.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,6 +20,17 @@ std::string readWholeFile(const std::filesystem::path& file);
 // keeps its mode and owner. A target that is marked read-only (no write permission bit, or
 // refused by access(2)) is not replaced. On failure the temporary file is
 // removed and StorageError is thrown; the target is left untouched.
+// The temporary file is locked (flock) by its writer for as long as it
+// exists, which tells a live write apart from the debris of a killed one.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Removes the debris that a process killed during writeFileAtomically leaves
+// beside `file`: hidden files named "." + the file's name + "." + six letters
+// or digits, regular and owned by the user. One is removed only when it was
+// last modified before `before` (the start of this process) and no process
+// holds its lock, so that a write still running in another process is never
+// disturbed. Gives the number of files removed; failures are skipped.
+int removeStaleTemporaryFiles(const std::filesystem::path& file,
+                              std::chrono::system_clock::time_point before);
 
 }  // namespace calepa

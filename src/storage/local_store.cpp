@@ -1,7 +1,9 @@
 #include "storage/local_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -147,6 +149,27 @@ std::string grantKey(const std::filesystem::path& file) { return file.lexically_
 
 }  // namespace
 
+namespace {
+
+// The database and its companions (the write-ahead log and the shared-memory
+// index, which SQLite creates with the database's mode) are readable by their
+// owner only, whatever the umask: the database is created here with 0600, and
+// files of an earlier version are narrowed to it.
+void keepPrivate(const std::filesystem::path& database) {
+  const int fd = ::open(database.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::close(fd);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::string file = database.string() + suffix;
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) != 0) {
+      ::chmod(file.c_str(), info.st_mode & 0700);
+    }
+  }
+}
+
+}  // namespace
+
 Result<std::unique_ptr<LocalStore>> LocalStore::open(const std::filesystem::path& dataDirectory) {
   using R = Result<std::unique_ptr<LocalStore>>;
   std::error_code error;
@@ -162,6 +185,7 @@ Result<std::unique_ptr<LocalStore>> LocalStore::open(const std::filesystem::path
   if (!std::filesystem::is_directory(dataDirectory, error)) {
     return R::failure(dataDirectory.string() + ": Not a directory");
   }
+  keepPrivate(dataDirectory / kLocalStoreFileName);
   auto opened = Database::open(dataDirectory / kLocalStoreFileName);
   if (!opened) return R::failure(opened.error());
   try {
@@ -171,6 +195,14 @@ Result<std::unique_ptr<LocalStore>> LocalStore::open(const std::filesystem::path
     // commit durable before it returns, so a saved copy survives a power cut.
     db.execute("PRAGMA journal_mode=WAL");
     db.execute("PRAGMA synchronous=FULL");
+    // A run that ends without closing the database (killed, power cut) leaves
+    // its log behind, and the next runs would append to it: the log is folded
+    // into the database and emptied at every start, checkpointed every 1000
+    // pages, and cut back to 4 MiB after each checkpoint.
+    db.execute("PRAGMA journal_size_limit=4194304");
+    db.execute("PRAGMA wal_autocheckpoint=1000");
+    // Best effort: a full disk must not keep the program from starting.
+    sqlite3_exec(db.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     db.execute(
         "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS granted_files (path TEXT PRIMARY KEY NOT NULL);");

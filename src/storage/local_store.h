@@ -28,6 +28,10 @@ inline constexpr std::string_view kThemeKey = "calepa.theme";
 // here instead); the next start then prefers the copy.
 inline constexpr std::string_view kLocalCopyNewerKey = "calepa.localCopyNewer";
 
+// Present when the latest save of the document copy failed (a full disk): the
+// next start says that the last changes were lost.
+inline constexpr std::string_view kFailedSaveKey = "calepa.saveFailed";
+
 // The database file inside the data folder.
 inline constexpr std::string_view kLocalStoreFileName = "calepa.sqlite3";
 

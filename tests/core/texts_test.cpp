@@ -117,7 +117,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
   const std::vector<std::pair<std::string, int>> expected = {
       {"appName", 1},     {"nav", 4},         {"dashboard", 14}, {"accounts", 69},
       {"operations", 58}, {"categories", 17}, {"budgets", 57},   {"analysis", 16},
-      {"situation", 115}, {"settings", 40},   {"common", 7},     {"errors", 8},
+      {"situation", 115}, {"settings", 44},   {"common", 7},     {"errors", 8},
   };
   const JsonObject& groups = textCatalogue().asObject();
   ASSERT_EQ(groups.size(), expected.size());
@@ -130,7 +130,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(count, expected[i].second) << name;
     total += count;
   }
-  EXPECT_EQ(total, 406);
+  EXPECT_EQ(total, 410);
 }
 
 TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
@@ -143,7 +143,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 406);
+  EXPECT_EQ(texts, 410);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {
@@ -183,6 +183,9 @@ TEST(Texts, EachPlaceholderAppearsOnceInItsText) {
       {"situation.wealth.holderOf", "{name}"},
       {"situation.wealth.editPropertyOf", "{name}"},
       {"situation.wealth.deletePropertyOf", "{name}"},
+      {"settings.noticeFileNotFound", "{path}"},
+      // The one text with two placeholders, counted once below.
+      {"settings.noticeFileChanged", "{copy}"},
   };
   for (const auto& [key, placeholder] : cases) {
     const std::string text = translate(key);

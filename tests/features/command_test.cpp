@@ -105,6 +105,8 @@ TEST(ApplyCommand, ChangesRefusalsAndNoOps) {
       {"move", MoveOperationsCommand{{"achat"}, "livret"}, Kind::Changed,
        "transfert de l\u2019opération ACHAT"},
       {"move to a loan", MoveOperationsCommand{{"achat"}, "pret"}, Kind::Unchanged, ""},
+      {"move to no account", MoveOperationsCommand{{"achat"}, "nope"}, Kind::Invalid,
+       "no account has this id"},
       {"transfer", AddInternalTransferCommand{transfer("livret"), std::nullopt}, Kind::Changed,
        "ajout du virement ÉPARGNE"},
       {"transfer with a bad amount", AddInternalTransferCommand{transfer("livret"), "x"},

@@ -3,11 +3,16 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace calepa {
 namespace {
@@ -51,6 +56,15 @@ class Client {
       if (got <= 0) return {};
       buffer_.append(chunk, static_cast<std::size_t>(got));
     }
+  }
+  // Sends what it can: the server may already have closed the connection.
+  void trySend(const std::string& bytes) {
+    [[maybe_unused]] auto sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
+  // Whether an answer or the end of the connection is waiting to be read.
+  bool readable() {
+    pollfd ready{fd_, POLLIN, 0};
+    return ::poll(&ready, 1, 0) > 0;
   }
   bool closedByServer() {
     char byte;
@@ -118,6 +132,8 @@ TEST(HttpServer, AnswersMalformedRequestsAndCloses) {
       {"head too large", "GET / HTTP/1.1\r\nX: " + std::string(2000, 'a') + "\r\n\r\n", "431"},
       {"head too large, unfinished", "GET / HTTP/1.1\r\nX: " + std::string(2000, 'a'), "431"},
       {"folded header", "GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n", "400"},
+      {"bare line feeds", "GET / HTTP/1.1\nHost: x\n\n", "400"},
+      {"one bare line feed", "GET / HTTP/1.1\r\nHost: x\n\r\n", "400"},
   };
   for (const auto& c : cases) {
     Client client(server.port());
@@ -146,6 +162,70 @@ TEST(HttpServer, StopEndsIdleConnections) {
   EXPECT_FALSE(client.receive().empty());
   server.stop();
   EXPECT_TRUE(client.closedByServer());
+}
+
+// A client that sends a byte now and then does not keep its request open: the
+// request has one deadline for its head and body.
+TEST(HttpServer, CutsOffARequestThatOutlivesItsDeadline) {
+  HttpServer::Limits limits = smallLimits();
+  limits.requestTimeoutSeconds = 1;
+  HttpServer server(0, echo, limits);
+  for (const std::string start :
+       {"GET / HTTP/1.1\r\n", "POST / HTTP/1.1\r\nContent-Length: 60\r\n\r\n"}) {
+    Client client(server.port());
+    client.send(start);
+    for (int i = 0; i < 40 && !client.readable(); ++i) {
+      client.trySend("a");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(client.receive().starts_with("HTTP/1.1 408")) << start;
+    EXPECT_TRUE(client.closedByServer());
+  }
+}
+
+// Slow clients holding every connection do not lock the page out: the one
+// that has waited longest for its request gives its place.
+TEST(HttpServer, KeepsRoomForANewClientWhenSlowOnesHoldEveryPlace) {
+  HttpServer::Limits limits = smallLimits();
+  limits.maxConnections = 3;
+  HttpServer server(0, echo, limits);
+  std::vector<std::unique_ptr<Client>> slow;
+  for (int i = 0; i < 3; ++i) {
+    slow.push_back(std::make_unique<Client>(server.port()));
+    slow.back()->send("GET /slow HTTP/1.1\r\nX: ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (int i = 0; i < 2; ++i) {
+    Client page(server.port());
+    page.send("GET /index.html HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(page.receive().starts_with("HTTP/1.1 200")) << i;
+  }
+  EXPECT_TRUE(slow[0]->closedByServer());
+}
+
+// A change whose handler runs when the server stops is answered, not dropped.
+TEST(HttpServer, StopLetsARunningHandlerAnswer) {
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  HttpServer server(
+      0,
+      [&](const HttpRequest& request) {
+        entered.set_value();
+        released.wait();
+        return echo(request);
+      },
+      smallLimits());
+  Client client(server.port());
+  client.send("POST /commands/x HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}");
+  entered.get_future().wait();
+  std::thread stopping([&] { server.stop(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  release.set_value();
+  const std::string answer = client.receive();
+  stopping.join();
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+  EXPECT_NE(answer.find("Connection: close"), std::string::npos);
 }
 
 TEST(HttpServer, RefusesAPortInUse) {

@@ -116,6 +116,15 @@ TEST_F(RouterTest, RefusesWrongHostOrTokenAndChangesNothing) {
        {{"host", "127.0.0.1:4243"}, {"x-calepa-token", kToken}},
        403},
       {"asset with another host", "/", {{"host", "evil.example"}}, 403},
+      {"api with two hosts",
+       "/api/boot",
+       {{"host", kHost}, {"x-calepa-token", kToken}, {"host", "evil.example"}},
+       400},
+      {"asset with the same host twice", "/", {{"host", kHost}, {"host", kHost}}, 400},
+      {"api with two tokens",
+       "/api/boot",
+       {{"host", kHost}, {"x-calepa-token", kToken}, {"x-calepa-token", kToken}},
+       400},
   };
   for (const auto& c : cases) {
     HttpRequest r;

@@ -199,6 +199,13 @@ TEST_F(AccountRoutesTest, MalformedArgumentsAreRefusedAndChangeNothing) {
   };
   const Answer answers[] = {
       command("addOperation", changed("amount", Json(12.5))),
+      // At most 2^53 - 1 cents; 2^53 + 1 reads as 2^53 and is refused with it.
+      command("addOperation", changed("amount", Json(9007199254740992.0))),
+      command("addOperation", changed("amount", parseJson("9007199254740993"))),
+      command("addOperation", changed("amount", parseJson("-9007199254740993"))),
+      // Operations moved to no account would vanish from every screen.
+      command("moveOperations", Json(JsonObject{{"ids", Json(JsonArray{Json("x")})},
+                                                {"targetAccountId", Json("nope")}})),
       command("addOperation", changed("amount", Json(0))),
       command("addOperation", changed("amount", Json("100"))),
       command("addOperation", changed("date", Json("2026-02-30"))),

@@ -1,5 +1,6 @@
 #include "storage/app_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -270,6 +271,71 @@ TEST_F(AppStoreTest, AFullLocalStoreIsReported) {
   EXPECT_EQ(local.data()->operations.size(), 2000u);
   EXPECT_EQ(local.fileError(), FileError::Failed);
   EXPECT_GT(local.revision(), revision);
+  opened.value().reset();
+
+  // The changes are lost with the run; every later start says so until the
+  // user dismisses the notice.
+  const StorageNotice lost{StorageNoticeKind::UnsavedChangesLost, {}, {}};
+  for (int run = 0; run < 2; ++run) {
+    auto again = Storage::open(small / "data", dialogs, testing::testClock());
+    ASSERT_TRUE(again.ok()) << again.error();
+    EXPECT_EQ(again.value()->appStore().snapshot().notices, std::vector<StorageNotice>{lost});
+    if (run == 1) {
+      const auto before = again.value()->appStore().revision();
+      EXPECT_TRUE(again.value()->appStore().dismissNotice(StorageNoticeKind::UnsavedChangesLost));
+      EXPECT_GT(again.value()->appStore().revision(), before);
+      EXPECT_FALSE(again.value()->appStore().dismissNotice(StorageNoticeKind::UnsavedChangesLost));
+    }
+  }
+  auto last = Storage::open(small / "data", dialogs, testing::testClock());
+  ASSERT_TRUE(last.ok()) << last.error();
+  EXPECT_TRUE(last.value()->appStore().snapshot().notices.empty());
+}
+
+// Another program (another instance, a sync tool, an editor) changed the
+// linked file: it is not overwritten; the document goes to a copy beside it,
+// which becomes the linked file, and the storage card says where.
+TEST_F(AppStoreTest, AFileChangedElsewhereIsKeptAndTheDocumentGoesBesideIt) {
+  start();
+  const auto file = dir / "Comptes.calepa";
+  linkNewFile(file);
+  addOperations(1);
+  app().flush();
+  // Touched, or rewritten with the very same bytes: no change of the content.
+  ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);
+  testing::writeText(file, testing::readText(file));
+  addOperations(1);
+  app().flush();
+  EXPECT_EQ(testing::operationsInFile(file), 2);
+  EXPECT_TRUE(app().snapshot().notices.empty());
+
+  const std::string theirs = serialiseDocument(testing::documentWith(7));
+  testing::writeText(file, theirs);
+  addOperations(1);
+  app().flush();
+  EXPECT_EQ(testing::readText(file), theirs);
+  const AppSnapshot snapshot = app().snapshot();
+  ASSERT_EQ(snapshot.notices.size(), 1u);
+  const StorageNotice& notice = snapshot.notices[0];
+  EXPECT_EQ(notice.kind, StorageNoticeKind::FileChangedElsewhere);
+  EXPECT_EQ(notice.path, file.string());
+  const std::filesystem::path copy = notice.copy;
+  EXPECT_EQ(copy.parent_path(), dir.path());
+  EXPECT_TRUE(copy.filename().string().starts_with("Comptes (copie Calepa du ")) << copy;
+  EXPECT_EQ(testing::operationsInFile(copy), 3);
+  EXPECT_TRUE(snapshot.linkedToFile);
+  EXPECT_EQ(snapshot.fileName, copy.filename().string());
+
+  // Later changes go to the copy, and the next start opens it.
+  addOperations(1);
+  app().flush();
+  EXPECT_EQ(testing::operationsInFile(copy), 4);
+  EXPECT_EQ(testing::readText(file), theirs);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            3);  // the data folder, the file and the copy
+  start();
+  EXPECT_EQ(operations(), 4u);
 }
 
 TEST_F(AppStoreTest, OnlyFilesChosenInADialogAreRead) {
@@ -292,7 +358,9 @@ TEST_F(AppStoreTest, OnlyFilesChosenInADialogAreRead) {
   EXPECT_EQ(operations(), 6u);
 }
 
-TEST_F(AppStoreTest, ARememberedFileThatWasDeletedFallsBackSilently) {
+// The start goes on without the file, and the storage card names the file that
+// was not found so that the user can open it where it went.
+TEST_F(AppStoreTest, ARememberedFileThatWasDeletedFallsBackAndIsNamed) {
   start();
   const auto file = dir / "Comptes.calepa";
   linkNewFile(file);
@@ -304,6 +372,12 @@ TEST_F(AppStoreTest, ARememberedFileThatWasDeletedFallsBackSilently) {
   EXPECT_FALSE(app().linkedToFile());
   EXPECT_EQ(app().fileError(), std::nullopt);
   EXPECT_EQ(storage->localStore().get(kHostFilePathKey), std::nullopt);
+  const std::vector<StorageNotice> missing{{StorageNoticeKind::FileNotFound, file.string(), {}}};
+  EXPECT_EQ(app().snapshot().notices, missing);
+  // A file command is the user acting on it.
+  dialogs.answer(std::nullopt);
+  EXPECT_EQ(app().openFile(), FileCommandOutcome::Cancelled);
+  EXPECT_TRUE(app().snapshot().notices.empty());
 }
 
 TEST_F(AppStoreTest, KeepInBrowserForgetsTheFile) {

@@ -25,6 +25,22 @@ TEST(DisplayName, KeepsTheLastPartOfThePath) {
   for (const auto& [path, name] : cases) EXPECT_EQ(displayName(path), name) << path;
 }
 
+TEST(DivertedCopyName, KeepsTheStemAndTheExtension) {
+  const struct {
+    const char* file;
+    int attempt;
+    const char* name;
+  } cases[] = {
+      {"Comptes.calepa", 1, "Comptes (copie Calepa du 2026-03-05 à 14h07).calepa"},
+      {"Comptes.calepa", 2, "Comptes (copie Calepa du 2026-03-05 à 14h07 2).calepa"},
+      {"export.JSON", 1, "export (copie Calepa du 2026-03-05 à 14h07).JSON"},
+      {"Foyer", 1, "Foyer (copie Calepa du 2026-03-05 à 14h07).calepa"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(divertedCopyName(c.file, c.attempt, "2026-03-05 à 14h07"), c.name) << c.file;
+  }
+}
+
 TEST(FailureMessages, TellMissingFilesAndCancellations) {
   const struct {
     std::string_view message;
@@ -85,6 +101,17 @@ TEST_F(DesktopFilePortTest, RestoreReadsTheRememberedFileAndLinksIt) {
   EXPECT_EQ(files.linkedName(), "Comptes.calepa");
   EXPECT_TRUE(files.write(testing::documentWith(3)));
   EXPECT_EQ(testing::operationsInFile(path), 3);
+}
+
+// A write killed in an earlier run left its temporary file: the start clears it.
+TEST_F(DesktopFilePortTest, RestoreClearsTheDebrisOfAKilledWrite) {
+  const std::string path = documentFile("Comptes.calepa", 2);
+  testing::writeText(dir / ".Comptes.calepa.Xy12Zw", "half a document");
+  rememberFromEarlierRun(path);
+  auto files = port();
+  ASSERT_TRUE(files.restore());
+  EXPECT_FALSE(std::filesystem::exists(dir / ".Comptes.calepa.Xy12Zw"));
+  EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(DesktopFilePortTest, RestoreForgetsAMissingFileSilently) {

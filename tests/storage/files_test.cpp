@@ -1,7 +1,9 @@
 #include "storage/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -142,11 +144,42 @@ TEST(WriteFileAtomically, SurvivesTheWriterBeingKilled) {
     EXPECT_TRUE(content == versionA || content == versionB) << "round " << round;
     const long operations = testing::operationsInFile(file);
     EXPECT_TRUE(operations == 20000 || operations == 20001);
-    // A killed writer may leave its temporary file; the next write is unaffected.
-    for (const auto& name : entries(dir.path())) {
-      if (name != "Comptes.calepa") std::filesystem::remove(dir / name);
-    }
+    // A killed writer may leave its temporary file; the next start clears it.
+    removeStaleTemporaryFiles(file, std::chrono::system_clock::now());
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Comptes.calepa"});
   }
+}
+
+// Only the debris of a killed write goes: a temporary file still being written
+// (newer than the start, or locked by its writer) and every other name stay.
+TEST(RemoveStaleTemporaryFiles, RemovesOnlyUnlockedDebrisOlderThanTheStart) {
+  TempDir dir;
+  const auto file = dir / "Comptes.calepa";
+  writeFileAtomically(file, "document");
+  const std::vector<std::string> kept{
+      ".Comptes.calepa.abc12",  ".Comptes.calepa.abc1234", ".Autre.calepa.Ab3dE9",
+      "Comptes.calepa.Ab3dE9",  ".Comptes.calepa.Ab-dE9",  ".Comptes.calepa.Locked",
+      ".Comptes.calepa.Fresh1",
+  };
+  for (const auto& name : kept) testing::writeText(dir / name, "x");
+  testing::writeText(dir / ".Comptes.calepa.Debris", "killed write");
+  testing::writeText(dir / ".Comptes.calepa.Debri2", "killed write");
+  std::filesystem::create_directory(dir / ".Comptes.calepa.Folder");
+  std::filesystem::create_symlink(dir / "Comptes.calepa", dir / ".Comptes.calepa.Link12");
+
+  const int locked = ::open((dir / ".Comptes.calepa.Locked").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+  const auto start = std::chrono::system_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  testing::writeText(dir / ".Comptes.calepa.Fresh1", "being written");
+
+  EXPECT_EQ(removeStaleTemporaryFiles(file, start), 2);
+  ::close(locked);
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(),
+                  {"Comptes.calepa", ".Comptes.calepa.Folder", ".Comptes.calepa.Link12"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(dir.path()), expected);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "test_support.h"
 
@@ -78,6 +80,54 @@ TEST(LocalStore, IsDurableAndWriteAheadLogged) {
   Statement mode(db, "PRAGMA journal_mode");
   ASSERT_TRUE(mode.step());
   EXPECT_EQ(mode.columnText(0), "wal");
+}
+
+// The database and its log stay private to their owner even with umask 000.
+TEST(LocalStore, FilesArePrivateWhateverTheUmask) {
+  TempDir dir;
+  const mode_t saved = ::umask(0);
+  {
+    auto store = openStore(dir / "data");
+    store->set(kAppDataKey, "{}");
+    for (const char* name : {"calepa.sqlite3", "calepa.sqlite3-wal", "calepa.sqlite3-shm"}) {
+      struct stat info {};
+      ASSERT_EQ(::stat((dir / "data" / name).c_str(), &info), 0) << name;
+      EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+  }
+  ::umask(saved);
+  // A database of an earlier version, readable by all, is narrowed.
+  ::chmod((dir / "data" / "calepa.sqlite3").c_str(), 0644);
+  auto store = openStore(dir / "data");
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "data" / "calepa.sqlite3").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Runs that end without closing the database (killed after one change) do not
+// pile up the write-ahead log: each start folds it into the database.
+TEST(LocalStore, TheLogStaysBoundedAcrossRunsThatAreKilled) {
+  TempDir dir;
+  const std::string copy(1 << 20, 'x');
+  const auto log = dir / "calepa.sqlite3-wal";
+  for (int run = 0; run < 12; ++run) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto opened = LocalStore::open(dir.path());
+      if (!opened) ::_exit(2);
+      opened.value()->set(kAppDataKey, copy + std::to_string(run));
+      // Ends as a kill would: the database is never closed.
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_LT(std::filesystem::file_size(log), 3u * copy.size());
+  auto store = openStore(dir.path());
+  EXPECT_EQ(store->get(kAppDataKey), copy + "11");
+  EXPECT_EQ(std::filesystem::file_size(log), 0u);
 }
 
 TEST(LocalStore, ServesSeveralThreads) {

@@ -1,5 +1,6 @@
 #include "features/commands/command.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -257,6 +258,11 @@ Draft apply(const AppData& document, const PointOperationsCommand& command,
 
 Draft apply(const AppData& document, const MoveOperationsCommand& command,
             const ChangeContext& context) {
+  // Operations moved to an account that does not exist would stay in the
+  // file and show on no screen.
+  if (accountById(document, command.targetAccountId) == nullptr) {
+    return invalid("no account has this id");
+  }
   return outcomeOf(document,
                    withOperationsMoved(document, command.ids, command.targetAccountId, context)
                        .value_or(document),

@@ -119,7 +119,7 @@ std::optional<AppData> withOperationsMoved(const AppData& document,
                                            std::string_view targetAccountId,
                                            const ChangeContext& context) {
   const Account* target = findAccount(document, targetAccountId);
-  if (target != nullptr && !acceptsOperations(*target)) return std::nullopt;
+  if (target == nullptr || !acceptsOperations(*target)) return std::nullopt;
   const auto listed = idSet(ids);
   std::optional<AppData> next;
   for (std::size_t i = 0; i < document.operations.size(); ++i) {

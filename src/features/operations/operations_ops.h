@@ -84,8 +84,9 @@ AppData withoutOperations(const AppData& document, const std::vector<std::string
 AppData pointOperations(const AppData& document, const std::vector<std::string>& ids,
                         const ChangeContext& context);
 // The document with the listed operations moved to the target account, each
-// losing its budget and recurring links. Nothing when the target is a credit
-// account or when no listed operation leaves another account.
+// losing its budget and recurring links. Nothing when the target does not
+// exist or is a credit account, or when no listed operation leaves another
+// account.
 std::optional<AppData> withOperationsMoved(const AppData& document,
                                            const std::vector<std::string>& ids,
                                            std::string_view targetAccountId,

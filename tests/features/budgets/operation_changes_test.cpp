@@ -43,7 +43,7 @@ TEST(UpsertOperation, AppendsReplacesInPlaceAndRefusesNewOnCredit) {
   EXPECT_EQ(upsertOperation(data, orphan, changes.context).operations.size(), 4u);
 }
 
-TEST(MoveOperations, MovesDropsLinksAndRefusesCreditTarget) {
+TEST(MoveOperations, MovesDropsLinksAndRefusesCreditOrMissingTarget) {
   Changes changes;
   DocumentParts parts = threeAccounts();
   parts.operations = {operation("line", "courant", "2025-03-31", "expense", 5000,
@@ -69,6 +69,7 @@ TEST(MoveOperations, MovesDropsLinksAndRefusesCreditTarget) {
   EXPECT_EQ(moved.operations[2], data.operations[2]);
 
   EXPECT_TRUE(sameDocument(moveOperations(data, {"line"}, "pret", changes.context), data));
+  EXPECT_TRUE(sameDocument(moveOperations(data, {"line"}, "gone", changes.context), data));
   EXPECT_TRUE(sameDocument(moveOperations(data, {"already"}, "livret", changes.context), data));
 }
 

@@ -44,12 +44,21 @@ export interface ProgressView {
   label: string;
 }
 
+/** What the storage card tells until the user dismisses it. */
+export type StorageNoticeKind = "unsavedChangesLost" | "fileNotFound" | "fileChangedElsewhere";
+
+export interface StorageNotice {
+  kind: StorageNoticeKind;
+  text: string;
+}
+
 export interface SettingsView {
   revision: number;
   fileName: string | null;
   fileNameStem: string;
   linkedToFile: boolean;
   fileError: FileError | null;
+  notices: StorageNotice[];
   documentHasContent: boolean;
   themeMode: ThemeMode;
 }
@@ -123,6 +132,7 @@ export interface CommandMap {
   saveFile: { args: { fileName: string }; answer: FileCommandAnswer };
   saveFileAs: { args: { fileName: string }; answer: FileCommandAnswer };
   keepInBrowser: { args: Record<string, never>; answer: FileCommandAnswer };
+  dismissNotice: { args: { kind: StorageNoticeKind }; answer: ChangeAnswer };
   undo: { args: Record<string, never>; answer: ChangeAnswer };
   redo: { args: Record<string, never>; answer: ChangeAnswer };
 }

@@ -89,6 +89,18 @@ export function StorageCard({ view }: { view: SettingsView }) {
           {notice}
         </p>
       )}
+      {view.notices.map((item) => (
+        <div key={item.kind} class="notice notice-error storage-notice" role="alert">
+          <p>{item.text}</p>
+          <Button
+            variant="secondary"
+            disabled={busy}
+            onClick={() => void run(() => api.command("dismissNotice", { kind: item.kind }))}
+          >
+            {t("settings.noticeDismiss")}
+          </Button>
+        </div>
+      ))}
       {confirmingOpen && (
         <ConfirmDialog
           title={t("settings.confirmOpenTitle")}

@@ -7,6 +7,7 @@
 #include "host/router.h"
 #include "host/routes_accounts.h"
 #include "host/routes_analysis.h"
+#include "host/routes_backups.h"
 #include "host/routes_budgets.h"
 #include "host/routes_credits.h"
 #include "host/routes_operations.h"
@@ -124,6 +125,7 @@ RouteTable hostRoutes() {
   addAnalysisRoutes(table);
   addCategoryRoutes(table);
   addBudgetRoutes(table);
+  addBackupRoutes(table);
   return table;
 }
 

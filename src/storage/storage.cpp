@@ -13,8 +13,10 @@ Result<std::unique_ptr<Storage>> Storage::open(const std::filesystem::path& data
   storage->port_ = std::make_unique<DesktopFilePort>(*storage->local_, dialogs, clock);
   storage->browser_ = std::make_unique<BrowserStore>(*storage->local_, clock);
   storage->data_ = std::make_unique<DataStore>(*storage->port_, *storage->browser_);
+  storage->backups_ = std::make_unique<Backups>(dataDirectory / "sauvegardes", clock);
   try {
     storage->app_ = std::make_unique<AppStore>(*storage->data_);
+    storage->app_->keepBackups(*storage->backups_);
   } catch (const std::exception& failure) {
     return Result<std::unique_ptr<Storage>>::failure(failure.what());
   }

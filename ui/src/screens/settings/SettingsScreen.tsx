@@ -4,6 +4,7 @@ import { t } from "../../i18n";
 import { useLocation } from "../../router";
 import { useView } from "../../useView";
 import { AppearanceCard } from "./AppearanceCard";
+import { BackupsCard } from "./backups/BackupsCard";
 import { CategoriesCard } from "./categories/CategoriesCard";
 import { StorageCard } from "./StorageCard";
 
@@ -29,6 +30,7 @@ export function SettingsScreen() {
       <div class="card-stack">
         <AppearanceCard initialMode={view.themeMode} />
         <StorageCard view={view} />
+        <BackupsCard />
         {/* The savings-ceilings card goes here. */}
         <CategoriesCard />
       </div>

@@ -5,6 +5,7 @@
 
 #include "features/document/document.h"
 #include "storage/backups.h"
+#include "storage/file_lock.h"
 
 namespace calepa {
 
@@ -243,6 +244,10 @@ FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::Invalid;
     ++revision_;
+  } catch (const FileInUseError&) {
+    std::lock_guard lock(stateMutex_);
+    fileError_ = FileError::InUse;
+    ++revision_;
   } catch (...) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::Failed;
@@ -266,6 +271,10 @@ FileCommandOutcome AppStore::saveWith(bool (DataStore::*save)(const AppData&, st
   clearError(stateMutex_, fileError_);
   try {
     return (store_.*save)(*data(), name) ? FileCommandOutcome::Done : FileCommandOutcome::Cancelled;
+  } catch (const FileInUseError&) {
+    std::lock_guard lock(stateMutex_);
+    fileError_ = FileError::InUse;
+    ++revision_;
   } catch (...) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::Failed;

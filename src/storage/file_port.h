@@ -5,12 +5,14 @@
 // files through the host's dialogs, and reads or writes only files that came
 // from a dialog, in this run or an earlier one.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "storage/file_dialogs.h"
+#include "storage/file_lock.h"
 
 namespace calepa {
 
@@ -72,8 +74,11 @@ bool isCancellation(std::string_view message);
 class DesktopFilePort final : public FilePort {
  public:
   // The references must outlive the port. The clock stamps documents that
-  // normalisation completes.
-  DesktopFilePort(LocalStore& local, FileDialogs& dialogs, const Clock& clock);
+  // normalisation completes. With a lock folder, a linked file is locked
+  // there (FileLock) and a file linked in another program is refused with
+  // FileInUseError: it is neither linked nor written.
+  DesktopFilePort(LocalStore& local, FileDialogs& dialogs, const Clock& clock,
+                  std::filesystem::path lockFolder = {});
 
   std::optional<OpenedFile> restore() override;
   std::optional<OpenedFile> open() override;
@@ -86,10 +91,15 @@ class DesktopFilePort final : public FilePort {
 
  private:
   void remember(const std::string& path);
+  // Takes the lock of the file about to be linked (kept when it is the
+  // linked one); throws FileInUseError when another program holds it.
+  void lock(const std::string& path);
   LocalStore& local_;
   FileDialogs& dialogs_;
   const Clock& clock_;
   std::optional<std::string> path_;
+  std::filesystem::path lockFolder_;
+  std::optional<FileLock> lock_;
 };
 
 }  // namespace calepa

@@ -1,6 +1,7 @@
 import { join } from "node:path";
 import { readFileSync } from "node:fs";
 import { addAccount, addOperation, command, localDate, view } from "./account-api";
+import type { BackupsView } from "../../ui/src/screens/settings/backups/api";
 import { expect, test, visit } from "./fixtures";
 
 // While a file is linked the day's copy is kept; a restore brings it back as a
@@ -18,9 +19,10 @@ test("the backups card lists the copies and restores one", async ({ app: page, c
   await dialog.getByRole("button", { name: /Enregistrer/ }).click();
   await expect(page.getByText("Les modifications sont écrites dans ce fichier.")).toBeVisible();
   const accountId = await addAccount(request, calepa, { name: "Compte joint" });
-  await addOperation(request, calepa, accountId, { date: localDate(0), label: "Boulangerie", amount: 450 });
+  await addOperation(request, calepa, accountId, { type: "expense", date: localDate(0), label: "Boulangerie", amount: 450 });
   await expect.poll(async () => (await view(request, calepa, "backups", {})).backups.length).toBe(1);
-  const [copy] = (await view(request, calepa, "backups", {})).backups;
+  const listed: BackupsView = await view(request, calepa, "backups", {});
+  const copy = listed.backups[0];
 
   // The bad change: the account and its operation are deleted.
   await command(request, calepa, "deleteAccount", { id: accountId });

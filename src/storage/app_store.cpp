@@ -16,7 +16,7 @@ AppStore::AppStore(DataStore& store)
             store_.save(document);
             if (backups_ && store_.location().linked) takeBackup(document, true);
           },
-             [this](std::exception_ptr failure) { saveFailed(failure); }) {
+          [this](std::exception_ptr failure) { saveFailed(failure); }) {
   unsubscribe_ = store_.subscribe([this] { readLocation(); });
   std::shared_ptr<const AppData> loaded;
   try {

@@ -112,8 +112,9 @@ void Backups::take(const AppData& document, BackupKind kind, std::string_view da
   const std::string bytes = serialiseDocument(document);
   std::lock_guard lock(mutex_);
   makeFolder(folder_);
-  std::string base = std::string(kPrefix) + std::string(day) + "-" + std::string(time.substr(0, 2)) +
-                     std::string(time.substr(3, 2)) + std::string(time.substr(6, 2)) +
+  std::string base = std::string(kPrefix) + std::string(day) + "-" +
+                     std::string(time.substr(0, 2)) + std::string(time.substr(3, 2)) +
+                     std::string(time.substr(6, 2)) +
                      (kind == BackupKind::Daily ? "-jour" : "-avant");
   // A copy is never replaced: two copies in the same second get numbers.
   std::filesystem::path file = folder_ / (base + std::string(kExtension));
@@ -169,8 +170,7 @@ std::vector<BackupFacts> Backups::list() const {
       }
     }
     try {
-      const AppData document =
-          parseDocumentFile(readWholeFile(entry.path()), nowTimestamp(clock_));
+      const AppData document = parseDocumentFile(readWholeFile(entry.path()), nowTimestamp(clock_));
       facts.operations = document.operations.size();
     } catch (const std::exception&) {
       facts.operations.reset();

@@ -33,10 +33,11 @@ TimePoint at(std::string_view timestamp) { return *parseTimestamp(timestamp); }
 TEST(ParseBackupName, ReadsOnlyNamesOfItsOwnPattern) {
   EXPECT_EQ(parseBackupName("calepa-2026-03-05-140709-jour.calepa")->time, "14:07:09");
   EXPECT_EQ(parseBackupName("calepa-2026-03-05-140709-avant-2.calepa")->kind, BackupKind::Before);
-  for (const char* name : {"calepa-2026-03-05-140709-jour.json", "calepa-2026-02-30-140709-jour.calepa",
-                           "calepa-2026-03-05-250709-jour.calepa", "calepa-2026-03-05-140709-autre.calepa",
-                           "calepa-2026-03-05-140709-jour-02.calepa", "../calepa-2026-03-05-140709-jour.calepa",
-                           ".calepa-2026-03-05-140709-jour.calepa.Ab12Cd"}) {
+  for (const char* name :
+       {"calepa-2026-03-05-140709-jour.json", "calepa-2026-02-30-140709-jour.calepa",
+        "calepa-2026-03-05-250709-jour.calepa", "calepa-2026-03-05-140709-autre.calepa",
+        "calepa-2026-03-05-140709-jour-02.calepa", "../calepa-2026-03-05-140709-jour.calepa",
+        ".calepa-2026-03-05-140709-jour.calepa.Ab12Cd"}) {
     EXPECT_FALSE(parseBackupName(name)) << name;
   }
 }
@@ -120,9 +121,9 @@ TEST_F(RestoreTest, ACopyTakenBeforeABadChangeBringsTheDocumentBack) {
   app().flush();
   EXPECT_EQ(app().data()->operations.size(), 3u);
   EXPECT_EQ(testing::readText(file), bytes);
-  EXPECT_EQ(app().history().undoLabel,
-            "restauration de la sauvegarde du " + backupRow({name, *parseBackupName(name), 0, 0}).date +
-                " à " + parseBackupName(name)->time.substr(0, 5));
+  EXPECT_EQ(app().history().undoLabel, "restauration de la sauvegarde du " +
+                                           backupRow({name, *parseBackupName(name), 0, 0}).date +
+                                           " à " + parseBackupName(name)->time.substr(0, 5));
   // The document the restore replaced is kept too.
   std::vector<BackupFacts> listed = storage->appStore().backups()->list();
   ASSERT_EQ(listed.size(), 2u);
@@ -161,7 +162,8 @@ TEST_F(RestoreTest, OpeningAnotherFileKeepsACopyOfTheLinkedOne) {
   ASSERT_EQ(app().openFile(), FileCommandOutcome::Done);
   std::vector<long> before;
   for (const BackupFacts& facts : app().backups()->list()) {
-    if (facts.stamp.kind == BackupKind::Before) before.push_back(static_cast<long>(*facts.operations));
+    if (facts.stamp.kind == BackupKind::Before)
+      before.push_back(static_cast<long>(*facts.operations));
   }
   EXPECT_EQ(before, std::vector<long>{4});
 }

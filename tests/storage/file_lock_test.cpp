@@ -53,8 +53,8 @@ TEST(FileLock, ASecondProgramLeavesTheLinkedFileAlone) {
       app.flush();
       // Choosing the same file again is refused too.
       none.answer(file.string());
-      const bool reopenRefused = app.openFile() == FileCommandOutcome::Failed &&
-                                 app.fileError() == FileError::InUse;
+      const bool reopenRefused =
+          app.openFile() == FileCommandOutcome::Failed && app.fileError() == FileError::InUse;
       ::_exit(refused && reopenRefused ? 0 : 1);
     }
     int status = 0;

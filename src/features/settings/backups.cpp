@@ -104,8 +104,9 @@ BackupRow backupRow(const BackupFacts& facts) {
   row.readable = facts.operations.has_value();
   row.kind = facts.stamp.kind;
   if (facts.operations) {
-    row.operations = translate(*facts.operations == 1 ? "backups.operationsOne" : "backups.operations",
-                               {{"count", groupDigits(*facts.operations)}});
+    row.operations =
+        translate(*facts.operations == 1 ? "backups.operationsOne" : "backups.operations",
+                  {{"count", groupDigits(*facts.operations)}});
   }
   return row;
 }

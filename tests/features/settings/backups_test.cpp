@@ -20,13 +20,13 @@ TEST(BackupsToKeep, KeepsOnePerDayForAWeekAndOnePerWeekForFiveWeeks) {
       {{"2026-03-12", "10:00:00", D}, true},   // six days ago
       {{"2026-03-11", "10:00:00", D}, false},  // a week ago: its week keeps the 12th
       {{"2026-03-10", "10:00:00", D}, false},
-      {{"2026-03-06", "10:00:00", D}, true},   // the newest of the week of the 2nd
+      {{"2026-03-06", "10:00:00", D}, true},  // the newest of the week of the 2nd
       {{"2026-03-04", "10:00:00", D}, false},
       {{"2026-02-16", "10:00:00", D}, true},   // the first day of the fifth week
       {{"2026-02-15", "23:59:59", D}, false},  // the sixth week back
       {{"2025-12-01", "10:00:00", D}, false},
-      {{"2026-03-19", "10:00:00", D}, true},   // after today: the clock was set back
-      {{"2026-03-18", "10:00:00", B}, true},   // the three newest copies before a replacement
+      {{"2026-03-19", "10:00:00", D}, true},  // after today: the clock was set back
+      {{"2026-03-18", "10:00:00", B}, true},  // the three newest copies before a replacement
       {{"2026-03-10", "10:00:00", B}, true},
       {{"2026-01-01", "10:00:00", B}, false},
       {{"2026-03-01", "10:00:00", B}, true},
@@ -68,8 +68,8 @@ TEST(BackupRows, ShowSizesCountsAndUnreadableCopies) {
     std::uintmax_t bytes;
     const char* text;
   } sizes[] = {
-      {0, "0\u00a0octets"},        {999, "999\u00a0octets"},  {1000, "1,0\u00a0Ko"},
-      {2'400'000, "2,4\u00a0Mo"},  {999'999, "1,0\u00a0Mo"},  {38'123'456, "38\u00a0Mo"},
+      {0, "0\u00a0octets"},       {999, "999\u00a0octets"}, {1000, "1,0\u00a0Ko"},
+      {2'400'000, "2,4\u00a0Mo"}, {999'999, "1,0\u00a0Mo"}, {38'123'456, "38\u00a0Mo"},
       {512'300, "512\u00a0Ko"},
   };
   for (const auto& size : sizes) EXPECT_EQ(formatFileSize(size.bytes), size.text) << size.bytes;

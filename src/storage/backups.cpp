@@ -32,8 +32,8 @@ std::pair<std::string, std::string> localStamp(TimePoint instant) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(instant);
   std::tm local{};
   localtime_r(&seconds, &local);
-  char day[16];
-  char time[16];
+  char day[48];
+  char time[48];
   std::snprintf(day, sizeof day, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday);
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);

@@ -143,6 +143,7 @@ TEST_F(RestoreTest, ACopyTakenBeforeABadChangeBringsTheDocumentBack) {
 
 TEST_F(RestoreTest, AFailedRestoreChangesNothing) {
   const auto revision = app().revision();
+  std::filesystem::create_directories(backupFolder());
   testing::writeText(dir / "data" / "sauvegardes" / "calepa-2025-12-31-100000-jour.calepa", "{");
   EXPECT_THROW(app().restoreBackup("calepa-2025-12-31-100000-jour.calepa"), CalepaFileError);
   EXPECT_THROW(app().restoreBackup("calepa-2025-12-30-100000-jour.calepa"), StorageError);

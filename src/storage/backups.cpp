@@ -90,8 +90,11 @@ void Backups::takeDaily(const AppData& document) {
     std::lock_guard lock(mutex_);
     if (dailyDay_ == day) return;
   }
-  for (const BackupFacts& facts : list()) {
-    if (facts.stamp.kind == BackupKind::Daily && facts.stamp.day == day) {
+  // Names only: reading the copies would cost a parse of each at start.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    const std::optional<BackupStamp> stamp = parseBackupName(entry.path().filename().string());
+    if (stamp && stamp->kind == BackupKind::Daily && stamp->day == day) {
       std::lock_guard lock(mutex_);
       dailyDay_ = day;
       return;

@@ -29,8 +29,8 @@ test("the backups card lists the copies and restores one", async ({ app: page, c
   await page.reload();
   const table = page.getByRole("table", { name: "Sauvegardes" });
   await expect(table.getByRole("row")).toHaveCount(2);
-  await expect(table.getByRole("cell", { name: copy!.date })).toBeVisible();
-  await expect(table.getByRole("cell", { name: copy!.size })).toBeVisible();
+  await expect(table.getByRole("cell", { name: copy!.date, exact: true })).toBeVisible();
+  await expect(table.getByRole("cell", { name: copy!.size, exact: true })).toBeVisible();
   await page.getByRole("button", { name: `Restaurer la sauvegarde du ${copy!.date} à ${copy!.time}` }).click();
   const confirm = page.getByRole("dialog", { name: "Restaurer une sauvegarde" });
   await expect(confirm).toBeVisible();

@@ -41,11 +41,11 @@ test("the backups card lists the copies of the data folder", async ({ window }, 
   );
   expect(disabled).toEqual([false, false, true]);
   await window.run(`document.querySelector(".backups-card").scrollIntoView()`);
-  await testInfo.attach("backups-light", { body: await window.screenshot(), contentType: "image/png" });
+  writeFileSync(testInfo.outputPath("backups-light.png"), await window.screenshot());
   await window.run(
     `return fetch("/api/commands/setTheme", { method: "POST", body: JSON.stringify({ mode: "dark" }) }).then(() => location.reload())`,
   );
   await window.find(`//h2[normalize-space()="Sauvegardes"]`);
   await window.run(`document.querySelector(".backups-card").scrollIntoView()`);
-  await testInfo.attach("backups-dark", { body: await window.screenshot(), contentType: "image/png" });
+  writeFileSync(testInfo.outputPath("backups-dark.png"), await window.screenshot());
 });

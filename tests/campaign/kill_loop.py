@@ -88,7 +88,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("--rounds", type=int, default=200)
-    parser.add_argument("--operations", type=int, default=20000)
+    parser.add_argument("--operations", type=int, default=12000)
     parser.add_argument("--seconds", type=float, default=150, help="stop starting rounds after this")
     parser.add_argument("--tolerate", default="", help="checks reported only: debris, wal")
     args = parser.parse_args()

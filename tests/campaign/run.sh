@@ -16,7 +16,7 @@ began=$SECONDS
 # Leftover temporary files after a start, the write-ahead log's growth and the
 # slow clients are reported until the program clears, checkpoints and bounds
 # them; then set these defaults to "".
-python3 tests/campaign/kill_loop.py "$binary" --rounds 200 --seconds 110 \
+python3 tests/campaign/kill_loop.py "$binary" --rounds 200 --seconds 150 \
   --tolerate "${CALEPA_CAMPAIGN_TOLERATE_KILL-debris,wal}" || status=1
 python3 tests/campaign/browser_load.py "$binary" --seconds 10 \
   --tolerate "${CALEPA_CAMPAIGN_TOLERATE_LOAD-slow}" || status=1

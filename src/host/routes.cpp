@@ -8,6 +8,7 @@
 #include "host/router.h"
 #include "host/routes_accounts.h"
 #include "host/routes_analysis.h"
+#include "host/routes_backups.h"
 #include "host/routes_budgets.h"
 #include "host/routes_credits.h"
 #include "host/routes_operations.h"
@@ -163,6 +164,7 @@ RouteTable hostRoutes() {
   addBudgetRoutes(table);
   addSavingsRoutes(table);
   addSituationRoutes(table);
+  addBackupRoutes(table);
   return table;
 }
 

@@ -4,13 +4,19 @@
 #include <exception>
 
 #include "features/document/document.h"
+#include "storage/backups.h"
+#include "storage/file_lock.h"
 
 namespace calepa {
 
 AppStore::AppStore(DataStore& store)
     : store_(store),
-      queue_([this](const AppData& document) { store_.save(document); },
-             [this](std::exception_ptr failure) { saveFailed(failure); }) {
+      queue_(
+          [this](const AppData& document) {
+            store_.save(document);
+            if (backups_ && store_.location().linked) takeBackup(document, true);
+          },
+          [this](std::exception_ptr failure) { saveFailed(failure); }) {
   unsubscribe_ = store_.subscribe([this] { readLocation(); });
   std::shared_ptr<const AppData> loaded;
   try {
@@ -222,9 +228,14 @@ FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
   // A file command is the user acting on what the storage card said.
   store_.dismissNotices();
   readLocation();
+  const bool wasLinked = linkedToFile();
+  const std::shared_ptr<const AppData> previous = data();
   try {
     std::shared_ptr<const AppData> opened = store_.openFile(path);
     if (!opened) return FileCommandOutcome::Cancelled;
+    // The document of the file that was linked is kept as it was last
+    // written, before the other file replaces it on screen.
+    if (backups_ && wasLinked) takeBackup(*previous, false);
     // The history belongs to the document that was open.
     undo_.clear();
     redo_.clear();
@@ -237,6 +248,10 @@ FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
   } catch (const CalepaFileError&) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::Invalid;
+    ++revision_;
+  } catch (const FileInUseError&) {
+    std::lock_guard lock(stateMutex_);
+    fileError_ = FileError::InUse;
     ++revision_;
   } catch (...) {
     std::lock_guard lock(stateMutex_);
@@ -264,6 +279,10 @@ FileCommandOutcome AppStore::saveWith(bool (DataStore::*save)(const AppData&, st
   readLocation();
   try {
     return (store_.*save)(*data(), name) ? FileCommandOutcome::Done : FileCommandOutcome::Cancelled;
+  } catch (const FileInUseError&) {
+    std::lock_guard lock(stateMutex_);
+    fileError_ = FileError::InUse;
+    ++revision_;
   } catch (...) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::Failed;
@@ -299,5 +318,40 @@ bool AppStore::dismissNotice(StorageNoticeKind kind) {
 }
 
 void AppStore::flush() { queue_.flush(); }
+
+void AppStore::keepBackups(Backups& backups) {
+  backups_ = &backups;
+  // The file as it was read at start is the day's first copy.
+  if (linkedToFile()) takeBackup(*data(), true);
+}
+
+void AppStore::takeBackup(const AppData& document, bool daily) {
+  try {
+    if (daily) {
+      backups_->takeDaily(document);
+    } else {
+      backups_->takeBefore(document);
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "calepa: the backup could not be written: %s\n", error.what());
+  }
+}
+
+std::optional<std::uint64_t> AppStore::restoreBackup(std::string_view name) {
+  std::lock_guard guard(commandMutex_);
+  if (!backups_) return std::nullopt;
+  BackupStamp stamp;
+  std::shared_ptr<const AppData> restored = backups_->read(name, &stamp);
+  const std::shared_ptr<const AppData> current = data();
+  // The copy before the restore is taken after the backup was found to read,
+  // so that a failed restore leaves no copy behind.
+  if (linkedToFile()) takeBackup(*current, false);
+  undo_.push_back({current, restoreLabel(stamp)});
+  if (undo_.size() > kHistoryLimit) undo_.pop_front();
+  redo_.clear();
+  const std::uint64_t revision = install(std::move(restored));
+  publishHistory();
+  return revision;
+}
 
 }  // namespace calepa

@@ -24,6 +24,7 @@
 namespace calepa {
 
 struct AppData;
+class Backups;
 
 // A consistent reading of the store.
 struct AppSnapshot {
@@ -111,6 +112,20 @@ class AppStore {
   // Removes the storage notice of that kind; false when none was shown.
   bool dismissNotice(StorageNoticeKind kind);
 
+  // Keeps the backups of the linked file in `backups` from now on: the day's
+  // copy after a save to the file, and a copy of the document before another
+  // file or a backup replaces it. Called once, before the first change; the
+  // backups must outlive the store.
+  void keepBackups(Backups& backups);
+  Backups* backups() const { return backups_; }
+  // Makes the backup of that name the current document, as a change: saved at
+  // once where every change goes, and undone by undo (labelled with the
+  // backup's date and time). The backup file is only read. Gives the new
+  // revision; nothing without backups. Throws StorageError for an unknown
+  // backup and CalepaFileError for one that is not a document; then nothing
+  // changes.
+  std::optional<std::uint64_t> restoreBackup(std::string_view name);
+
   // Waits until the newest document is saved.
   void flush();
 
@@ -130,7 +145,10 @@ class AppStore {
   // saveFile and saveFileAs differ only in the data store's operation.
   FileCommandOutcome saveWith(bool (DataStore::*save)(const AppData&, std::string_view),
                               std::string_view name);
+  // A failure of a backup is reported and never stops a save or a command.
+  void takeBackup(const AppData& document, bool daily);
   DataStore& store_;
+  Backups* backups_ = nullptr;
   std::mutex commandMutex_;        // one command at a time
   mutable std::mutex stateMutex_;  // guards the fields below
   // Only commands replace it, under commandMutex_; the command path alone

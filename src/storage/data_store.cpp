@@ -5,12 +5,13 @@
 
 #include "features/document/document.h"
 #include "storage/browser_store.h"
+#include "storage/file_lock.h"
 #include "storage/file_port.h"
 
 namespace calepa {
 
 std::string_view fileErrorName(FileError error) {
-  return error == FileError::Invalid ? "invalid" : "failed";
+  return error == FileError::Invalid ? "invalid" : error == FileError::InUse ? "inUse" : "failed";
 }
 
 std::string_view storageNoticeName(StorageNoticeKind kind) {
@@ -127,6 +128,13 @@ std::shared_ptr<const AppData> DataStore::load() {
     linked_ = false;
     name_.reset();
     error_ = FileError::Invalid;
+  } catch (const FileInUseError&) {
+    // Another program writes this file: this one starts without it, and the
+    // file stays remembered for the next start.
+    std::lock_guard lock(mutex_);
+    linked_ = false;
+    name_.reset();
+    error_ = FileError::InUse;
   } catch (...) {
     std::lock_guard lock(mutex_);
     linked_ = false;

@@ -25,8 +25,9 @@ class FilePort;
 enum class FileError : std::uint8_t {
   Invalid,  // the file is not a document
   Failed,   // the file could not be read or written
+  InUse,    // the file is linked in another running program: left alone
 };
-// "invalid" or "failed", as the page receives it.
+// "invalid", "failed" or "inUse", as the page receives it.
 std::string_view fileErrorName(FileError error);
 
 // A notice of the storage card, shown until the user dismisses it or runs a

@@ -57,8 +57,20 @@ bool isMissingFileFailure(std::string_view message) {
 
 bool isCancellation(std::string_view message) { return containsIgnoringCase(message, "cancel"); }
 
-DesktopFilePort::DesktopFilePort(LocalStore& local, FileDialogs& dialogs, const Clock& clock)
-    : local_(local), dialogs_(dialogs), clock_(clock), started_(std::chrono::system_clock::now()) {}
+DesktopFilePort::DesktopFilePort(LocalStore& local, FileDialogs& dialogs, const Clock& clock,
+                                 std::filesystem::path lockFolder)
+    : local_(local),
+      dialogs_(dialogs),
+      clock_(clock),
+      started_(std::chrono::system_clock::now()),
+      lockFolder_(std::move(lockFolder)) {}
+
+void DesktopFilePort::lock(const std::string& path) {
+  if (lockFolder_.empty() || (lock_ && lock_->document() == path)) return;
+  std::optional<FileLock> taken = FileLock::acquire(lockFolder_, path);
+  if (!taken) throw FileInUseError(path + ": the file is open in another Calepa window");
+  lock_ = std::move(taken);
+}
 
 std::optional<OpenedFile> DesktopFilePort::restore() {
   const std::optional<std::string> remembered = local_.get(kHostFilePathKey);
@@ -71,6 +83,7 @@ std::optional<OpenedFile> DesktopFilePort::restore() {
     }
     const std::string bytes = readWholeFile(*remembered);
     auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
+    lock(*remembered);
     path_ = *remembered;
     known_ = fingerprint(*remembered, bytes);
     removeStaleTemporaryFiles(*remembered, started_);
@@ -101,6 +114,7 @@ std::optional<OpenedFile> DesktopFilePort::openPath(const std::string& path) {
   try {
     const std::string bytes = readWholeFile(path);
     auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
+    lock(path);
     remember(path);
     known_ = fingerprint(path, bytes);
     removeStaleTemporaryFiles(path, started_);
@@ -206,6 +220,8 @@ std::optional<SavedFile> DesktopFilePort::saveAs(const AppData& document, std::s
       std::string(kSaveDialogTitle), proposed, std::string(kFileFilterName), extensions()));
   if (!chosen) return std::nullopt;
   local_.grant(*chosen);
+  // Never written while another program has it linked.
+  lock(*chosen);
   const std::string bytes = serialiseDocument(document);
   try {
     writeFileAtomically(*chosen, bytes);
@@ -220,6 +236,7 @@ std::optional<SavedFile> DesktopFilePort::saveAs(const AppData& document, std::s
 
 void DesktopFilePort::release() {
   path_.reset();
+  lock_.reset();
   known_.reset();
   local_.remove(kHostFilePathKey);
 }

@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "storage/file_dialogs.h"
+#include "storage/file_lock.h"
 
 namespace calepa {
 
@@ -85,8 +87,11 @@ bool isCancellation(std::string_view message);
 class DesktopFilePort final : public FilePort {
  public:
   // The references must outlive the port. The clock stamps documents that
-  // normalisation completes.
-  DesktopFilePort(LocalStore& local, FileDialogs& dialogs, const Clock& clock);
+  // normalisation completes. With a lock folder, a linked file is locked
+  // there (FileLock) and a file linked in another program is refused with
+  // FileInUseError: it is neither linked nor written.
+  DesktopFilePort(LocalStore& local, FileDialogs& dialogs, const Clock& clock,
+                  std::filesystem::path lockFolder = {});
 
   // restore() and open() also clear the debris of writes killed in earlier
   // runs beside the file (removeStaleTemporaryFiles).
@@ -117,6 +122,9 @@ class DesktopFilePort final : public FilePort {
   // Writes the document beside the changed file under a free name and links it.
   void divert(std::string changed, const std::string& bytes);
   void remember(const std::string& path);
+  // Takes the lock of the file about to be linked (kept when it is the
+  // linked one); throws FileInUseError when another program holds it.
+  void lock(const std::string& path);
   LocalStore& local_;
   FileDialogs& dialogs_;
   const Clock& clock_;
@@ -127,6 +135,8 @@ class DesktopFilePort final : public FilePort {
   std::optional<Fingerprint> known_;  // of the linked file
   std::optional<std::string> missing_;
   std::optional<Diverted> diverted_;
+  std::filesystem::path lockFolder_;
+  std::optional<FileLock> lock_;
 };
 
 // The name of the copy written beside `file` when another program changed it:

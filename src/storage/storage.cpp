@@ -10,11 +10,14 @@ Result<std::unique_ptr<Storage>> Storage::open(const std::filesystem::path& data
   if (!local) return Result<std::unique_ptr<Storage>>::failure(local.error());
   std::unique_ptr<Storage> storage(new Storage());
   storage->local_ = std::move(local.value());
-  storage->port_ = std::make_unique<DesktopFilePort>(*storage->local_, dialogs, clock);
+  storage->port_ = std::make_unique<DesktopFilePort>(*storage->local_, dialogs, clock,
+                                                     dataDirectory / "verrous");
   storage->browser_ = std::make_unique<BrowserStore>(*storage->local_, clock);
   storage->data_ = std::make_unique<DataStore>(*storage->port_, *storage->browser_);
+  storage->backups_ = std::make_unique<Backups>(dataDirectory / "sauvegardes", clock);
   try {
     storage->app_ = std::make_unique<AppStore>(*storage->data_);
+    storage->app_->keepBackups(*storage->backups_);
   } catch (const std::exception& failure) {
     return Result<std::unique_ptr<Storage>>::failure(failure.what());
   }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "storage/app_store.h"
+#include "storage/backups.h"
 #include "storage/browser_store.h"
 #include "storage/data_store.h"
 #include "storage/file_dialogs.h"
@@ -22,7 +23,8 @@ class Clock;
 class Storage {
  public:
   // Opens the local store in the folder (created with mode 0700) and loads
-  // the document. The dialogs and the clock must outlive the storage. Fails
+  // the document; the backups of the linked file go to its folder
+  // "sauvegardes". The dialogs and the clock must outlive the storage. Fails
   // when the folder or the database cannot be opened.
   static Result<std::unique_ptr<Storage>> open(const std::filesystem::path& dataDirectory,
                                                FileDialogs& dialogs, const Clock& clock);
@@ -36,6 +38,7 @@ class Storage {
   std::unique_ptr<DesktopFilePort> port_;
   std::unique_ptr<BrowserStore> browser_;
   std::unique_ptr<DataStore> data_;
+  std::unique_ptr<Backups> backups_;
   std::unique_ptr<AppStore> app_;  // last: destroyed first, after its final save
 };
 

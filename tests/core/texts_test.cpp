@@ -117,7 +117,8 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
   const std::vector<std::pair<std::string, int>> expected = {
       {"appName", 1},     {"nav", 4},         {"dashboard", 14}, {"accounts", 69},
       {"operations", 58}, {"categories", 17}, {"budgets", 57},   {"analysis", 16},
-      {"situation", 115}, {"settings", 44},   {"common", 7},     {"errors", 8},
+      {"situation", 115}, {"settings", 45},   {"backups", 17},   {"common", 7},
+      {"errors", 8},
   };
   const JsonObject& groups = textCatalogue().asObject();
   ASSERT_EQ(groups.size(), expected.size());
@@ -130,7 +131,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(count, expected[i].second) << name;
     total += count;
   }
-  EXPECT_EQ(total, 410);
+  EXPECT_EQ(total, 428);
 }
 
 TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
@@ -143,7 +144,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 410);
+  EXPECT_EQ(texts, 428);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {
@@ -184,8 +185,12 @@ TEST(Texts, EachPlaceholderAppearsOnceInItsText) {
       {"situation.wealth.editPropertyOf", "{name}"},
       {"situation.wealth.deletePropertyOf", "{name}"},
       {"settings.noticeFileNotFound", "{path}"},
-      // The one text with two placeholders, counted once below.
+      {"backups.operations", "{count}"},
+      // The texts with two placeholders, counted once below.
       {"settings.noticeFileChanged", "{copy}"},
+      {"backups.restoreAria", "{time}"},
+      {"backups.confirm", "{time}"},
+      {"backups.restoreLabel", "{time}"},
   };
   for (const auto& [key, placeholder] : cases) {
     const std::string text = translate(key);

@@ -93,6 +93,7 @@ constexpr GoldenView kGoldenViews[] = {
      "id=acc-courant&month=2026-03&direction=income&category="},
     {"categoriesCard", "categoriesCard", ""},
     {"savingsCeilings", "savingsCeilings", ""},
+    {"backups", "backups", ""},
     {"budgetsTab", "budgetsTab", "id=acc-courant&month=2026-03&addMonth=2026-03"},
     {"budgetsTab-next-month", "budgetsTab", "id=acc-courant&month=2026-02&addMonth=2027-01"},
     {"budgetsTab-savings", "budgetsTab", "id=acc-livret"},

@@ -169,8 +169,13 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyUnlockedDebrisOlderThanTheStart) {
 
   const int locked = ::open((dir / ".Comptes.calepa.Locked").c_str(), O_RDONLY);
   ASSERT_EQ(::flock(locked, LOCK_EX), 0);
-  const auto start = std::chrono::system_clock::now();
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Times set rather than waited for: file times may be coarser than the
+  // clock, so a file written just after the start could seem older.
+  const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (!entry.is_symlink()) std::filesystem::last_write_time(entry.path(), hourAgo);
+  }
+  const auto start = std::chrono::system_clock::now() - std::chrono::minutes(1);
   testing::writeText(dir / ".Comptes.calepa.Fresh1", "being written");
 
   EXPECT_EQ(removeStaleTemporaryFiles(file, start), 2);

@@ -24,8 +24,10 @@ Json withoutMembers(const Json& record, std::initializer_list<std::string_view> 
   members.reserve(record.asObject().size() + 1);
   bool stamped = false;
   for (const auto& [name, value] : record.asObject()) {
+    // A named copy: clang 14 cannot capture a structured binding.
+    const std::string_view key = name;
     if (std::any_of(dropped.begin(), dropped.end(),
-                    [&](std::string_view each) { return !each.empty() && each == name; })) {
+                    [&](std::string_view each) { return !each.empty() && each == key; })) {
       continue;
     }
     if (name == "updatedAt") {

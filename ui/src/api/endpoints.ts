@@ -21,7 +21,7 @@ export interface RevisionAnswer {
   revision: number;
 }
 
-export type FileError = "invalid" | "failed";
+export type FileError = "invalid" | "failed" | "inUse";
 
 /** One choice of a category drop-down: the category id and its text. */
 export interface CategoryOption {

@@ -5,6 +5,7 @@ import { useLocation } from "../../router";
 import { useView } from "../../useView";
 import { AppearanceCard } from "./AppearanceCard";
 import { SavingsCeilingsCard } from "./SavingsCeilingsCard";
+import { BackupsCard } from "./backups/BackupsCard";
 import { CategoriesCard } from "./categories/CategoriesCard";
 import { StorageCard } from "./StorageCard";
 
@@ -31,6 +32,7 @@ export function SettingsScreen() {
         <AppearanceCard initialMode={view.themeMode} />
         <StorageCard view={view} />
         <SavingsCeilingsCard />
+        <BackupsCard />
         <CategoriesCard />
       </div>
     </div>

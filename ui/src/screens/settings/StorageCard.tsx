@@ -42,9 +42,11 @@ export function StorageCard({ view }: { view: SettingsView }) {
   const notice =
     view.fileError === "invalid"
       ? t("settings.fileInvalid")
-      : view.fileError === "failed"
-        ? t("settings.fileFailedDesktop")
-        : null;
+      : view.fileError === "inUse"
+        ? t("settings.fileInUse")
+        : view.fileError === "failed"
+          ? t("settings.fileFailedDesktop")
+          : null;
 
   return (
     <section class="card" aria-labelledby="storage-title">

@@ -1,0 +1,66 @@
+#pragma once
+
+// Backups of the linked file: which copies the rotation keeps, and how the
+// settings screen shows them. Pure functions; the copies themselves are
+// written and read by the storage layer.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calepa {
+
+enum class BackupKind : std::uint8_t {
+  Daily,   // the day's copy of the linked file
+  Before,  // taken just before another file or a backup replaced the document
+};
+
+// What the name of a backup file tells: when it was taken, in local time.
+struct BackupStamp {
+  std::string day;   // "YYYY-MM-DD"
+  std::string time;  // "HH:MM:SS"
+  BackupKind kind = BackupKind::Daily;
+};
+
+// How many copies taken before a replacement are kept, newest first.
+inline constexpr std::size_t kKeptBeforeCopies = 3;
+
+// Which backups the rotation keeps on `today` (one flag per stamp, in the
+// order given): the newest daily copy of each of the last 7 days (today
+// included), the newest daily copy of each of the last 5 weeks (Monday to
+// Sunday, this week included), and the newest copies taken before a
+// replacement. A copy dated after today (the clock was set back) is kept: it
+// cannot be placed, and deleting it could lose the newest data.
+std::vector<bool> backupsToKeep(std::span<const BackupStamp> stamps, std::string_view today);
+
+// One backup as the settings screen lists it.
+struct BackupFacts {
+  std::string name;  // the file's name in the backups folder
+  BackupStamp stamp;
+  std::uintmax_t size = 0;  // bytes
+  // The number of operations of the document; nothing when the copy does not
+  // read as a document.
+  std::optional<std::size_t> operations;
+};
+
+struct BackupRow {
+  std::string name;
+  std::string date;        // "5 mars 2026"
+  std::string time;        // "14:07"
+  std::string operations;  // "1 234 opérations"; empty when unreadable
+  std::string size;        // "2,4 Mo"
+  bool readable = false;
+  BackupKind kind = BackupKind::Daily;
+};
+
+// "812 octets", "12 Ko", "2,4 Mo": decimal units, one decimal under 10.
+std::string formatFileSize(std::uintmax_t bytes);
+BackupRow backupRow(const BackupFacts& facts);
+// The undo label of a restore: "restauration de la sauvegarde du 5 mars 2026
+// à 14:07".
+std::string restoreLabel(const BackupStamp& stamp);
+
+}  // namespace calepa

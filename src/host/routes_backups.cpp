@@ -1,0 +1,57 @@
+#include "host/routes_backups.h"
+
+#include "features/document/document.h"
+#include "features/settings/backups.h"
+#include "host/route_helpers.h"
+#include "storage/app_store.h"
+#include "storage/backups.h"
+#include "storage/result.h"
+
+namespace calepa {
+namespace {
+
+Json backupsView(std::string_view, RouteContext& context) {
+  JsonArray rows;
+  if (Backups* backups = context.store.backups()) {
+    for (const BackupFacts& facts : backups->list()) {
+      const BackupRow row = backupRow(facts);
+      rows.emplace_back(JsonObject{
+          {"name", row.name},
+          {"date", row.date},
+          {"time", row.time},
+          {"operations", row.operations},
+          {"size", row.size},
+          {"readable", row.readable},
+          {"before", row.kind == BackupKind::Before},
+      });
+    }
+  }
+  return Json(JsonObject{
+      {"backups", Json(std::move(rows))},
+      {"revision", revisionOf(context.store.revision())},
+  });
+}
+
+// A backup that is unknown or does not read is refused and changes nothing.
+Json restoreBackup(const Json& body, RouteContext& context) {
+  const std::string name = stringArgument(body, "name");
+  if (name.empty()) throw BadRequest("name must name a backup");
+  try {
+    const std::optional<std::uint64_t> revision = context.store.restoreBackup(name);
+    if (!revision) return failure("restoreFailed", "backups.restoreFailed");
+    return done(*revision);
+  } catch (const CalepaFileError&) {
+    return failure("restoreFailed", "backups.restoreFailed");
+  } catch (const StorageError&) {
+    return failure("restoreFailed", "backups.restoreFailed");
+  }
+}
+
+}  // namespace
+
+void addBackupRoutes(RouteTable& table) {
+  table.views.emplace("backups", backupsView);
+  table.commands.emplace("restoreBackup", restoreBackup);
+}
+
+}  // namespace calepa

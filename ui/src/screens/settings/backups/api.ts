@@ -1,0 +1,34 @@
+// The Sauvegardes card's view and command, added to the page's endpoint map
+// (the host's side is src/host/routes_backups.cpp).
+
+/** One backup of the linked file, as the host formats it. */
+export interface BackupRowView {
+  /** The backup's name, which the restore command takes. */
+  name: string;
+  /** "5 mars 2026". */
+  date: string;
+  /** "14:07". */
+  time: string;
+  /** "1 234 opérations"; empty when the copy does not read as a document. */
+  operations: string;
+  /** "2,4 Mo". */
+  size: string;
+  readable: boolean;
+  /** Taken just before another file or a backup replaced the document. */
+  before: boolean;
+}
+
+/** `backups`: the backups, newest first. */
+export interface BackupsView {
+  revision: number;
+  backups: BackupRowView[];
+}
+
+declare module "../../../api/endpoints" {
+  interface ViewMap {
+    backups: { params: Record<string, never>; model: BackupsView };
+  }
+  interface CommandMap {
+    restoreBackup: { args: { name: string }; answer: ChangeAnswer };
+  }
+}

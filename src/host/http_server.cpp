@@ -240,12 +240,19 @@ void HttpServer::acceptLoop() {
 }
 
 bool HttpServer::makeRoom() {
+  // A client that has not sent its whole request within this time is slow or
+  // idle; one that has just connected is not, and is never dropped for
+  // another: when every place is taken by such clients, the newcomer gets 503.
+  constexpr std::int64_t kEvictableAfterNanoseconds = 1'000'000'000;
+  const std::int64_t now = steadyNanoseconds();
   Connection* oldest = nullptr;
   int active = 0;
   for (auto& connection : connections_) {
     if (connection->done || connection->evicted) continue;
     ++active;
-    if (connection->handling) continue;
+    if (connection->handling || now - connection->waitingSince < kEvictableAfterNanoseconds) {
+      continue;
+    }
     if (oldest == nullptr || connection->waitingSince < oldest->waitingSince) {
       oldest = connection.get();
     }

@@ -184,7 +184,8 @@ TEST(HttpServer, CutsOffARequestThatOutlivesItsDeadline) {
 }
 
 // Slow clients holding every connection do not lock the page out: the one
-// that has waited longest for its request gives its place.
+// that has waited longest for its request gives its place, once it has waited
+// a second; clients that have just connected are not dropped for another.
 TEST(HttpServer, KeepsRoomForANewClientWhenSlowOnesHoldEveryPlace) {
   HttpServer::Limits limits = smallLimits();
   limits.maxConnections = 3;
@@ -195,6 +196,14 @@ TEST(HttpServer, KeepsRoomForANewClientWhenSlowOnesHoldEveryPlace) {
     slow.back()->send("GET /slow HTTP/1.1\r\nX: ");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // Clients that have just connected keep their place: a newcomer is refused.
+  {
+    Client early(server.port());
+    early.send("GET /index.html HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(early.receive().starts_with("HTTP/1.1 503"));
+  }
+  // Past a second without a whole request, a client is slow and gives way.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   for (int i = 0; i < 2; ++i) {
     Client page(server.port());
     page.send("GET /index.html HTTP/1.1\r\n\r\n");

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "core/collation.h"
@@ -143,27 +142,24 @@ Json accountsView(const AppData& document, std::string_view today, std::string_v
   for (const auto& account : document.accounts) {
     if (account->isRecord()) accounts.push_back(account.get());
   }
-  const std::vector<AccountBalance> figures = balancesAt(accounts, document.operations, today);
-
   // An account the search does not find by its own fields is shown when the
-  // label of one of its operations holds the query.
+  // label of one of its operations holds the query, read in the same pass.
   std::vector<bool> shownAccount(accounts.size(), true);
-  std::unordered_map<std::string_view, std::vector<std::size_t>> byLabel;
+  bool searchingLabels = false;
   for (std::size_t i = 0; i < accounts.size(); ++i) {
     if (!query.empty() && !accountFieldsMatch(*accounts[i], query)) {
       shownAccount[i] = false;
-      byLabel[accounts[i]->id].push_back(i);
+      searchingLabels = true;
     }
   }
-  for (const auto& pointer : document.operations) {
-    if (byLabel.empty()) break;
-    const Operation& operation = *pointer;
-    if (!operation.isRecord()) continue;
-    const auto found = byLabel.find(operation.accountId);
-    if (found == byLabel.end() || !contains(operation.label, query)) continue;
-    for (std::size_t i : found->second) shownAccount[i] = true;
-    byLabel.erase(found);
-  }
+  const std::vector<AccountBalance> figures =
+      searchingLabels ? balancesAt(accounts, document.operations, today,
+                                   [&](std::size_t i, const Operation& operation) {
+                                     if (!shownAccount[i] && contains(operation.label, query)) {
+                                       shownAccount[i] = true;
+                                     }
+                                   })
+                      : balancesAt(accounts, document.operations, today);
 
   JsonArray sections;
   std::size_t shown = 0;

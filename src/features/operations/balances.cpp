@@ -145,9 +145,10 @@ std::vector<RunningBalance> runningBalances(Cents start, const RecordList<Operat
   return rows;
 }
 
-std::vector<AccountBalance> balancesAt(const std::vector<const Account*>& accounts,
-                                       const RecordList<Operation>& operations,
-                                       std::string_view date) {
+std::vector<AccountBalance> balancesAt(
+    const std::vector<const Account*>& accounts, const RecordList<Operation>& operations,
+    std::string_view date,
+    const std::function<void(std::size_t account, const Operation& operation)>& each) {
   std::vector<AccountBalance> figures(accounts.size());
   std::vector<std::string_view> ids;
   ids.reserve(accounts.size());
@@ -179,6 +180,7 @@ std::vector<AccountBalance> balancesAt(const std::vector<const Account*>& accoun
       } else {
         figure.upcoming = applyOperation(figure.upcoming, operation);
       }
+      if (each) each(i, operation);
     };
     apply(found);
     if (!sameId.empty()) {

@@ -10,6 +10,8 @@
 // the balance of every account at one date reads them in one pass with
 // balancesAt, cheaper than sorting every account's operations.
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,8 +51,11 @@ struct AccountBalance {
   Cents upcoming = 0;  // upcomingTotal(operations, account.id, date)
   friend bool operator==(const AccountBalance&, const AccountBalance&) = default;
 };
-std::vector<AccountBalance> balancesAt(const std::vector<const Account*>& accounts,
-                                       const RecordList<Operation>& operations,
-                                       std::string_view date);
+// `each`, when given, is called with the position of the account and every
+// operation counted for it, in the same pass.
+std::vector<AccountBalance> balancesAt(
+    const std::vector<const Account*>& accounts, const RecordList<Operation>& operations,
+    std::string_view date,
+    const std::function<void(std::size_t account, const Operation& operation)>& each = {});
 
 }  // namespace calepa

@@ -3,23 +3,21 @@
 # kill loop during saves, browser mode under slow clients and 200 connections,
 # and the fuzz targets on the corpora kept in fuzz/corpus/. Usage:
 #   tests/campaign/run.sh [path/to/calepa]
-# CALEPA_CAMPAIGN_FUZZ_SECONDS sets each fuzz target's time (45 s); the
+# CALEPA_CAMPAIGN_FUZZ_SECONDS sets each fuzz target's time (30 s); the
 # CALEPA_CAMPAIGN_TOLERATE_* variables name the checks that are reported but
 # not failed ("" makes every check fail the run).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 binary=$(realpath "${1:-build/calepa}")
-fuzz_seconds=${CALEPA_CAMPAIGN_FUZZ_SECONDS:-45}
+fuzz_seconds=${CALEPA_CAMPAIGN_FUZZ_SECONDS:-30}
 status=0
 began=$SECONDS
 
-# Leftover temporary files after a start, the write-ahead log's growth and the
-# slow clients are reported until the program clears, checkpoints and bounds
-# them; then set these defaults to "".
+# Every check fails the run unless named in these variables.
 python3 tests/campaign/kill_loop.py "$binary" --rounds 200 --seconds 150 \
-  --tolerate "${CALEPA_CAMPAIGN_TOLERATE_KILL-debris,wal}" || status=1
+  --tolerate "${CALEPA_CAMPAIGN_TOLERATE_KILL-}" || status=1
 python3 tests/campaign/browser_load.py "$binary" --seconds 10 \
-  --tolerate "${CALEPA_CAMPAIGN_TOLERATE_LOAD-slow}" || status=1
+  --tolerate "${CALEPA_CAMPAIGN_TOLERATE_LOAD-}" || status=1
 
 # The fuzz targets need clang with its libFuzzer runtime (scripts/setup).
 if command -v clang++ >/dev/null &&

@@ -234,7 +234,8 @@ bool DataStore::saveFile(const AppData& document, std::string_view name) {
   if (linked) {
     bool written = false;
     try {
-      written = files_.write(document);
+      // The user asked for this file: it is replaced whoever changed it.
+      written = files_.replace(document);
     } catch (...) {
       // No error is recorded: the save-as dialog that follows takes over.
     }

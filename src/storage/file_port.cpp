@@ -127,13 +127,17 @@ std::optional<OpenedFile> DesktopFilePort::openPath(const std::string& path) {
   }
 }
 
-bool DesktopFilePort::write(const AppData& document) {
+bool DesktopFilePort::write(const AppData& document) { return writeLinked(document, true); }
+
+bool DesktopFilePort::replace(const AppData& document) { return writeLinked(document, false); }
+
+bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChanges) {
   if (!path_) return false;
   if (!local_.isGranted(*path_)) {
     throw StorageError(*path_ + ": access was not granted through a dialog");
   }
   const std::string bytes = serialiseDocument(document);
-  if (changedElsewhere(*path_)) {
+  if (keepOthersChanges && changedElsewhere(*path_)) {
     divert(*path_, bytes);
     return true;
   }

@@ -49,7 +49,12 @@ class FilePort {
   // the dialog (the file named on the command line): the rest is as open().
   virtual std::optional<OpenedFile> openPath(const std::string& path) = 0;
   // Writes the whole document to the linked file: false when none is linked.
+  // A file another program changed since it was last read or written is left
+  // as it is, and the document goes beside it.
   virtual bool write(const AppData& document) = 0;
+  // The same when the user asks for it ("Enregistrer"): the linked file is
+  // replaced even when another program changed it.
+  virtual bool replace(const AppData& document) { return write(document); }
   // Lets the user choose a place proposing the name, writes there and links
   // it; nothing when the user cancelled.
   virtual std::optional<SavedFile> saveAs(const AppData& document, std::string_view name) = 0;
@@ -100,6 +105,7 @@ class DesktopFilePort final : public FilePort {
   // `path` must be absolute; any other path is refused.
   std::optional<OpenedFile> openPath(const std::string& path) override;
   bool write(const AppData& document) override;
+  bool replace(const AppData& document) override;
   std::optional<SavedFile> saveAs(const AppData& document, std::string_view name) override;
   void release() override;
   std::optional<std::string> linkedName() const override;
@@ -118,6 +124,8 @@ class DesktopFilePort final : public FilePort {
     std::size_t hash = 0;
   };
   static std::optional<Fingerprint> fingerprint(const std::string& path, std::string_view bytes);
+  // write() and replace(): the latter does not look for another program's change.
+  bool writeLinked(const AppData& document, bool keepOthersChanges);
   bool changedElsewhere(const std::string& path) const;
   // Writes the document beside the changed file under a free name and links it.
   void divert(std::string changed, const std::string& bytes);

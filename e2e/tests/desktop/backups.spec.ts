@@ -30,7 +30,7 @@ const test = base.extend<{ window: DesktopSession }>({
 test.describe.configure({ timeout: 60_000 });
 
 test("the backups card lists the copies of the data folder", async ({ window }, testInfo) => {
-  await window.run(`history.pushState(null, "", "/settings"); dispatchEvent(new PopStateEvent("popstate"));`);
+  await window.click(`//nav//a[contains(., "Paramètres")]`);
   await window.find(`//h2[normalize-space()="Sauvegardes"]`);
   await window.find(`//table[contains(@class,"backups-table")]//td[normalize-space()="5 mars 2026"]`);
   await window.find(`//td//*[normalize-space()="Illisible"]`);

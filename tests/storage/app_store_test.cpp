@@ -338,6 +338,23 @@ TEST_F(AppStoreTest, AFileChangedElsewhereIsKeptAndTheDocumentGoesBesideIt) {
   EXPECT_EQ(operations(), 4u);
 }
 
+// "Enregistrer" is the user asking for that file: it replaces what another
+// program wrote there, with no copy beside it.
+TEST_F(AppStoreTest, SaveFileReplacesAFileChangedElsewhere) {
+  start();
+  const auto file = dir / "Comptes.calepa";
+  linkNewFile(file);
+  addOperations(1);
+  app().flush();
+  testing::writeText(file, serialiseDocument(testing::documentWith(7)));
+  EXPECT_EQ(app().saveFile("Comptes.calepa"), FileCommandOutcome::Done);
+  EXPECT_EQ(testing::operationsInFile(file), 1);
+  EXPECT_TRUE(app().snapshot().notices.empty());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("Comptes (copie")) << entry.path();
+  }
+}
+
 TEST_F(AppStoreTest, OnlyFilesChosenInADialogAreRead) {
   const auto file = dir / "Comptes.calepa";
   testing::writeText(file, serialiseDocument(testing::documentWith(6)));

@@ -169,6 +169,9 @@ test("a category added in the settings, used by an operation, analysed in the An
       value,
     );
   await window.click(`//nav//a[contains(., "Paramètres")]`);
+  // The card sits below the others: brought into view once the screen is drawn.
+  await window.find(button("Ajouter une catégorie"));
+  await window.run(`document.getElementById("categories").scrollIntoView({ block: "center" })`);
   await window.click(button("Ajouter une catégorie"));
   const dialog = `//*[contains(@class, "modal-box")]`;
   await window.type(field(dialog, "Nom"), "Boulangerie");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "features/document/document.h"
+#include "features/document/document_text.h"
 #include "features/operations/operation.h"
 #include "tools/document_generator.h"
 
@@ -49,5 +50,28 @@ void BM_SerialiseDocument(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_SerialiseDocument)->Unit(benchmark::kMillisecond);
+
+// A save after one change, as the saver makes it: the text of every record
+// but the changed one was kept from the save before.
+void BM_WriteAfterOneChange(benchmark::State& state) {
+  const calepa::AppData before = calepa::parseDocumentFile(largeDocumentText(), kNow);
+  calepa::AppData after = before;
+  after.operations[after.operations.size() / 2] = std::make_shared<const calepa::Operation>(
+      calepa::Operation::fromJson(after.operations[after.operations.size() / 2]->json.with(
+          "label", calepa::Json("Changée"))));
+  const auto layout = static_cast<calepa::DocumentTextWriter::Layout>(state.range(0));
+  calepa::DocumentTextWriter writer(layout);
+  benchmark::DoNotOptimize(writer.write(before).data());
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    const std::string text = writer.write(flip ? after : before);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_WriteAfterOneChange)
+    ->Arg(static_cast<int>(calepa::DocumentTextWriter::Layout::Indented))
+    ->Arg(static_cast<int>(calepa::DocumentTextWriter::Layout::Compact))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

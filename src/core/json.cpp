@@ -1082,12 +1082,14 @@ std::string decodeUtf8(std::string_view bytes) {
   return out;
 }
 
-void writeJson(std::string& out, const Json& value) {
+void writeJson(std::string& out, const Json& value, std::size_t indent) {
   std::size_t used = out.size();
-  out.resize(used + Measure().value(value, 0) + 16);
+  out.resize(used + Measure().value(value, indent) + 16);
   out.resize(used);
-  Writer(out).value(value, 0);
+  Writer(out).value(value, indent);
 }
+
+void writeJson(std::string& out, const Json& value) { writeJson(out, value, 0); }
 
 std::string writeJson(const Json& value) {
   std::string out;

@@ -104,6 +104,9 @@ std::string decodeUtf8(std::string_view bytes);
 // Writes the value as JSON.stringify(value, null, 2) does, with no final line
 // feed. Appends to out.
 void writeJson(std::string& out, const Json& value);
+// The same, for a value that stands nested at that indentation: its inner lines
+// start with indent + 2 spaces and its closing bracket with indent spaces.
+void writeJson(std::string& out, const Json& value, std::size_t indent);
 std::string writeJson(const Json& value);
 
 // Writes a number as a JavaScript engine does (shortest round trip, 1e+21,

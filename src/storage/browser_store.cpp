@@ -12,43 +12,6 @@
 
 namespace calepa {
 
-std::string compactJsonText(std::string_view indented) {
-  std::string compact;
-  compact.reserve(indented.size());
-  const char* at = indented.data();
-  const char* const end = at + indented.size();
-  while (at < end) {
-    // Outside strings: drop the layout, copy the rest.
-    const char c = *at;
-    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-      ++at;
-      continue;
-    }
-    if (c != '"') {
-      compact += c;
-      ++at;
-      continue;
-    }
-    // A string, copied whole up to its closing quote; escapes may hide quotes.
-    const char* start = at++;
-    while (at < end) {
-      const char* stop = at;
-      while (stop < end && *stop != '"' && *stop != '\\') ++stop;
-      at = stop;
-      if (at >= end) break;
-      if (*at == '\\') {
-        at += 2;
-        continue;
-      }
-      ++at;  // the closing quote
-      break;
-    }
-    if (at > end) at = end;
-    compact.append(start, static_cast<std::size_t>(at - start));
-  }
-  return compact;
-}
-
 BrowserStore::BrowserStore(LocalStore& local, const Clock& clock) : local_(local), clock_(clock) {}
 
 std::shared_ptr<const AppData> BrowserStore::loadCopy() const {
@@ -68,7 +31,7 @@ std::shared_ptr<const AppData> BrowserStore::load() const {
 }
 
 void BrowserStore::save(const AppData& document, NewerMark mark) {
-  std::string text = compactJsonText(serialiseDocument(document));
+  std::string text = texts_.write(document);
   switch (mark) {
     case NewerMark::Keep:
       local_.set(kAppDataKey, text);

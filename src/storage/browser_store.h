@@ -7,16 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "features/document/document_text.h"
+
 namespace calepa {
 
 struct AppData;
 class Clock;
 class LocalStore;
-
-// The compact form of a JSON text written with two-space indentation: the same
-// value with every space and line break outside strings removed, which is
-// what JSON.stringify gives without indentation.
-std::string compactJsonText(std::string_view indented);
 
 // What a save does with the mark saying that the copy is newer than the
 // remembered linked file.
@@ -50,6 +47,7 @@ class BrowserStore {
  private:
   LocalStore& local_;
   const Clock& clock_;
+  DocumentTextWriter texts_{DocumentTextWriter::Layout::Compact};
 };
 
 }  // namespace calepa

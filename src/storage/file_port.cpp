@@ -136,7 +136,7 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
   if (!local_.isGranted(*path_)) {
     throw StorageError(*path_ + ": access was not granted through a dialog");
   }
-  const std::string bytes = serialiseDocument(document);
+  const std::string bytes = texts_.write(document);
   if (keepOthersChanges && changedElsewhere(*path_)) {
     divert(*path_, bytes);
     return true;
@@ -226,7 +226,7 @@ std::optional<SavedFile> DesktopFilePort::saveAs(const AppData& document, std::s
   local_.grant(*chosen);
   // Never written while another program has it linked.
   lock(*chosen);
-  const std::string bytes = serialiseDocument(document);
+  const std::string bytes = texts_.write(document);
   try {
     writeFileAtomically(*chosen, bytes);
   } catch (const std::exception& failure) {

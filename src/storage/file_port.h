@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "features/document/document_text.h"
 #include "storage/file_dialogs.h"
 #include "storage/file_lock.h"
 
@@ -143,6 +144,9 @@ class DesktopFilePort final : public FilePort {
   std::optional<Fingerprint> known_;  // of the linked file
   std::optional<std::string> missing_;
   std::optional<Diverted> diverted_;
+  // Every write of a version of the document goes through it, so that the
+  // records a change left alone are not written again.
+  DocumentTextWriter texts_;
   std::filesystem::path lockFolder_;
   std::optional<FileLock> lock_;
 };

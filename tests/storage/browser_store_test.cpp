@@ -10,21 +10,6 @@ namespace {
 
 using testing::TempDir;
 
-TEST(CompactJsonText, RemovesOnlyTheLayout) {
-  struct Case {
-    std::string_view indented;
-    std::string_view compact;
-  };
-  const Case cases[] = {
-      {"{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {}\n}\n", R"({"a":[1,2],"b":{}})"},
-      {"{\n  \"label\": \"Loyer  de mars\"\n}", R"({"label":"Loyer  de mars"})"},
-      {"[\n  \"a \\\" b\",\n  \"c\\\\\",\n  \" d \"\n]", R"(["a \" b","c\\"," d "])"},
-      {"\"\\n \\t\"", R"("\n \t")"},
-      {"[]", "[]"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(compactJsonText(c.indented), c.compact) << c.indented;
-}
-
 TEST(CompactJsonText, MatchesTheCompactFormOfADocument) {
   const std::string indented = serialiseDocument(testing::documentWith(3));
   const std::string compact = compactJsonText(indented);

@@ -184,18 +184,46 @@ HttpResponse Router::boot() {
            }));
 }
 
-HttpResponse Router::view(std::string_view name, const HttpRequest& request) {
+std::optional<Json> Router::viewModel(std::string_view name, std::string_view query) {
   auto found = routes_.views.find(name);
-  if (found == routes_.views.end()) return errorResponse(404, "bad-request", "unknown view");
+  if (found == routes_.views.end()) return std::nullopt;
   std::uint64_t revision = context_.store.revision();
-  Json model;
+  Json model = found->second(query, context_);
+  if (model.find("revision") == nullptr) model = model.with("revision", revisionJson(revision));
+  return model;
+}
+
+HttpResponse Router::view(std::string_view name, const HttpRequest& request) {
+  std::optional<Json> model;
   try {
-    model = found->second(request.query, context_);
+    model = viewModel(name, request.query);
   } catch (const BadRequest& error) {
     return errorResponse(400, "bad-request", error.what());
   }
-  if (model.find("revision") == nullptr) model = model.with("revision", revisionJson(revision));
-  return jsonResponse(200, model);
+  if (!model) return errorResponse(404, "bad-request", "unknown view");
+  return jsonResponse(200, *model);
+}
+
+Json Router::shownViews(std::string_view wanted) {
+  JsonObject models;
+  while (!wanted.empty() && models.size() < kMaxShownViews) {
+    const std::size_t space = wanted.find(' ');
+    const std::string_view key = wanted.substr(0, space);
+    wanted = space == std::string_view::npos ? std::string_view() : wanted.substr(space + 1);
+    if (key.empty()) continue;
+    const std::size_t mark = key.find('?');
+    const std::string_view name = key.substr(0, mark);
+    const std::string_view query =
+        mark == std::string_view::npos ? std::string_view() : key.substr(mark + 1);
+    try {
+      if (std::optional<Json> model = viewModel(name, query)) {
+        models.emplace_back(std::string(key), std::move(*model));
+      }
+    } catch (const BadRequest&) {
+      // Left out: the page reads that view itself and shows its failure.
+    }
+  }
+  return Json(std::move(models));
 }
 
 HttpResponse Router::command(std::string_view name, const HttpRequest& request) {
@@ -210,6 +238,7 @@ HttpResponse Router::command(std::string_view name, const HttpRequest& request) 
     }
     if (!body.isObject()) return errorResponse(400, "bad-request", "the body must be an object");
   }
+  const std::uint64_t before = context_.store.revision();
   Json reply;
   try {
     reply = found->second(body, context_);
@@ -220,6 +249,12 @@ HttpResponse Router::command(std::string_view name, const HttpRequest& request) 
   if (reply.find("ok") == nullptr) reply = reply.with("ok", true);
   if (reply.find("revision") == nullptr) {
     reply = reply.with("revision", revisionJson(context_.store.revision()));
+  }
+  // The views the page shows, of the new revision, so that a change costs
+  // the page one request instead of one more per view.
+  const std::string* wanted = request.header("x-calepa-views");
+  if (wanted != nullptr && context_.store.revision() != before) {
+    reply = reply.with("views", shownViews(*wanted));
   }
   return jsonResponse(200, reply);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -94,6 +95,14 @@ class Router {
   HttpResponse boot();
   HttpResponse command(std::string_view name, const HttpRequest& request);
   HttpResponse view(std::string_view name, const HttpRequest& request);
+  // The model of the view of that name for the query (with its revision), or
+  // nothing for an unknown view. Throws BadRequest.
+  std::optional<Json> viewModel(std::string_view name, std::string_view query);
+  // The models of the views named in an X-Calepa-Views header: keys
+  // "name?query" separated by spaces, as the page reads them. A view the
+  // router does not know or refuses is left out.
+  Json shownViews(std::string_view wanted);
+  static constexpr std::size_t kMaxShownViews = 8;
   HttpResponse dialogs(std::string_view rest, const HttpRequest& request);
 
   RouteTable routes_;

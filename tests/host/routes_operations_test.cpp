@@ -142,5 +142,40 @@ TEST_F(OperationRoutesTest, ComposedOperationsReachTheListCalendarAndSuggestions
   EXPECT_EQ(screen.find("moveTargets")->asArray().size(), 1u);
 }
 
+TEST_F(OperationRoutesTest, ACommandAnswersTheShownViewsOfItsRevision) {
+  const auto commandShowing = [&](const std::string& views, JsonObject body) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = "/api/commands/addOperation";
+    request.headers = {{"x-calepa-views", views}};
+    request.body = writeJson(Json(std::move(body)));
+    return parseJson(router->handle(request).body);
+  };
+  const std::string list = "operationsList?id=" + courant + "&month=2026-01";
+  const std::string shown = "history " + list + " nothing?x=1 accountScreen?id=unknown";
+  const Json answer = commandShowing(shown, {{"accountId", Json(courant)},
+                                             {"date", Json("2026-01-05")},
+                                             {"label", Json("Boulangerie")},
+                                             {"amount", Json(450)}});
+  ASSERT_TRUE(answer.find("ok")->asBool()) << writeJson(answer);
+  const Json* views = answer.find("views");
+  ASSERT_NE(views, nullptr) << writeJson(answer);
+  // What the page would read after the change, for the views the host knows.
+  EXPECT_EQ(*views->find("history"), view("history"));
+  EXPECT_EQ(*views->find(list), view(list));
+  EXPECT_EQ(rows(*views->find(list)).size(), 1u);
+  EXPECT_EQ(views->find(list)->find("revision")->asNumber(), revision());
+  EXPECT_EQ(views->find("nothing?x=1"), nullptr);
+  EXPECT_EQ(views->find("accountScreen?id=unknown") != nullptr,
+            get("accountScreen?id=unknown").status == 200);
+
+  // A command that changes nothing answers no views: the page keeps its own.
+  const Json refused = commandShowing(shown, {{"accountId", Json("nowhere")},
+                                              {"date", Json("2026-01-05")},
+                                              {"label", Json("X")},
+                                              {"amount", Json(1)}});
+  EXPECT_EQ(refused.find("views"), nullptr) << writeJson(refused);
+}
+
 }  // namespace
 }  // namespace calepa

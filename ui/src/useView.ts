@@ -1,5 +1,5 @@
 import { useEffect, useState } from "preact/hooks";
-import { api, onViewsStale } from "./api/client";
+import { api, onViewsStale, viewKey } from "./api/client";
 import type { ViewMap, ViewName } from "./api/endpoints";
 
 // Until the first view of the page is read, nothing is drawn.
@@ -50,7 +50,18 @@ export function useView<V extends ViewName>(screen: V, params: ViewMap[V]["param
         .catch(() => undefined);
     };
     read();
-    const unsubscribe = onViewsStale(read);
+    // A command's answer may carry this view's model of the new revision.
+    const unsubscribe = onViewsStale(
+      (model) => {
+        if (model === undefined) {
+          read();
+          return;
+        }
+        ++generation;
+        if (live) setModel(model as ViewMap[V]["model"]);
+      },
+      viewKey(screen, JSON.parse(paramsKey) as Record<string, string>),
+    );
     return () => {
       live = false;
       unsubscribe();

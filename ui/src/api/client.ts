@@ -23,8 +23,13 @@ export class ApiError extends Error {
   }
 }
 
-async function request<T>(method: string, path: string, body?: unknown): Promise<T> {
-  const headers: Record<string, string> = { Accept: "application/json" };
+async function request<T>(
+  method: string,
+  path: string,
+  body?: unknown,
+  extraHeaders?: Record<string, string>,
+): Promise<T> {
+  const headers: Record<string, string> = { Accept: "application/json", ...extraHeaders };
   const token = apiToken();
   if (token) headers["X-Calepa-Token"] = token;
   if (body !== undefined) headers["Content-Type"] = "application/json";
@@ -48,29 +53,45 @@ async function request<T>(method: string, path: string, body?: unknown): Promise
 }
 
 // The revision of the document that the page last saw, and the views that
-// re-read themselves when it changes.
-type Listener = () => void;
+// re-read themselves when it changes. A view shown on the page has a key,
+// "name?query" as it is read; a command sends the keys of the views shown, and
+// its answer carries their models of the new revision, so that a change costs
+// one request.
+type Listener = (model?: unknown) => void;
 let knownRevision = -1;
-const listeners = new Set<Listener>();
+const listeners = new Map<Listener, string | undefined>();
 
 export function currentRevision(): number {
   return knownRevision;
 }
 
-export function onViewsStale(listener: Listener): () => void {
-  listeners.add(listener);
+export function onViewsStale(listener: Listener, key?: string): () => void {
+  listeners.set(listener, key);
   return () => listeners.delete(listener);
 }
 
 /** Asks every shown view to read itself again. */
 export function refreshViews(): void {
-  for (const listener of [...listeners]) listener();
+  for (const listener of [...listeners.keys()]) listener();
 }
 
-function noteRevision(revision: number | undefined, force: boolean): void {
+export function viewKey(screen: string, params: Record<string, string>): string {
+  const query = new URLSearchParams(params).toString();
+  return query ? `${screen}?${query}` : screen;
+}
+
+function shownViewKeys(): string {
+  return [...new Set([...listeners.values()].filter((key): key is string => key !== undefined))].join(" ");
+}
+
+function noteRevision(revision: number | undefined, force: boolean, models?: Record<string, unknown>): void {
   const changed = typeof revision === "number" && revision !== knownRevision;
   if (typeof revision === "number") knownRevision = revision;
-  if (changed || force) refreshViews();
+  if (!changed && !force) return;
+  for (const [listener, key] of [...listeners]) {
+    const model = key !== undefined && models ? models[key] : undefined;
+    listener(model);
+  }
 }
 
 // Pending-dialog watchers (browser mode): notified while a file command runs.
@@ -102,6 +123,7 @@ export const api = {
   view<V extends ViewName>(screen: V, params: ViewMap[V]["params"]): Promise<ViewMap[V]["model"]> {
     const query = new URLSearchParams(params as Record<string, string>).toString();
     const path = endpoints.view.path(screen) + (query ? `?${query}` : "");
+    // Kept equal to viewKey(screen, params).
     return request<ViewMap[V]["model"]>(endpoints.view.method, path);
   },
 
@@ -117,12 +139,19 @@ export const api = {
     const isFile = fileCommands.has(name);
     if (isFile) setFileCommandsRunning(1);
     try {
-      const answer = await request<CommandMap[C]["answer"] | CommandFailure>(
+      const shown = shownViewKeys();
+      const answer = await request<(CommandMap[C]["answer"] & { views?: Record<string, unknown> }) | CommandFailure>(
         endpoints.command.method,
         endpoints.command.path(name),
         args,
+        shown ? { "X-Calepa-Views": shown } : undefined,
       );
-      noteRevision(answer.ok ? answer.revision : undefined, isFile);
+      if (answer.ok) {
+        const { views, ...rest } = answer;
+        noteRevision(answer.revision, isFile, views);
+        return rest as CommandMap[C]["answer"];
+      }
+      noteRevision(undefined, isFile);
       return answer;
     } catch (error) {
       if (isFile) refreshViews();

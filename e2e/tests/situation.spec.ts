@@ -76,7 +76,7 @@ test("a household's net worth, debt ratio, cushion and allocation, then its loan
 
   const incomes = page.getByRole("table", { name: "Revenus" });
   await expect(rowOf(page, "Revenus", "Loyer studio").getByRole("cell")).toHaveText(
-    ["Loyer studio", "Loyer", nb("800 €"), "12", nb("9 600 €"), "Oui", ""].map((text) => text),
+    ["Loyer studio", "Loyer", nb("800 €"), "12", nb("9 600 €"), "Oui", ""],
   );
   await expect(incomes.getByRole("row").last()).toContainText(nb("5 300 €"));
   await expect(incomes.getByRole("row").last()).toContainText(nb("63 600 €"));
@@ -182,7 +182,7 @@ test("lines are edited and deleted from their tables, Escape closing a dialog un
 
   await salary.getByRole("button", { name: "Modifier Salaire" }).click();
   let dialog = page.getByRole("dialog", { name: "Modifier le revenu" });
-  await expect(dialog.getByLabel("Montant mensuel")).toHaveValue("3 000".replace(" ", "\u00a0"));
+  await expect(dialog.getByLabel("Montant mensuel")).toHaveValue(nb("3 000"));
   await dialog.getByLabel("Montant mensuel").fill("9 999");
   await page.keyboard.press("Escape");
   await expect(dialog).toBeHidden();

@@ -93,6 +93,18 @@ void BM_SituationView(benchmark::State& state) {
 }
 BENCHMARK(BM_SituationView)->Unit(benchmark::kMillisecond);
 
+// The same document without its operations: what the situation adds to the
+// one pass over the operations that gives every account's balance at today.
+void BM_SituationViewWithoutOperations(benchmark::State& state) {
+  static const AppData document = [] {
+    AppData copy = situationDocument();
+    copy.operations = {};
+    return copy;
+  }();
+  for (auto _ : state) benchmark::DoNotOptimize(situationView(document, kToday));
+}
+BENCHMARK(BM_SituationViewWithoutOperations)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace calepa
 

@@ -130,7 +130,7 @@ test("a household's net worth, debt ratio, cushion and allocation, then its loan
     `Immobilier${nb("300 000 €")}`,
     `Assurance vie${nb("50 000 €")}`,
   ]);
-  const chart = page.getByRole("img", { name: nb("Immobilier 85,7 %. Assurance vie 14,3 %") });
+  const chart = page.getByRole("img", { name: "Immobilier 85,7\u00a0%. Assurance vie 14,3\u00a0%" });
   await expect(chart).toContainText(nb("350 000 €"));
   await expect(rowOf(page, "Passif", "Prêt maison")).toContainText(nb("500 €"));
   await expect(rowOf(page, "Passif", "Prêt maison")).toContainText(nb("120 000 €"));

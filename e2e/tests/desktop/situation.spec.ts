@@ -56,8 +56,10 @@ test("a property linked to its loan through the dialog gives the net worth and t
   await window.click(button("Ajouter un bien"));
   const dialog = `//*[@role="dialog"]`;
   // The name has the focus: typing goes straight into it.
-  await window.find(`${dialog}//input[@id="property-name"]`);
-  expect(await window.run<string>(`return document.activeElement.id`)).toBe("property-name");
+  await window.waitFor(
+    async () => (await window.run<string>(`return document.activeElement.id`)) === "property-name",
+    "the focus on the property's name",
+  );
   await window.type(`//*[@id="property-name"]`, "Maison");
   await window.type(`//*[@id="property-estimate"]`, "300 000");
   await window.run(
@@ -78,6 +80,6 @@ test("a property linked to its loan through the dialog gives the net worth and t
   );
   expect(await textOf(window, `//ul[contains(@class, "allocation-legend")]`)).toBe(`Immobilier${nb("300 000 €")}`);
   expect(await textOf(window, `//*[local-name()="svg" and @role="img"]/@aria-label`)).toBe(
-    nb("Immobilier 100,0 %"),
+    "Immobilier 100,0\u00a0%",
   );
 });

@@ -86,6 +86,20 @@ export const repaidLoan = {
   insurance: "0",
 };
 
+/**
+ * Complete terms of an interest-free loan whose first installment falls next
+ * month: today it still owes its whole amount, and each installment is the
+ * amount divided by their number.
+ */
+export const runningLoan = (amount: string, installments: string) => ({
+  contractNumber: "",
+  amount,
+  annualRate: "0",
+  installments,
+  startDate: monthDate(1, 10),
+  insurance: "0",
+});
+
 /** An operation of the account, its amount in whole cents. */
 export type NewOperation = Omit<OperationArgs, "accountId" | "amount" | "amountText"> & { amount: number };
 

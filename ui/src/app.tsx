@@ -6,8 +6,8 @@ import { navigate, resolveRoute, useLocation } from "./router";
 import { AccountsScreen } from "./screens/accounts/AccountsScreen";
 import { AccountScreen } from "./screens/account/AccountScreen";
 import { CreditCalendarScreen } from "./screens/credit/CreditCalendarScreen";
-import { SituationScreen } from "./screens/placeholders";
 import { SettingsScreen } from "./screens/settings/SettingsScreen";
+import { SituationScreen } from "./screens/situation/SituationScreen";
 import { useFirstViewLoaded } from "./useView";
 
 export function App({ platform }: { platform: Platform }) {

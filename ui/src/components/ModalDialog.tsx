@@ -17,11 +17,13 @@ const focusableSelector =
  * disabled while its action finishes gets it once it is enabled again, unless
  * the user has moved the focus elsewhere meanwhile.
  */
-function restoreFocus(opener: HTMLElement): void {
+function restoreFocus(opener: HTMLElement, box: HTMLElement | null): void {
   const deadline = performance.now() + 5000;
   const attempt = () => {
     if (!opener.isConnected) return;
-    const focusMoved = document.activeElement && document.activeElement !== document.body;
+    // The dialog's own controls still hold the focus while it closes.
+    const active = document.activeElement;
+    const focusMoved = active && active !== document.body && !box?.contains(active);
     if (focusMoved && document.activeElement !== opener) return;
     if (!(opener as HTMLButtonElement).disabled) {
       opener.focus();
@@ -68,9 +70,10 @@ export function ModalDialog({ title, titleId = "dialog-title", onClose, children
       }
     };
     document.addEventListener("keydown", onKeyDown);
+    const box = boxRef.current;
     return () => {
       document.removeEventListener("keydown", onKeyDown);
-      if (opener) restoreFocus(opener);
+      if (opener) restoreFocus(opener, box);
     };
   }, []);
 

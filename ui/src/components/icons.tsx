@@ -137,6 +137,25 @@ export function TrashIcon({ size = 18 }: { size?: number }) {
   );
 }
 
+/** A pencil: the edit buttons of table lines. */
+export function EditIcon({ size = 18 }: { size?: number }) {
+  return (
+    <Icon size={size}>
+      <path d="M4 20h4L19 9l-4-4L4 16v4Z" />
+      <path d="m13.5 6.5 4 4" />
+    </Icon>
+  );
+}
+
+/** A plus sign: the add buttons. */
+export function PlusIcon({ size = 18 }: { size?: number }) {
+  return (
+    <Icon size={size}>
+      <path d="M12 5v14M5 12h14" />
+    </Icon>
+  );
+}
+
 /** Three lines of decreasing length: the filter pictogram. */
 export function FilterIcon() {
   return (

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../api/client";
 import { Button } from "../../components/Button";
 import { t } from "../../i18n";
+import { FormattedField } from "../../components/FormattedField";
 import type { AccountDialogView, AccountFormTexts, AccountTypeName, CreditFormTexts, SavingsFormTexts } from "./api";
 
 export interface AccountFormProps {
@@ -9,64 +10,6 @@ export interface AccountFormProps {
   titleId: string;
   onCancel: () => void;
   onSaved: (id: string) => void;
-}
-
-/**
- * An amount or rate field: selects its whole content when it takes the focus
- * (also on a mouse press, which would otherwise place the caret), and when it
- * loses the focus rewrites a content that reads in the host's form.
- */
-export function FormattedField({
-  id,
-  value,
-  onChange,
-  affix = "\u00a0€",
-  format = "formatAmountField",
-}: {
-  id: string;
-  value: string;
-  onChange: (text: string) => void;
-  affix?: string;
-  format?: "formatAmountField" | "formatRateField";
-}) {
-  const inputRef = useRef<HTMLInputElement>(null);
-  const latest = useRef(value);
-  latest.current = value;
-  return (
-    <span class="amount-input">
-      <input
-        ref={inputRef}
-        id={id}
-        class="input"
-        type="text"
-        inputMode="decimal"
-        autoComplete="off"
-        value={value}
-        onInput={(event) => onChange(event.currentTarget.value)}
-        onFocus={(event) => event.currentTarget.select()}
-        onMouseDown={(event) => {
-          const input = event.currentTarget;
-          if (document.activeElement === input) return;
-          event.preventDefault();
-          input.focus();
-          input.select();
-        }}
-        onBlur={() => {
-          const typed = latest.current;
-          void api
-            .view(format, { text: typed })
-            .then(({ text }) => {
-              // Only when nothing was typed in the meantime.
-              if (text !== null && latest.current === typed) onChange(text);
-            })
-            .catch(() => undefined);
-        }}
-      />
-      <span class="amount-affix" aria-hidden="true">
-        {affix}
-      </span>
-    </span>
-  );
 }
 
 /** The "Mensualité" line: what the host reads in the typed terms, hidden while they do not read. */

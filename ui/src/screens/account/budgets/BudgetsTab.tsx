@@ -5,7 +5,7 @@ import { Button } from "../../../components/Button";
 import { CategoryLabel } from "../../../components/categories";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
 import { rememberDialogOpener } from "../../../components/dialogOpener";
-import { Icon, TrashIcon } from "../../../components/icons";
+import { EditIcon, PlusIcon, TrashIcon } from "../../../components/icons";
 import { MonthNavigator } from "../../../components/MonthNavigator";
 import { ToggleSwitch } from "../../../components/ToggleSwitch";
 import { t } from "../../../i18n";
@@ -14,23 +14,6 @@ import type { BudgetRowView, BudgetsTabPlan, RecurringRowView } from "./api";
 import { BudgetDialog } from "./BudgetDialog";
 import "./budgets.css";
 import { RecurringDialog } from "./RecurringDialog";
-
-export function PlusIcon() {
-  return (
-    <Icon size={18}>
-      <path d="M12 5v14M5 12h14" />
-    </Icon>
-  );
-}
-
-function EditIcon() {
-  return (
-    <Icon size={18}>
-      <path d="M4 20h4L19 9l-4-4L4 16v4z" />
-      <path d="M13.5 6.5l4 4" />
-    </Icon>
-  );
-}
 
 type OpenDialog =
   | { kind: "recurring"; id: string | null }

@@ -4,7 +4,7 @@ import { Button } from "../../../components/Button";
 import { CategorySelect } from "../../../components/categories";
 import { ModalDialog } from "../../../components/ModalDialog";
 import { t } from "../../../i18n";
-import { FormattedField } from "../../accounts/AccountForm";
+import { FormattedField } from "../../../components/FormattedField";
 import type { RecurringDialogView, RecurringFormTexts } from "./api";
 
 export interface RecurringDialogProps {

@@ -4,7 +4,7 @@ import { Button } from "../../../components/Button";
 import { CategoryIcon, CategoryLabel } from "../../../components/categories";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
 import { rememberDialogOpener } from "../../../components/dialogOpener";
-import { Icon, TrashIcon } from "../../../components/icons";
+import { EditIcon, TrashIcon } from "../../../components/icons";
 import { ModalDialog } from "../../../components/ModalDialog";
 import { ToggleSwitch } from "../../../components/ToggleSwitch";
 import { t } from "../../../i18n";
@@ -12,15 +12,6 @@ import { useLocation } from "../../../router";
 import { useView } from "../../../useView";
 import type { CategoriesCardView, CategoryRow } from "./api";
 import "./categories-card.css";
-
-function EditIcon() {
-  return (
-    <Icon size={18}>
-      <path d="M4 20h4L19 9l-4-4L4 16v4Z" />
-      <path d="m13.5 6.5 4 4" />
-    </Icon>
-  );
-}
 
 /** The dialog open on the card: the category form (new or one category), or a deletion to confirm. */
 type OpenDialog = { kind: "form"; category: CategoryRow | null; headerId: string } | { kind: "delete"; id: string };

@@ -1,0 +1,74 @@
+import type { Ref } from "preact";
+import { useRef } from "preact/hooks";
+import { api } from "../api/client";
+
+/** The host's views that rewrite a typed amount or rate in their form. */
+export type FieldFormat = "formatAmountField" | "formatRateField" | "formatWholeAmountField";
+
+export interface FormattedFieldProps {
+  id: string;
+  value: string;
+  onChange: (text: string) => void;
+  affix?: string;
+  format?: FieldFormat;
+  disabled?: boolean;
+  inputRef?: Ref<HTMLInputElement>;
+  "aria-label"?: string;
+}
+
+/**
+ * An amount or rate field: selects its whole content when it takes the focus
+ * (also on a mouse press, which would otherwise place the caret), and when it
+ * loses the focus rewrites a content that reads in the host's form.
+ */
+export function FormattedField({
+  id,
+  value,
+  onChange,
+  affix = "\u00a0€",
+  format = "formatAmountField",
+  disabled = false,
+  inputRef,
+  "aria-label": ariaLabel,
+}: FormattedFieldProps) {
+  const latest = useRef(value);
+  latest.current = value;
+  return (
+    <span class="amount-input">
+      <input
+        ref={inputRef}
+        id={id}
+        class="input"
+        type="text"
+        inputMode="decimal"
+        autoComplete="off"
+        aria-label={ariaLabel}
+        disabled={disabled}
+        value={value}
+        onInput={(event) => onChange(event.currentTarget.value)}
+        onFocus={(event) => event.currentTarget.select()}
+        onMouseDown={(event) => {
+          const input = event.currentTarget;
+          if (document.activeElement === input) return;
+          event.preventDefault();
+          input.focus();
+          input.select();
+        }}
+        onBlur={() => {
+          if (disabled) return;
+          const typed = latest.current;
+          void api
+            .view(format, { text: typed })
+            .then(({ text }) => {
+              // Only when nothing was typed in the meantime.
+              if (text !== null && latest.current === typed) onChange(text);
+            })
+            .catch(() => undefined);
+        }}
+      />
+      <span class="amount-affix" aria-hidden="true">
+        {affix}
+      </span>
+    </span>
+  );
+}

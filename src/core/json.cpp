@@ -1083,9 +1083,7 @@ std::string decodeUtf8(std::string_view bytes) {
 }
 
 void writeJson(std::string& out, const Json& value, std::size_t indent) {
-  std::size_t used = out.size();
-  out.resize(used + Measure().value(value, indent) + 16);
-  out.resize(used);
+  out.reserve(out.size() + Measure().value(value, indent) + 16);
   Writer(out).value(value, indent);
 }
 

@@ -45,13 +45,6 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
   return true;
 }
 
-std::size_t recordCount(const AppData& document) {
-  return document.accounts.size() + document.categoryHeaders.size() + document.categories.size() +
-         document.operations.size() + document.recurringOperations.size() +
-         document.budgets.size() + document.monthAdditions.size() +
-         document.householdIncomes.size() + document.householdExpenses.size();
-}
-
 }  // namespace
 
 AppData defaultDocument(std::string_view now) {
@@ -138,11 +131,9 @@ Json documentToJson(const AppData& document) {
 
 std::string serialiseDocument(const AppData& document) {
   // The document value only shares the records (one pointer per record), so the
-  // one pass of the writer does all the work. The reservation is generous on
-  // purpose: pages of it that are never written are never touched, while a
-  // reallocation near the end would copy the whole text.
+  // one pass of the writer does all the work; the writer measures the text
+  // first and allocates it once.
   std::string text;
-  text.reserve(1024 * recordCount(document) + (1 << 16));
   writeJson(text, documentToJson(document));
   text.push_back('\n');
   return text;

@@ -6,6 +6,7 @@
 // of 100 000 operations is built.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -86,6 +87,14 @@ void changeAndSave(benchmark::State& state, bool linked) {
   if (linked) app.saveFileAs("Comptes.calepa");
   app.flush();
 
+  // The whole process's CPU time, the writer thread's included.
+  const auto processCpuMs = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  };
+  const double cpuBefore = processCpuMs();
   std::size_t i = 0;
   for (auto _ : state) {
     // A typical edit: one operation replaced where it stands.
@@ -98,6 +107,8 @@ void changeAndSave(benchmark::State& state, bool linked) {
     app.flush();
   }
   state.counters["operations"] = static_cast<double>(large.operations.size());
+  state.counters["process_cpu_ms"] =
+      (processCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
   storage.reset();
   std::filesystem::remove_all(dir);
 }

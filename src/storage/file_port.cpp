@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,42 @@
 namespace calepa {
 
 namespace {
+
+// A fingerprint of a file's bytes, taken after every save to tell another
+// program's change from a touch: four independent lanes over 32-byte blocks
+// keep it at memory speed on a document of tens of megabytes. Not meant to
+// resist a chosen collision, only to tell texts apart.
+std::uint64_t contentHash(std::string_view bytes) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const auto mix = [](std::uint64_t lane, std::uint64_t word) {
+    lane ^= word;
+    lane *= 0xBF58476D1CE4E5B9ull;
+    return lane ^ (lane >> 31);
+  };
+  std::uint64_t lanes[4] = {bytes.size(), kMultiplier, ~kMultiplier, 0x94D049BB133111EBull};
+  const char* at = bytes.data();
+  std::size_t left = bytes.size();
+  while (left >= 32) {
+    for (std::uint64_t& lane : lanes) {
+      std::uint64_t word;
+      std::memcpy(&word, at, 8);
+      lane = mix(lane, word);
+      at += 8;
+    }
+    left -= 32;
+  }
+  std::uint64_t hash = lanes[0];
+  for (int i = 1; i < 4; ++i) hash = mix(hash * kMultiplier, lanes[i]);
+  while (left > 0) {
+    std::uint64_t word = 0;
+    const std::size_t n = left < 8 ? left : 8;
+    std::memcpy(&word, at, n);
+    hash = mix(hash * kMultiplier, word);
+    at += n;
+    left -= n;
+  }
+  return mix(hash, bytes.size());
+}
 
 bool containsIgnoringCase(std::string_view text, std::string_view phrase) {
   return std::search(text.begin(), text.end(), phrase.begin(), phrase.end(), [](char a, char b) {
@@ -154,7 +191,7 @@ std::optional<DesktopFilePort::Fingerprint> DesktopFilePort::fingerprint(const s
       static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
       static_cast<std::int64_t>(info.st_size),
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
-      std::hash<std::string_view>{}(bytes)};
+      contentHash(bytes)};
 }
 
 bool DesktopFilePort::changedElsewhere(const std::string& path) const {
@@ -172,7 +209,7 @@ bool DesktopFilePort::changedElsewhere(const std::string& path) const {
   }
   // Touched, copied back or rewritten with the same bytes: not a change.
   try {
-    return std::hash<std::string_view>{}(readWholeFile(path)) != known_->hash;
+    return contentHash(readWholeFile(path)) != known_->hash;
   } catch (const std::exception&) {
     return false;
   }

@@ -244,6 +244,22 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
   g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateAutomationView), view);
 }
 
+// Without a GPU render node (a virtual display, a machine without graphics
+// driver), WebKit's DMA-BUF renderer has no device to render on and its
+// fallback delays the first frame by a few hundred milliseconds: the web
+// process is then told to draw the older way. A value set by the user stays.
+void chooseRenderer() {
+  if (g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER") != nullptr) return;
+  bool renderNode = false;
+  if (GDir* devices = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const char* name = g_dir_read_name(devices)) {
+      renderNode = renderNode || g_str_has_prefix(name, "renderD");
+    }
+    g_dir_close(devices);
+  }
+  if (!renderNode) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
 void setWindowIcon(GtkWindow* window) {
   for (const auto& asset : embeddedAssets()) {
     if (asset.path != "/icons/icon-192.png" && asset.path != "/favicon.png") continue;
@@ -270,6 +286,7 @@ int runDesktop(WindowStart& start) {
   DesktopState state{nullptr, start.started};
   state.printSteps = g_strcmp0(g_getenv("CALEPA_STARTUP_TIMES"), "1") == 0;
   step(state, "desktop module loaded");
+  chooseRenderer();
   if (!gtk_init_check(start.argc, start.argv)) return kNoDisplay;
   step(state, "display opened");
   g_set_prgname(kIdentifier);

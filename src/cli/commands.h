@@ -32,10 +32,4 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
 // usage on `err` and gives 2.
 int runCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
-// Restarts the program once with the C library told to back its heap with
-// transparent huge pages. A large document is millions of small records; with
-// 4 KiB pages, faulting them in costs more than reading and writing the whole
-// file. Returns only when the restart is not needed or not possible.
-void restartWithLargePages(char** argv);
-
 }  // namespace calepa

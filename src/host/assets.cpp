@@ -12,6 +12,29 @@ namespace calepa {
 namespace {
 
 constexpr std::string_view kThemePlaceholder = "__CALEPA_THEME_MODE__";
+constexpr std::string_view kBootPlaceholder = "__CALEPA_BOOT__";
+
+void replaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
+  for (std::size_t at = text.find(placeholder); at != std::string::npos;
+       at = text.find(placeholder, at + value.size())) {
+    text.replace(at, placeholder.size(), value);
+  }
+}
+
+// JSON that may stand inside a script element: "<" only occurs in its
+// strings, where \u003c reads the same.
+std::string scriptSafeJson(std::string_view json) {
+  std::string out;
+  out.reserve(json.size());
+  for (char c : json) {
+    if (c == '<') {
+      out += "\\u003c";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -110,7 +133,8 @@ bool acceptsBrotli(std::string_view acceptEncoding) {
 }
 
 std::optional<AssetReply> serveAsset(std::span<const EmbeddedAsset> table, std::string_view path,
-                                     bool clientAcceptsBrotli, std::string_view themeMode) {
+                                     bool clientAcceptsBrotli, std::string_view themeMode,
+                                     const std::function<std::string()>& pageBoot) {
   if (path == "/") path = "/index.html";
   const EmbeddedAsset* asset = findAsset(table, path);
   if (asset == nullptr && !hasExtension(path)) {
@@ -125,9 +149,9 @@ std::optional<AssetReply> serveAsset(std::span<const EmbeddedAsset> table, std::
   if (path == "/index.html") {
     auto page = decompressBrotli(asset->compressed, asset->size);
     if (!page) return std::nullopt;
-    for (std::size_t at = page->find(kThemePlaceholder); at != std::string::npos;
-         at = page->find(kThemePlaceholder, at + themeMode.size())) {
-      page->replace(at, kThemePlaceholder.size(), themeMode);
+    replaceAll(*page, kThemePlaceholder, themeMode);
+    if (page->find(kBootPlaceholder) != std::string::npos) {
+      replaceAll(*page, kBootPlaceholder, pageBoot ? scriptSafeJson(pageBoot()) : "null");
     }
     reply.body = std::move(*page);
     return reply;

@@ -3,6 +3,7 @@
 // The page's files, stored Brotli-compressed inside the executable.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,10 +39,14 @@ struct AssetReply {
 };
 
 // Answers a GET of an asset path. "/" serves "/index.html", in which the
-// placeholder __CALEPA_THEME_MODE__ is replaced by the theme mode. A path
-// without extension that names no asset is one of the page's own routes and
-// also serves the page. Nothing when the path names no asset.
+// placeholder __CALEPA_THEME_MODE__ is replaced by the theme mode, and
+// __CALEPA_BOOT__ by the boot answer that `pageBoot` gives (JSON, its "<"
+// escaped so that it cannot end the script element holding it), or by null
+// without one: the page then asks for it. A path without extension that
+// names no asset is one of the page's own routes and also serves the page.
+// Nothing when the path names no asset.
 std::optional<AssetReply> serveAsset(std::span<const EmbeddedAsset> table, std::string_view path,
-                                     bool clientAcceptsBrotli, std::string_view themeMode);
+                                     bool clientAcceptsBrotli, std::string_view themeMode,
+                                     const std::function<std::string()>& pageBoot = nullptr);
 
 }  // namespace calepa

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -50,10 +51,23 @@ struct DesktopState {
   long long documentLoadedMs = 0;
   // API calls being answered on threads of their own.
   std::atomic<int> inFlight{0};
+  // With CALEPA_STARTUP_TIMES=1, the steps of the start are printed (for
+  // bench/tools/window_start.mjs).
+  bool printSteps = false;
 };
+
+void step(const DesktopState& state, const char* what, std::string_view detail = {}) {
+  if (!state.printSteps || state.reported) return;
+  auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - state.started);
+  std::fprintf(stderr, "calepa: step %7.1f ms %s%s%.*s\n",
+               static_cast<double>(elapsed.count()) / 1000.0, what, detail.empty() ? "" : " ",
+               static_cast<int>(detail.size()), detail.data());
+}
 
 void reportLoaded(DesktopState& state) {
   if (state.reported || !state.loadFinished || !state.pageReady) return;
+  step(state, "page loaded and drawn");
   state.reported = true;
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - state.started);
@@ -135,11 +149,14 @@ void finishSchemeRequest(WebKitURISchemeRequest* schemeRequest, HttpResponse res
 struct PendingAnswer {
   WebKitURISchemeRequest* request;
   HttpResponse response;
+  const DesktopState* state;
+  std::string path;
 };
 
 void onSchemeRequest(WebKitURISchemeRequest* schemeRequest, gpointer data) {
   auto* state = static_cast<DesktopState*>(data);
   HttpRequest request = readSchemeRequest(schemeRequest);
+  step(*state, "request", request.path);
   if (request.path.empty()) {
     finishSchemeRequest(schemeRequest, errorResponse(400, "bad-request", "bad address"));
     return;
@@ -153,11 +170,13 @@ void onSchemeRequest(WebKitURISchemeRequest* schemeRequest, gpointer data) {
   g_object_ref(schemeRequest);
   ++state->inFlight;
   std::thread([state, schemeRequest, request = std::move(request)] {
-    auto* answer = new PendingAnswer{schemeRequest, state->router->handle(request)};
+    auto* answer =
+        new PendingAnswer{schemeRequest, state->router->handle(request), state, request.path};
     --state->inFlight;
     g_idle_add(
         [](gpointer data) -> gboolean {
           std::unique_ptr<PendingAnswer> answer(static_cast<PendingAnswer*>(data));
+          step(*answer->state, "answered", answer->path);
           finishSchemeRequest(answer->request, std::move(answer->response));
           g_object_unref(answer->request);
           return G_SOURCE_REMOVE;
@@ -169,6 +188,7 @@ void onSchemeRequest(WebKitURISchemeRequest* schemeRequest, gpointer data) {
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* state = static_cast<DesktopState*>(data);
   if (event == WEBKIT_LOAD_FINISHED) {
+    step(*state, "load finished");
     state->loadFinished = true;
     state->documentLoadedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::steady_clock::now() - state->started)
@@ -184,6 +204,7 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   gchar* text = jsc_value_to_string(value);
   if (g_getenv("CALEPA_DEBUG_MESSAGES")) std::fprintf(stderr, "page: %s\n", text);
   if (g_strcmp0(text, "ready") == 0 || g_strcmp0(text, "drawn") == 0) {
+    step(*state, "page message", text);
     state->pageReady = true;
     reportLoaded(*state);
   }
@@ -223,6 +244,22 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
   g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateAutomationView), view);
 }
 
+// Without a GPU render node (a virtual display, a machine without graphics
+// driver), WebKit's DMA-BUF renderer has no device to render on and its
+// fallback delays the first frame by a few hundred milliseconds: the web
+// process is then told to draw the older way. A value set by the user stays.
+void chooseRenderer() {
+  if (g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER") != nullptr) return;
+  bool renderNode = false;
+  if (GDir* devices = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const char* name = g_dir_read_name(devices)) {
+      renderNode = renderNode || g_str_has_prefix(name, "renderD");
+    }
+    g_dir_close(devices);
+  }
+  if (!renderNode) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
 void setWindowIcon(GtkWindow* window) {
   for (const auto& asset : embeddedAssets()) {
     if (asset.path != "/icons/icon-192.png" && asset.path != "/favicon.png") continue;
@@ -245,9 +282,16 @@ void setWindowIcon(GtkWindow* window) {
 
 }  // namespace
 
-int runDesktop(Router& router, GtkFileDialogs& dialogs,
-               std::chrono::steady_clock::time_point started, bool automation) {
-  DesktopState state{&router, started};
+int runDesktop(WindowStart& start) {
+  DesktopState state{nullptr, start.started};
+  state.printSteps = g_strcmp0(g_getenv("CALEPA_STARTUP_TIMES"), "1") == 0;
+  step(state, "desktop module loaded");
+  chooseRenderer();
+  if (!gtk_init_check(start.argc, start.argv)) return kNoDisplay;
+  step(state, "display opened");
+  g_set_prgname(kIdentifier);
+  g_set_application_name(kProductName);
+  GtkFileDialogs dialogs;
 
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -256,6 +300,7 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
   webkit_web_context_register_uri_scheme(context, kScheme, onSchemeRequest, &state, nullptr);
 
+  step(state, "web context made");
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::calepa", G_CALLBACK(onScriptMessage), &state);
   webkit_user_content_manager_register_script_message_handler(content, "calepa");
@@ -267,8 +312,8 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
 
   GtkWidget* view =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                              content, "is-controlled-by-automation", automation, nullptr));
-  if (automation) {
+                              content, "is-controlled-by-automation", start.automation, nullptr));
+  if (start.automation) {
     // The driver's session drives the one window there is.
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(onAutomationStarted), view);
@@ -279,6 +324,7 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), &state);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
 
+  step(state, "web view made");
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), kProductName);
   gtk_window_set_role(GTK_WINDOW(window), "main");
@@ -291,6 +337,28 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
   setWindowIcon(GTK_WINDOW(window));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  dialogs.setParent(GTK_WINDOW(window));
+
+  // The web process starts with the load, and the store is read meanwhile:
+  // the page's requests wait in the main loop, which runs only once the
+  // router is there.
+  step(state, "window made");
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), kStartUri);
+  step(state, "page requested");
+  gtk_widget_show_all(window);
+  step(state, "window shown");
+  state.router = start.openRouter(dialogs);
+  step(state, "store opened");
+  if (state.router == nullptr) {
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(gtk_main_quit),
+                                         nullptr);
+    gtk_widget_destroy(window);
+    dialogs.setParent(nullptr);
+    g_object_unref(content);
+    g_object_unref(context);
+    return 1;
+  }
+
   // Ending the program by a signal closes the window the ordinary way, so that
   // the last save is written before the program ends.
   auto quit = [](gpointer) -> gboolean {
@@ -299,10 +367,6 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
   };
   guint termSource = g_unix_signal_add(SIGTERM, quit, nullptr);
   guint intSource = g_unix_signal_add(SIGINT, quit, nullptr);
-  dialogs.setParent(GTK_WINDOW(window));
-
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), kStartUri);
-  gtk_widget_show_all(window);
   gtk_main();
   g_source_remove(termSource);
   g_source_remove(intSource);
@@ -317,6 +381,7 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
     dialogs.close();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  start.closeRouter();
 
   dialogs.setParent(nullptr);
   g_object_unref(content);
@@ -325,3 +390,5 @@ int runDesktop(Router& router, GtkFileDialogs& dialogs,
 }
 
 }  // namespace calepa
+
+int calepaRunDesktop(calepa::WindowStart& start) { return calepa::runDesktop(start); }

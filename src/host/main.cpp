@@ -1,7 +1,6 @@
 // The calepa executable: the desktop window, the browser mode, and the
-// command-line verbs.
-
-#include <gtk/gtk.h>
+// command-line verbs. The window's libraries (GTK, WebKitGTK) are loaded only
+// when the window opens, from the module calepa-desktop.so (desktop.h).
 
 #include <atomic>
 #include <chrono>
@@ -21,7 +20,7 @@
 #include "host/assets.h"
 #include "host/ceilings_fetch.h"
 #include "host/desktop.h"
-#include "host/gtk_dialogs.h"
+#include "host/desktop_module.h"
 #include "host/http_server.h"
 #include "host/identity.h"
 #include "host/options.h"
@@ -88,26 +87,51 @@ std::optional<CeilingsTestServer> ceilingsTestServer(std::string& error) {
   return CeilingsTestServer{server, authority};
 }
 
-bool displayAvailable(int& argc, char**& argv) {
+bool displayNamed() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
-  return gtk_init_check(&argc, &argv);
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+// Opens the window when the desktop module loads and GTK reaches the display;
+// otherwise sets `noWindow` (the reason is reported) and opens nothing.
 int runWindow(const Options& options, std::chrono::steady_clock::time_point started,
-              CeilingsRefresh& ceilings) {
-  GtkFileDialogs dialogs;
+              CeilingsRefresh& ceilings, int& argc, char**& argv, bool& noWindow) {
+  std::string error;
+  DesktopEntry runDesktopModule = loadDesktopModule(error);
+  if (runDesktopModule == nullptr) {
+    std::cerr << "calepa: the window cannot be opened: " << error << "\n";
+    noWindow = true;
+    return 0;
+  }
   SystemClock clock;
-  auto storage = Storage::open(dataDirectory(options), dialogs, clock);
-  if (!storage) return fail("cannot open the local store: " + storage.error());
-  openGivenFile(options, storage.value()->appStore());
-  Router router(
-      hostRoutes(),
-      RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock, &ceilings},
-      nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
-  int code = runDesktop(router, dialogs, started, options.automation);
-  storage.value()->appStore().flush();
+  std::unique_ptr<Storage> storage;
+  std::optional<Router> router;
+  WindowStart start{&argc, &argv, started, options.automation, {}, {}};
+  start.openRouter = [&](FileDialogs& dialogs) -> Router* {
+    auto opened = Storage::open(dataDirectory(options), dialogs, clock);
+    if (!opened) {
+      fail("cannot open the local store: " + opened.error());
+      return nullptr;
+    }
+    storage = std::move(opened.value());
+    openGivenFile(options, storage->appStore());
+    router.emplace(hostRoutes(),
+                   RouteContext{storage->appStore(), storage->localStore(), clock, &ceilings},
+                   nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
+    return &*router;
+  };
+  start.closeRouter = [&] {
+    storage->appStore().flush();
+    router.reset();
+    storage.reset();
+  };
+  const int code = runDesktopModule(start);
+  if (code == kNoDisplay) {
+    std::cerr << "calepa: the display cannot be opened.\n";
+    noWindow = true;
+    return 0;
+  }
   return code;
 }
 
@@ -189,19 +213,22 @@ int run(int argc, char** argv) {
       return 0;
     case Options::Action::Check:
     case Options::Action::Normalise: {
-      restartWithLargePages(argv);
       std::vector<std::string_view> words(argv + 1, argv + argc);
       return runCommandLine(words, std::cout, std::cerr);
     }
     case Options::Action::Run:
       break;
   }
-  g_set_prgname(kIdentifier);
-  g_set_application_name(kProductName);
   CeilingsRefresh ceilings(CeilingsFetchLimits{}, std::move(ceilingsServer));
   if (!options->serve) {
-    if (displayAvailable(argc, argv)) return runWindow(*options, started, ceilings);
-    std::cerr << "calepa: no display available; starting in browser mode.\n";
+    if (displayNamed()) {
+      bool noWindow = false;
+      const int code = runWindow(*options, started, ceilings, argc, argv, noWindow);
+      if (!noWindow) return code;
+      std::cerr << "calepa: starting in browser mode.\n";
+    } else {
+      std::cerr << "calepa: no display available; starting in browser mode.\n";
+    }
   }
   return runBrowser(*options, ceilings);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "core/texts.h"
@@ -126,10 +127,15 @@ HttpResponse Router::route(const HttpRequest& request) {
 
 HttpResponse Router::asset(const HttpRequest& request) {
   if (!isGet(request)) return errorResponse(405, "method-not-allowed", "assets are read-only");
+  // The window's page finds its boot answer in itself, which saves a request
+  // at start. The browser mode's page, served to anyone who connects, asks
+  // for it with its token.
+  std::function<std::string()> pageBoot;
+  if (options_.transport == Transport::Desktop) pageBoot = [this] { return boot().body; };
   const std::string* acceptEncoding = request.header("accept-encoding");
   std::optional<AssetReply> reply =
       serveAsset(assets_, request.path, acceptEncoding && acceptsBrotli(*acceptEncoding),
-                 storedThemeMode(context_.local));
+                 storedThemeMode(context_.local), pageBoot);
   if (!reply) {
     HttpResponse response;
     response.status = 404;

@@ -91,6 +91,21 @@ TEST_F(AssetTable, ServesCompressedOrPlainAsTheClientAccepts) {
   EXPECT_EQ(plain->mediaType, "text/javascript; charset=utf-8");
 }
 
+// The boot answer written into the page cannot end its script element; a
+// page served without one finds null there and asks for it.
+TEST(PageBoot, IsWrittenIntoThePageWithItsScriptEndEscaped) {
+  const std::string page =
+      "<script id=\"calepa-boot\" type=\"application/json\">__CALEPA_BOOT__</script>";
+  const std::string block = compress(page);
+  const std::vector<EmbeddedAsset> table = {{"/index.html", block, page.size()}};
+  const auto boot = [] { return std::string(R"({"texts": {"x": "</script><b>"}})"); };
+  EXPECT_EQ(serveAsset(table, "/", false, "light", boot)->body,
+            R"(<script id="calepa-boot" type="application/json">{"texts": {"x": )"
+            R"("\u003c/script>\u003cb>"}}</script>)");
+  EXPECT_EQ(serveAsset(table, "/", false, "light")->body,
+            R"(<script id="calepa-boot" type="application/json">null</script>)");
+}
+
 TEST_F(AssetTable, RootAndPageRoutesServeThePageWithTheTheme) {
   for (const char* path : {"/", "/index.html", "/settings", "/accounts/1234"}) {
     auto reply = serveAsset(table, path, true, "dark");

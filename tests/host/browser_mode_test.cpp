@@ -175,6 +175,20 @@ TEST_F(BrowserMode, PrintsItsAddressAndGuardsItsApi) {
   EXPECT_NE(boot.body.find("\"platform\": \"browser\""), std::string::npos);
 }
 
+// The browser mode, like the command-line verbs, runs without the desktop's
+// libraries, and libcurl is loaded only by a refresh of the savings ceilings.
+TEST_F(BrowserMode, LoadsNeitherTheWindowsLibrariesNorLibcurl) {
+  start();
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  ASSERT_NE(text.str().find("calepa"), std::string::npos) << "the program's own map is read";
+  for (const char* library :
+       {"libgtk-3", "libwebkit2gtk", "libjavascriptcoregtk", "libcurl", "calepa-desktop"}) {
+    EXPECT_EQ(text.str().find(library), std::string::npos) << library;
+  }
+}
+
 // A file handed over by the file manager opens at start as after "Ouvrir";
 // one that is not a document leaves the linked file and its document, and
 // the settings screen shows why.

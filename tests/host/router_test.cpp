@@ -69,7 +69,8 @@ class RouterTest : public ::testing::Test {
   HttpResponse send(const HttpRequest& r) { return router->handle(r); }
   Json jsonOf(const HttpResponse& response) { return parseJson(response.body); }
 
-  const std::string page = "<script>mode=\"__CALEPA_THEME_MODE__\"</script>";
+  const std::string page =
+      "<script>mode=\"__CALEPA_THEME_MODE__\"</script><script>__CALEPA_BOOT__</script>";
   const std::string icon = "PNGDATA";
   const std::string pageBlock = compress(page);
   const std::string iconBlock = compress(icon);
@@ -199,7 +200,7 @@ TEST_F(RouterTest, BootAndSettingsFollowTheTheme) {
   EXPECT_FALSE(settings.find("documentHasContent")->asBool());
 
   HttpResponse root = send(request("GET", "/"));
-  EXPECT_EQ(root.body, "<script>mode=\"dark\"</script>");
+  EXPECT_EQ(root.body, "<script>mode=\"dark\"</script><script>null</script>");
 }
 
 TEST_F(RouterTest, AssetsAreCompressedOnlyForClientsThatAcceptIt) {
@@ -221,6 +222,23 @@ TEST_F(RouterTest, AssetsAreCompressedOnlyForClientsThatAcceptIt) {
   HttpRequest shared = br;
   shared.path = "/icons/icon-192.png";
   EXPECT_EQ(send(shared).body, compressed.body);
+}
+
+// The window's page carries its boot answer; the browser mode's page, served
+// without a token, does not.
+TEST_F(RouterTest, OnlyTheWindowsPageCarriesTheBootAnswer) {
+  const HttpRequest root = request("GET", "/");
+  EXPECT_NE(send(root).body.find("<script>null</script>"), std::string::npos);
+
+  Router desktop(hostRoutes(),
+                 RouteContext{storage->appStore(), storage->localStore(), clock, nullptr}, nullptr,
+                 assets, RouterOptions{Transport::Desktop, "", ""});
+  const std::string body = desktop.handle(root).body;
+  const std::size_t start = body.find("<script>", body.find("</script>")) + 8;
+  const Json boot = parseJson(body.substr(start, body.rfind("</script>") - start));
+  EXPECT_EQ(boot.find("platform")->asString(), "desktop");
+  EXPECT_EQ(boot.find("themeMode")->asString(), "system");
+  EXPECT_TRUE(boot.find("texts")->isObject());
 }
 
 TEST_F(RouterTest, DialogAnswersAreTakenOnlyForThePendingDialog) {

@@ -52,6 +52,19 @@ async function request<T>(
   return payload as T;
 }
 
+// The boot answer that the desktop host writes into the page it serves,
+// which saves a request at start; null elsewhere (browser mode, the
+// development server), where the page asks for it.
+function embeddedBoot(): BootAnswer | null {
+  const text = document.getElementById("calepa-boot")?.textContent ?? "";
+  try {
+    const value: unknown = JSON.parse(text);
+    return value !== null && typeof value === "object" ? (value as BootAnswer) : null;
+  } catch {
+    return null;
+  }
+}
+
 // The revision of the document that the page last saw, and the views that
 // re-read themselves when it changes. A view shown on the page has a key,
 // "name?query" as it is read; a command sends the keys of the views shown, and
@@ -111,7 +124,8 @@ function setFileCommandsRunning(delta: number): void {
 
 export const api = {
   async boot(): Promise<BootAnswer> {
-    const answer = await request<BootAnswer>(endpoints.boot.method, endpoints.boot.path());
+    const answer =
+      embeddedBoot() ?? (await request<BootAnswer>(endpoints.boot.method, endpoints.boot.path()));
     knownRevision = answer.revision;
     return answer;
   },

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../api/client";
-import { Button } from "../../components/Button";
 import { t } from "../../i18n";
 import { FormattedField } from "../../components/FormattedField";
 import type { AccountDialogView, AccountFormTexts, AccountTypeName, CreditFormTexts, SavingsFormTexts } from "./api";
+import { DialogFooter } from "../../components/DialogFooter";
 
 export interface AccountFormProps {
   view: AccountDialogView;
@@ -259,17 +259,7 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
           <output class="credit-payment-value">{ceiling}</output>
         </p>
       )}
-      <p class="form-error" role="alert">
-        {error ?? ""}
-      </p>
-      <div class="dialog-actions">
-        <Button variant="secondary" onClick={onCancel}>
-          {t("common.cancel")}
-        </Button>
-        <Button type="submit" disabled={busy}>
-          {t("common.save")}
-        </Button>
-      </div>
+      <DialogFooter error={error} busy={busy} onCancel={onCancel} />
     </form>
   );
 }

@@ -3,30 +3,12 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../api/client";
 import { Button } from "../../components/Button";
 import { ModalDialog } from "../../components/ModalDialog";
+import { DialogFooter } from "../../components/DialogFooter";
 import { WholeEuroField } from "../../components/WholeEuroField";
 import { t } from "../../i18n";
 import type { ExpenseFormTexts, ExpenseRowView, IncomeFormTexts, IncomeRole, IncomeRowView } from "./api";
 
 const roles: IncomeRole[] = ["salary", "rent", "other"];
-
-/** The error line and the two buttons that end every dialog of the screen. */
-export function DialogFooter({ error, busy, onCancel }: { error: string | null; busy: boolean; onCancel: () => void }) {
-  return (
-    <>
-      <p class="form-error" role="alert">
-        {error ?? ""}
-      </p>
-      <div class="dialog-actions">
-        <Button variant="secondary" onClick={onCancel}>
-          {t("common.cancel")}
-        </Button>
-        <Button type="submit" disabled={busy}>
-          {t("common.save")}
-        </Button>
-      </div>
-    </>
-  );
-}
 
 /** A labelled field with an optional hint below it, tied to the control by ids. */
 export function Field({

@@ -1,10 +1,11 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../api/client";
+import { DialogFooter } from "../../components/DialogFooter";
 import { ModalDialog } from "../../components/ModalDialog";
 import { WholeEuroField } from "../../components/WholeEuroField";
 import { t } from "../../i18n";
 import type { PropertyFormTexts, PropertyRowView, SituationView } from "./api";
-import { CheckField, DialogFooter, Field } from "./HouseholdDialogs";
+import { CheckField, Field } from "./HouseholdDialogs";
 
 
 /** The holder names offered while typing, shared by the tables and this dialog. */

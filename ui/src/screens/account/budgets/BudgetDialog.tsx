@@ -1,10 +1,10 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../../api/client";
-import { Button } from "../../../components/Button";
 import { CategorySelect } from "../../../components/categories";
 import { ModalDialog } from "../../../components/ModalDialog";
 import { t } from "../../../i18n";
 import type { BudgetDialogView, BudgetFormTexts } from "./api";
+import { DialogFooter } from "../../../components/DialogFooter";
 
 export interface BudgetDialogProps {
   accountId: string;
@@ -71,17 +71,7 @@ function BudgetForm({
           }}
         />
       </label>
-      <p class="form-error" role="alert">
-        {error ?? ""}
-      </p>
-      <div class="dialog-actions">
-        <Button variant="secondary" onClick={onClose}>
-          {t("common.cancel")}
-        </Button>
-        <Button type="submit" disabled={busy}>
-          {t("common.save")}
-        </Button>
-      </div>
+      <DialogFooter error={error} busy={busy} onCancel={onClose} />
     </form>
   );
 }

@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../../api/client";
-import { Button } from "../../../components/Button";
 import { CategorySelect } from "../../../components/categories";
 import { ModalDialog } from "../../../components/ModalDialog";
 import { t } from "../../../i18n";
 import { FormattedField } from "../../../components/FormattedField";
 import type { RecurringDialogView, RecurringFormTexts } from "./api";
+import { DialogFooter } from "../../../components/DialogFooter";
 
 export interface RecurringDialogProps {
   accountId: string;
@@ -133,17 +133,7 @@ function RecurringForm({
         </label>
         <FormattedField id="recurring-amount" value={values.amount} onChange={(amount) => set({ amount })} />
       </div>
-      <p class="form-error" role="alert">
-        {error ?? ""}
-      </p>
-      <div class="dialog-actions">
-        <Button variant="secondary" onClick={onClose}>
-          {t("common.cancel")}
-        </Button>
-        <Button type="submit" disabled={busy}>
-          {t("common.save")}
-        </Button>
-      </div>
+      <DialogFooter error={error} busy={busy} onCancel={onClose} />
     </form>
   );
 }

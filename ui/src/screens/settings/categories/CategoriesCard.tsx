@@ -12,6 +12,7 @@ import { useLocation } from "../../../router";
 import { useView } from "../../../useView";
 import type { CategoriesCardView, CategoryRow } from "./api";
 import "./categories-card.css";
+import { DialogFooter } from "../../../components/DialogFooter";
 
 /** The dialog open on the card: the category form (new or one category), or a deletion to confirm. */
 type OpenDialog = { kind: "form"; category: CategoryRow | null; headerId: string } | { kind: "delete"; id: string };
@@ -77,17 +78,7 @@ function CategoryForm({
         </select>
         <span class="muted small category-form-type">{typeLabel}</span>
       </label>
-      <p class="form-error" role="alert">
-        {error ?? ""}
-      </p>
-      <div class="dialog-actions">
-        <Button variant="secondary" onClick={onDone}>
-          {t("common.cancel")}
-        </Button>
-        <Button type="submit" disabled={busy}>
-          {t("common.save")}
-        </Button>
-      </div>
+      <DialogFooter error={error} busy={busy} onCancel={onDone} />
     </form>
   );
 }

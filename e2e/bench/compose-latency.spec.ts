@@ -5,7 +5,7 @@
 import { test } from "@playwright/test";
 import { copyFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { DesktopHarness, DesktopSession, Keys } from "../tests/desktop/webdriver";
+import { DesktopHarness, DesktopSession } from "../tests/desktop/webdriver";
 
 const document = process.env["CALEPA_BENCH_DOCUMENT"] ?? "/tmp/busy.calepa";
 const account = process.env["CALEPA_BENCH_ACCOUNT"] ?? "Compte joint";
@@ -57,7 +57,20 @@ test("Enter in the compose line to the new row drawn", async () => {
          }, { capture: true, once: true });`,
         label,
       );
-      await window.press(Keys.enter);
+      // The key is sent inside the page: a key sent through the driver keeps
+      // the window's main loop busy while it is delivered, which would be
+      // measured with the change.
+      // The key is pressed inside the page, once the driver has let go of the
+      // window: a call through the driver keeps the window's main loop busy,
+      // which would be measured with the change. The driver looks again only
+      // once the change is long drawn.
+      await window.run(
+        `setTimeout(() => {
+           const amount = document.querySelector('[aria-labelledby="compose-line-title"] [aria-label="Montant"]');
+           amount.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", code: "Enter", bubbles: true, cancelable: true }));
+         }, 500);`,
+      );
+      await new Promise((done) => setTimeout(done, 2500));
       try {
         await window.waitFor(async () => (await window!.run<number | null>(`return window.__latency`)) !== null, "the new row", 30_000);
       } catch (error) {

@@ -23,10 +23,11 @@ for word in "$@"; do
 done
 [ ${#targets[@]} -gt 0 ] || targets=(json_fuzz document_fuzz router_fuzz)
 
-# The largest input each target makes. The texts that matter are short, and
-# longer inputs only run slower: the document's fixture (8.5 kB) and the
-# largest JSON sample (32 kB) are cut at this length when read.
-declare -A max_len=([json_fuzz]=4096 [document_fuzz]=12288 [router_fuzz]=2048)
+# The largest input each target makes. Longer inputs only run slower: JSON's
+# grammar is reached by short texts (the 32 kB sample is cut when read), and
+# requests are short; documents keep the size of the largest fixture (8.5 kB),
+# which reaches far more of the document code than short ones do.
+declare -A max_len=([json_fuzz]=4096 [document_fuzz]=8704 [router_fuzz]=2048)
 # The router's target keeps its store from one input to the next (its undo
 # history grows), so libFuzzer's leak check after each input would scan the
 # whole heap every time: leaks are looked for once, at the end, instead.

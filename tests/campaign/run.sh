@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The fault campaign, bounded in time (about six minutes on two cores): the
-# kill loop during saves, browser mode under slow clients and 200 connections,
+# kill loop during saves (to a linked file, then to the local store), browser
+# mode under slow clients and 200 connections,
 # and the fuzz targets on the corpora kept in fuzz/corpus/ (their counts of
 # inputs go to build-fuzz/fuzz-stats.txt). Usage:
 #   tests/campaign/run.sh [path/to/calepa]
@@ -15,7 +16,9 @@ status=0
 began=$SECONDS
 
 # Every check fails the run unless named in these variables.
-python3 tests/campaign/kill_loop.py "$binary" --rounds 200 --seconds 150 \
+python3 tests/campaign/kill_loop.py "$binary" --into file --rounds 200 --seconds 120 \
+  --tolerate "${CALEPA_CAMPAIGN_TOLERATE_KILL-}" || status=1
+python3 tests/campaign/kill_loop.py "$binary" --into store --rounds 100 --seconds 60 \
   --tolerate "${CALEPA_CAMPAIGN_TOLERATE_KILL-}" || status=1
 python3 tests/campaign/browser_load.py "$binary" --seconds 10 \
   --tolerate "${CALEPA_CAMPAIGN_TOLERATE_LOAD-}" || status=1

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The fault campaign, bounded in time (about six minutes on two cores): the
 # kill loop during saves (to a linked file, then to the local store), browser
-# mode under slow clients and 200 connections,
-# and the fuzz targets on the corpora kept in fuzz/corpus/ (their counts of
-# inputs go to build-fuzz/fuzz-stats.txt). Usage:
+# mode under slow clients and 200 connections, and the fuzz targets on the
+# corpora kept in fuzz/corpus/ (tests/campaign/fuzz.sh; their counts of inputs
+# go to build-fuzz/fuzz-stats.txt). Usage:
 #   tests/campaign/run.sh [path/to/calepa]
 # CALEPA_CAMPAIGN_FUZZ_SECONDS sets each fuzz target's time (40 s); the
 # CALEPA_CAMPAIGN_TOLERATE_* variables name the checks that are reported but

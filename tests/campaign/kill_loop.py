@@ -180,7 +180,17 @@ def main():
         if (wal_stamp(data) != stamp) if into_store else (os.stat(path).st_ino != inode):
             break
         time.sleep(0.001)
-    save = max(time.monotonic() - answered, 0.005)
+    if into_store:
+        # The log grows for the whole commit: its end is the last change.
+        last = time.monotonic()
+        while time.monotonic() - last < 0.05 and time.monotonic() - answered < 20:
+            if wal_stamp(data) != stamp:
+                stamp = wal_stamp(data)
+                last = time.monotonic()
+            time.sleep(0.001)
+        save = max(last - answered, 0.005)
+    else:
+        save = max(time.monotonic() - answered, 0.005)
     expected += 1
     child.send_signal(signal.SIGTERM)
     child.wait()

@@ -6,8 +6,8 @@
 # printed too. Usage:
 #   tests/campaign/fuzz.sh [SECONDS] [--grow] [TARGET...]
 # SECONDS is each target's time (30). With --grow, the inputs that reach code
-# the corpus did not are merged into fuzz/corpus/TARGET; otherwise the kept
-# corpus is only read. Exits 1 when a target crashes (its input is copied to
+# edges the corpus did not are merged into fuzz/corpus/TARGET; otherwise the
+# kept corpus is only read. Exits 1 when a target crashes (its input is copied to
 # the current folder), 2 when clang with libFuzzer is missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -70,8 +70,10 @@ for target in "${targets[@]}"; do
     >>build-fuzz/fuzz-history.tsv
   total=$((total + runs))
   if [ "$grow" = 1 ] && [ "$status" = 0 ]; then
-    build-fuzz/fuzz/$target -merge=1 -max_len="${max_len[$target]:-4096}" \
-      "fuzz/corpus/$target" "$work" >"$work.merge.log" 2>&1 ||
+    # Only inputs that reach new edges are kept (not new hit counts of known
+    # ones), so that the corpus stays small.
+    build-fuzz/fuzz/$target -merge=1 -use_counters=0 -max_len="${max_len[$target]:-4096}" \
+      ${options[$target]:-} "fuzz/corpus/$target" "$work" >"$work.merge.log" 2>&1 ||
       { echo "fuzz: the merge of $target failed:"; tail -n 5 "$work.merge.log"; }
     rm -f "$work.merge.log"
   fi

@@ -145,6 +145,45 @@ int parseRequestHead(std::string_view head, HttpRequest& request, std::string& t
   return 0;
 }
 
+RequestHead readRequestHead(std::string_view head, const HttpServer::Limits& limits,
+                            HttpRequest& request) {
+  RequestHead result;
+  auto refuse = [&](int status, std::string_view error) {
+    result.status = status;
+    result.error = error;
+    return result;
+  };
+  if (hasBareLineFeed(head, 0, head.size())) return refuse(400, "bare line feed");
+  if (head.size() > limits.maxHeaderBytes) return refuse(431, "request head too large");
+  std::string target, version;
+  if (int status = parseRequestHead(head, request, target, version)) {
+    return refuse(status, "malformed request");
+  }
+  if (!splitTarget(target, request.path, request.query)) return refuse(400, "bad request target");
+  if (request.header("transfer-encoding")) return refuse(501, "only Content-Length bodies");
+
+  bool seenLength = false;
+  for (const auto& [name, value] : request.headers) {
+    if (name != "content-length") continue;
+    if (value.empty() || value.size() > 18 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return refuse(400, "bad Content-Length");
+    }
+    std::size_t length = std::stoull(value);
+    if (seenLength && length != result.bodyLength) return refuse(400, "bad Content-Length");
+    result.bodyLength = length;
+    seenLength = true;
+  }
+  if (result.bodyLength > limits.maxBodyBytes) return refuse(413, "request body too large");
+
+  const std::string* connectionHeader = request.header("connection");
+  std::string connectionValue = connectionHeader ? lower(*connectionHeader) : "";
+  result.keepAlive = version == "HTTP/1.1"
+                         ? connectionValue.find("close") == std::string::npos
+                         : connectionValue.find("keep-alive") != std::string::npos;
+  return result;
+}
+
 HttpServer::HttpServer(std::uint16_t port, Handler handler, Limits limits)
     : handler_(std::move(handler)), limits_(limits) {
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -292,33 +331,11 @@ void HttpServer::serve(Connection& connection) {
       if (buffer.size() > limits_.maxHeaderBytes) return fail(431, "request head too large");
       if (!readOrFail()) return;
     }
-    if (hasBareLineFeed(buffer, scanned, headEnd + 4)) return fail(400, "bare line feed");
-    if (headEnd > limits_.maxHeaderBytes) return fail(431, "request head too large");
-
     HttpRequest request;
-    std::string target, version;
-    if (int status = parseRequestHead(std::string_view(buffer).substr(0, headEnd), request, target,
-                                      version)) {
-      return fail(status, "malformed request");
-    }
-    if (!splitTarget(target, request.path, request.query)) return fail(400, "bad request target");
-    if (request.header("transfer-encoding")) return fail(501, "only Content-Length bodies");
-
-    std::size_t bodyLength = 0;
-    bool seenLength = false;
-    for (const auto& [name, value] : request.headers) {
-      if (name != "content-length") continue;
-      if (value.empty() || value.size() > 18 ||
-          !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return fail(400, "bad Content-Length");
-      }
-      std::size_t length = std::stoull(value);
-      if (seenLength && length != bodyLength) return fail(400, "bad Content-Length");
-      bodyLength = length;
-      seenLength = true;
-    }
-    if (bodyLength > limits_.maxBodyBytes) return fail(413, "request body too large");
-
+    const RequestHead head =
+        readRequestHead(std::string_view(buffer).substr(0, headEnd), limits_, request);
+    if (head.status != 0) return fail(head.status, head.error);
+    const std::size_t bodyLength = head.bodyLength;
     buffer.erase(0, headEnd + 4);
     const std::string* expect = request.header("expect");
     if (expect && lower(*expect) == "100-continue" && buffer.size() < bodyLength) {
@@ -330,11 +347,7 @@ void HttpServer::serve(Connection& connection) {
     request.body = buffer.substr(0, bodyLength);
     buffer.erase(0, bodyLength);
 
-    const std::string* connectionHeader = request.header("connection");
-    std::string connectionValue = connectionHeader ? lower(*connectionHeader) : "";
-    bool keepAlive = version == "HTTP/1.1"
-                         ? connectionValue.find("close") == std::string::npos
-                         : connectionValue.find("keep-alive") != std::string::npos;
+    bool keepAlive = head.keepAlive;
 
     HttpResponse response;
     // Set before stopping_ is read: stop() either sees the handler running

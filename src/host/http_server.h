@@ -90,4 +90,21 @@ class HttpServer {
 int parseRequestHead(std::string_view head, HttpRequest& request, std::string& target,
                      std::string& version);
 
+// What the whole head of a request tells the server.
+struct RequestHead {
+  // 0 for a request to handle, else the status to answer it with and why.
+  int status = 0;
+  std::string_view error;
+  std::size_t bodyLength = 0;
+  // Whether the connection stays open after the answer.
+  bool keepAlive = false;
+};
+
+// Checks the head of one request (everything before the blank line that ends
+// it) within the limits and fills the request from it, the body aside: the
+// request line, the headers, the decoded target, and the framing of the body
+// (Content-Length only).
+RequestHead readRequestHead(std::string_view head, const HttpServer::Limits& limits,
+                            HttpRequest& request);
+
 }  // namespace calepa

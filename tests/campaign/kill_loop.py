@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Kills the program during saves of a document of several MB, again and again.
 
-Each round starts `calepa --serve` on the same data folder (the first round
-links the document given on the command line, later rounds restore it), adds
-one operation through the API and kills the program with SIGKILL after a
-random delay around the duration of a save. After every kill the file must
-hold the old or the new document, whole. After the next start no temporary
-file of ours may be left beside the document, and the local store's
-write-ahead log must stay bounded.
+Each round starts `calepa --serve` on the same data folder, adds one operation
+through the API and kills the program with SIGKILL after a random delay around
+the duration of a save. With --into file (the default), the document is a
+linked file (the first start links it, later starts restore it): after every
+kill the file must hold the old or the new document, whole, and after the next
+start no temporary file of ours may be left beside it. With --into store, no
+file is linked and the changes go to the local store (SQLite, in the data
+folder): after every kill a copy of the database and its log must open and
+hold the old or the new document, whole, and after the next start the data
+folder must hold nothing but the store, its log and our own folders. In both
+cases the local store's write-ahead log must stay bounded, after the kills
+and after the starts.
 
 Prints one summary line; exits 1 on a failure. Checks named in --tolerate are
 reported but do not fail the run.
@@ -19,7 +24,9 @@ import json
 import os
 import random
 import re
+import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -28,6 +35,10 @@ import urllib.request
 
 ADDRESS = re.compile(rb"http://127\.0\.0\.1:(\d+)/#token=([A-Za-z0-9]+)")
 WAL_LIMIT = 64 * 1024 * 1024
+STORE = "calepa.sqlite3"
+# What the data folder holds once the program has started; anything else is
+# debris (a rollback journal, a failed-save marker, a stray temporary file).
+DATA_ENTRIES = {STORE, STORE + "-wal", STORE + "-shm", "verrous", "sauvegardes"}
 
 
 def document(operations):
@@ -84,6 +95,43 @@ def count(path):
         return None
 
 
+def stored_count(data):
+    """The number of operations of the local store's copy of the document,
+    read from a copy of the database and its log as the next start would find
+    them; None when the store does not open or the copy is not whole."""
+    scratch = tempfile.mkdtemp(prefix="calepa-store-")
+    try:
+        for suffix in ("", "-wal"):
+            if os.path.exists(os.path.join(data, STORE + suffix)):
+                shutil.copyfile(os.path.join(data, STORE + suffix),
+                                os.path.join(scratch, STORE + suffix))
+        connection = sqlite3.connect(os.path.join(scratch, STORE))
+        try:
+            if connection.execute("PRAGMA integrity_check").fetchone()[0] != "ok":
+                return None
+            row = connection.execute(
+                "SELECT value FROM entries WHERE key = 'calepa.appData'").fetchone()
+        finally:
+            connection.close()
+        return len(json.loads(row[0])["operations"]) if row else None
+    except (OSError, ValueError, KeyError, TypeError, sqlite3.Error):
+        return None
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def wal_size(data):
+    return sum(os.path.getsize(f) for f in glob.glob(os.path.join(data, "*-wal")))
+
+
+def wal_stamp(data):
+    try:
+        info = os.stat(os.path.join(data, STORE + "-wal"))
+        return info.st_size, info.st_mtime_ns
+    except OSError:
+        return None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
@@ -91,6 +139,8 @@ def main():
     parser.add_argument("--operations", type=int, default=12000)
     parser.add_argument("--seconds", type=float, default=150, help="stop starting rounds after this")
     parser.add_argument("--tolerate", default="", help="checks reported only: debris, wal")
+    parser.add_argument("--into", choices=("file", "store"), default="file",
+                        help="where the changes are saved: the linked file or the local store")
     args = parser.parse_args()
     tolerate = set(filter(None, args.tolerate.split(",")))
     rng = random.Random(int(os.environ.get("CALEPA_CAMPAIGN_SEED", "0")) or None)
@@ -106,34 +156,66 @@ def main():
     failures = []
     reported = []
     debris_max = wal_max = 0
+    debris_seen = []
     began = time.monotonic()
 
-    # The duration of one save: from the command's answer to the file's replacement.
+    into_store = args.into == "store"
+    # The duration of one save: from the command's answer to the file's
+    # replacement, or to the write of the store's log.
     child, port, token = start(args.binary, data, [path])
-    inode = os.stat(path).st_ino
+    if into_store:
+        # The document goes to the local store and the file is left: no file
+        # is linked at the later starts.
+        post(port, token, "keepInBrowser", {})
+        child.send_signal(signal.SIGTERM)
+        child.wait()
+        os.remove(path)
+        child, port, token = start(args.binary, data, [])
+    inode = os.stat(path).st_ino if not into_store else None
+    stamp = wal_stamp(data)
     post(port, token, "addOperation", {"accountId": "acc-1", "type": "expense", "date": "2026-01-10",
                                        "label": "mesure", "amount": 100})
     answered = time.monotonic()
-    while os.stat(path).st_ino == inode and time.monotonic() - answered < 20:
+    while time.monotonic() - answered < 20:
+        if (wal_stamp(data) != stamp) if into_store else (os.stat(path).st_ino != inode):
+            break
         time.sleep(0.001)
-    save = max(time.monotonic() - answered, 0.005)
+    if into_store:
+        # The log grows for the whole commit: its end is the last change.
+        last = time.monotonic()
+        while time.monotonic() - last < 0.05 and time.monotonic() - answered < 20:
+            if wal_stamp(data) != stamp:
+                stamp = wal_stamp(data)
+                last = time.monotonic()
+            time.sleep(0.001)
+        save = max(last - answered, 0.005)
+    else:
+        save = max(time.monotonic() - answered, 0.005)
     expected += 1
     child.send_signal(signal.SIGTERM)
     child.wait()
+    found = stored_count(data) if into_store else count(path)
+    if found != expected:
+        failures.append(f"the first runs left {found} operations, expected {expected}")
 
     rounds = 0
     kills_mid_save = 0
     for rounds in range(1, args.rounds + 1):
-        if time.monotonic() - began > args.seconds:
+        if failures or time.monotonic() - began > args.seconds:
             rounds -= 1
             break
         child, port, token = start(args.binary, data, [])
         # What the last kill left must be gone once the program has started.
-        debris = glob.glob(os.path.join(root, ".Comptes.calepa.*"))
+        if into_store:
+            debris = sorted(set(os.listdir(data)) - DATA_ENTRIES)
+        else:
+            debris = glob.glob(os.path.join(root, ".Comptes.calepa.*"))
         debris_max = max(debris_max, len(debris))
-        wal = sum(os.path.getsize(f) for f in glob.glob(os.path.join(data, "*-wal")))
-        wal_max = max(wal_max, wal)
-        inode = os.stat(path).st_ino
+        if debris and not debris_seen:
+            debris_seen = debris
+        wal_max = max(wal_max, wal_size(data))
+        inode = os.stat(path).st_ino if not into_store else None
+        stamp = wal_stamp(data)
         try:
             post(port, token, "addOperation", {"accountId": "acc-1", "type": "expense",
                                                "date": "2026-01-10", "label": f"tour {rounds}",
@@ -143,31 +225,46 @@ def main():
         time.sleep(rng.uniform(0, 2 * save))
         child.kill()
         child.wait()
-        if os.stat(path).st_ino == inode:
-            kills_mid_save += 1
-        found = count(path)
+        wal_max = max(wal_max, wal_size(data))
+        if into_store:
+            found = stored_count(data)
+            if wal_stamp(data) == stamp or found == expected:
+                kills_mid_save += 1
+        else:
+            found = count(path)
+            if os.stat(path).st_ino == inode:
+                kills_mid_save += 1
         if found not in (expected, expected + 1):
-            failures.append(f"round {rounds}: the file holds {found} operations, "
+            where = "the local store" if into_store else "the file"
+            failures.append(f"round {rounds}: {where} holds {found} operations, "
                             f"expected {expected} or {expected + 1}")
             break
         expected = found
 
     child, port, token = start(args.binary, data, [])
-    debris = glob.glob(os.path.join(root, ".Comptes.calepa.*"))
+    if into_store:
+        debris = sorted(set(os.listdir(data)) - DATA_ENTRIES)
+    else:
+        debris = glob.glob(os.path.join(root, ".Comptes.calepa.*"))
     debris_max = max(debris_max, len(debris))
+    if debris and not debris_seen:
+        debris_seen = debris
     child.send_signal(signal.SIGTERM)
     child.wait()
-    if count(path) != expected:
-        failures.append("the last start changed the file")
+    if (stored_count(data) if into_store else count(path)) != expected:
+        failures.append("the last start changed the document")
     if debris_max:
-        message = f"up to {debris_max} temporary files were left beside the document after a start"
+        message = (f"up to {debris_max} leftover files after a start "
+                   f"({', '.join(os.path.basename(d) for d in debris_seen)})")
         (reported if "debris" in tolerate else failures).append(message)
     if wal_max > WAL_LIMIT:
         message = f"the write-ahead log reached {wal_max} bytes"
         (reported if "wal" in tolerate else failures).append(message)
 
-    print(f"kill loop: {rounds} rounds on a {size / 1e6:.1f} MB document, save {save * 1000:.0f} ms, "
-          f"{kills_mid_save} kills before the file was replaced, largest WAL {wal_max} bytes, "
+    target = "the local store" if into_store else "the file"
+    print(f"kill loop ({args.into}): {rounds} rounds on a {size / 1e6:.1f} MB document, "
+          f"save {save * 1000:.0f} ms, {kills_mid_save} kills before {target} took the change, "
+          f"largest WAL {wal_max} bytes, "
           f"{time.monotonic() - began:.0f} s")
     for message in reported:
         print(f"kill loop: reported, not failed: {message}")

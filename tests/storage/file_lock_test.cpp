@@ -27,11 +27,49 @@ TEST(FileLock, IsHeldByOneHolderAtATimeAndFreedWhenDropped) {
 
 // Two programs started on the same data folder: the second finds the file
 // linked by the first, neither links nor writes it, and says so; once the
-// first has ended, the next start links the file again.
+// first has ended, the next start links the file again. The second program is
+// forked before the first starts its threads (a fork of a threaded process may
+// only call async-signal-safe functions), and waits until the file is linked.
 TEST(FileLock, ASecondProgramLeavesTheLinkedFileAlone) {
   TempDir dir;
   testing::ScriptedDialogs dialogs;
   const auto file = dir / "Comptes.calepa";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[1]);
+    char go = 0;
+    // The first program closes the pipe without a byte when it failed.
+    if (::read(ready[0], &go, 1) != 1) ::_exit(3);
+    testing::ScriptedDialogs none;
+    auto second = Storage::open(dir / "data", none, testing::testClock());
+    if (!second.ok()) ::_exit(2);
+    AppStore& app = second.value()->appStore();
+    const bool refused = !app.linkedToFile() && app.fileError() == FileError::InUse;
+    app.update([](const AppData&) { return testing::documentWith(5); });
+    app.flush();
+    // Choosing the same file again is refused too.
+    none.answer(file.string());
+    const bool reopenRefused =
+        app.openFile() == FileCommandOutcome::Failed && app.fileError() == FileError::InUse;
+    ::_exit(refused && reopenRefused ? 0 : 1);
+  }
+  ::close(ready[0]);
+  // However the block below ends, the second program is let go and reaped.
+  struct Reap {
+    int fd;
+    pid_t child;
+    int status = -1;
+    void release() {
+      if (fd < 0) return;
+      ::close(fd);
+      fd = -1;
+      ::waitpid(child, &status, 0);
+    }
+    ~Reap() { release(); }
+  } reap{ready[1], child};
   {
     auto first = Storage::open(dir / "data", dialogs, testing::testClock());
     ASSERT_TRUE(first.ok());
@@ -41,26 +79,10 @@ TEST(FileLock, ASecondProgramLeavesTheLinkedFileAlone) {
     first.value()->appStore().flush();
     const std::string before = testing::readText(file);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      testing::ScriptedDialogs none;
-      auto second = Storage::open(dir / "data", none, testing::testClock());
-      if (!second.ok()) ::_exit(2);
-      AppStore& app = second.value()->appStore();
-      const bool refused = !app.linkedToFile() && app.fileError() == FileError::InUse;
-      app.update([](const AppData&) { return testing::documentWith(5); });
-      app.flush();
-      // Choosing the same file again is refused too.
-      none.answer(file.string());
-      const bool reopenRefused =
-          app.openFile() == FileCommandOutcome::Failed && app.fileError() == FileError::InUse;
-      ::_exit(refused && reopenRefused ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(::write(reap.fd, "1", 1), 1);
+    reap.release();
+    ASSERT_TRUE(WIFEXITED(reap.status));
+    EXPECT_EQ(WEXITSTATUS(reap.status), 0);
     EXPECT_EQ(testing::readText(file), before);
     // A second window of this program is refused the same way.
     auto window = Storage::open(dir / "data", dialogs, testing::testClock());

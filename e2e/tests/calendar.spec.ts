@@ -24,8 +24,18 @@ async function nextMonth(page: Page): Promise<void> {
  * test itself runs. `page.clock.resume()` lets it run again.
  */
 async function holdClock(page: Page): Promise<void> {
-  const now = await page.evaluate(() => Date.now());
-  await page.clock.pauseAt(now + 1);
+  // The page's time moves on between reading it and pausing it; a pause in
+  // its past is refused, so the pause is taken a little ahead, and taken
+  // again should the page have gone past even that.
+  for (let attempt = 1; ; attempt++) {
+    const now = await page.evaluate(() => Date.now());
+    try {
+      await page.clock.pauseAt(now + 20);
+      return;
+    } catch (error) {
+      if (attempt === 5) throw error;
+    }
+  }
 }
 
 /** Waits well past the panel's close delay. */

@@ -2,28 +2,20 @@
 // folder are listed, an unreadable one as such, in the light and dark themes.
 import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { test as base, expect } from "@playwright/test";
-import { DesktopHarness, DesktopSession } from "./webdriver";
+import { test, expect } from "./window";
 
 const fixture = join(import.meta.dirname, "..", "..", "..", "tests", "golden", "fixture.calepa");
 
-const test = base.extend<{ window: DesktopSession }>({
-  window: async ({}, use) => {
-    const harness = new DesktopHarness();
-    let session: DesktopSession | undefined;
-    try {
-      await harness.start();
-      const folder = join(harness.dataDir, "sauvegardes");
+test.use({
+  // A function given to test.use is a fixture: it hands over the step.
+  prepareDataDir: async ({}, use) => {
+    await use((dataDir) => {
+      const folder = join(dataDir, "sauvegardes");
       mkdirSync(folder);
       copyFileSync(fixture, join(folder, "calepa-2026-03-05-140709-jour.calepa"));
       copyFileSync(fixture, join(folder, "calepa-2026-03-04-091500-avant.calepa"));
       writeFileSync(join(folder, "calepa-2026-03-02-080000-jour.calepa"), "{ pas un document");
-      session = await DesktopSession.open(harness.driverUrl, harness.dataDir);
-      await use(session);
-    } finally {
-      await session?.close();
-      await harness.stop();
-    }
+    });
   },
 });
 

@@ -1,22 +1,6 @@
 // The Budgets tab in the desktop window: a recurring operation defined through
 // its dialog, then the plan added to the month.
-import { test as base, expect } from "@playwright/test";
-import { DesktopHarness, DesktopSession } from "./webdriver";
-
-const test = base.extend<{ window: DesktopSession }>({
-  window: async ({}, use) => {
-    const harness = new DesktopHarness();
-    let session: DesktopSession | undefined;
-    try {
-      await harness.start();
-      session = await DesktopSession.open(harness.driverUrl, harness.dataDir);
-      await use(session);
-    } finally {
-      await session?.close();
-      await harness.stop();
-    }
-  },
-});
+import { test, expect } from "./window";
 
 test.describe.configure({ timeout: 60_000 });
 

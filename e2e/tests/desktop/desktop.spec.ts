@@ -1,22 +1,7 @@
 // The desktop window, driven through WebKitGTK's WebDriver: what a desktop user
 // sees and does, in the real web view and its calepa:// scheme.
-import { test as base, expect } from "@playwright/test";
-import { DesktopHarness, DesktopSession, Keys } from "./webdriver";
-
-const test = base.extend<{ window: DesktopSession }>({
-  window: async ({}, use) => {
-    const harness = new DesktopHarness();
-    let session: DesktopSession | undefined;
-    try {
-      await harness.start();
-      session = await DesktopSession.open(harness.driverUrl, harness.dataDir);
-      await use(session);
-    } finally {
-      await session?.close();
-      await harness.stop();
-    }
-  },
-});
+import { test, expect } from "./window";
+import { type DesktopSession, Keys } from "./webdriver";
 
 // Starting the X server, the driver and the window takes a few seconds.
 test.describe.configure({ timeout: 60_000 });

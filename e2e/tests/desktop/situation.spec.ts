@@ -1,23 +1,8 @@
 // The situation screen in the desktop window: a property added through its
 // dialog and linked to the household's loan, then the net worth, the cushion
 // and the allocation chart read back.
-import { test as base, expect } from "@playwright/test";
-import { DesktopHarness, DesktopSession, Keys } from "./webdriver";
-
-const test = base.extend<{ window: DesktopSession }>({
-  window: async ({}, use) => {
-    const harness = new DesktopHarness();
-    let session: DesktopSession | undefined;
-    try {
-      await harness.start();
-      session = await DesktopSession.open(harness.driverUrl, harness.dataDir);
-      await use(session);
-    } finally {
-      await session?.close();
-      await harness.stop();
-    }
-  },
-});
+import { test, expect } from "./window";
+import { type DesktopSession, Keys } from "./webdriver";
 
 test.describe.configure({ timeout: 60_000 });
 

@@ -1,6 +1,6 @@
 // The window fixture of the desktop tests: a virtual display, the WebDriver
 // service and the program's window on a fresh data folder, for one test. A
-// spec that needs files in the data folder before the start says so with
+// test file that needs files in the data folder before the start says so with
 // `test.use({ prepareDataDir })`.
 import { test as base } from "@playwright/test";
 import { DesktopHarness, DesktopSession } from "./webdriver";

@@ -247,10 +247,19 @@ test("the panel sits under its day inside the window, above it when the window's
       const panel = document.querySelector(".day-popover")!.getBoundingClientRect();
       return { cell, panel, width: window.innerWidth, height: window.innerHeight };
     }, sunday);
+  // Pixels between the panel and where it belongs: 6 pixels under its day, or above it.
+  const offUnder = async () => {
+    const now = await measure();
+    return Math.abs(Math.round(now.panel.top - (now.cell.bottom + 6)));
+  };
+  const offAbove = async () => {
+    const now = await measure();
+    return Math.abs(Math.round(now.panel.bottom - (now.cell.top - 6)));
+  };
 
   // Below the day, 6 pixels away, moved left to stay 8 pixels inside the window.
+  await expect.poll(offUnder).toBe(0);
   let at = await measure();
-  expect(at.panel.top).toBeCloseTo(at.cell.bottom + 6, 0);
   expect(at.cell.left + at.panel.width).toBeGreaterThan(at.width - 8);
   expect(at.panel.right).toBeCloseTo(at.width - 8, 0);
   expect(at.panel.width).toBeLessThanOrEqual(320);
@@ -259,31 +268,21 @@ test("the panel sits under its day inside the window, above it when the window's
   const before = at.cell.top;
   await page.locator("#main-area").evaluate((main) => main.scrollBy(0, 60));
   await expect.poll(async () => (await measure()).cell.top).toBeLessThan(before - 30);
-  at = await measure();
-  expect(at.panel.top).toBeCloseTo(at.cell.bottom + 6, 0);
+  // The panel moves on the scroll event, which comes after the scroll itself.
+  await expect.poll(offUnder).toBe(0);
   await page.locator("#main-area").evaluate((main) => main.scrollTo(0, 0));
 
   // A narrow window keeps 88 pixels for the navigation bar: without room below, the panel goes above.
   await page.setViewportSize({ width: 800, height: 900 });
   at = await measure();
   await page.setViewportSize({ width: 800, height: Math.ceil(at.cell.bottom + 6 + at.panel.height + 88 - 4) });
-  await expect
-    .poll(async () => {
-      const now = await measure();
-      return Math.abs(Math.round(now.panel.bottom - (now.cell.top - 6)));
-    })
-    .toBe(0);
+  await expect.poll(offAbove).toBe(0);
   at = await measure();
   expect(at.panel.left).toBeGreaterThanOrEqual(8);
   expect(at.panel.right).toBeLessThanOrEqual(at.width - 8);
   // With room again, it returns under the day.
   await page.setViewportSize({ width: 800, height: Math.ceil(at.cell.bottom + 6 + at.panel.height + 88 + 4) });
-  await expect
-    .poll(async () => {
-      const now = await measure();
-      return Math.abs(Math.round(now.panel.top - (now.cell.bottom + 6)));
-    })
-    .toBe(0);
+  await expect.poll(offUnder).toBe(0);
 });
 
 test("the grid scrolls today's cell to the middle, and other months to the far left", async ({

@@ -208,6 +208,15 @@ std::string counted(std::size_t count, std::string_view singular, std::string_vi
   return text;
 }
 
+// The process ends right after a verb: handing millions of records back to
+// the allocator one by one would cost more than reading or writing the file,
+// so the document stays alive (reachable, not leaked) until the system
+// reclaims it.
+void keepUntilExit(AppData&& document) {
+  static const AppData* const kept = new AppData(std::move(document));
+  (void)kept;
+}
+
 // Loads the document, or reports why not: 1 for a file that is not a document,
 // 2 for a file that cannot be read.
 std::optional<AppData> loadDocument(const std::string& path, std::ostream& err, int& status) {
@@ -232,10 +241,11 @@ std::optional<AppData> loadDocument(const std::string& path, std::ostream& err, 
 
 int runCheck(const std::string& path, std::ostream& out, std::ostream& err) {
   int status = 0;
-  const std::optional<AppData> document = loadDocument(path, err, status);
+  std::optional<AppData> document = loadDocument(path, err, status);
   if (!document) return status;
   out << "Fichier Calepa valide\u00a0: " << counted(document->accounts.size(), "compte", "comptes")
       << ", " << counted(document->operations.size(), "op\u00e9ration", "op\u00e9rations") << ".\n";
+  keepUntilExit(std::move(*document));
   return 0;
 }
 
@@ -245,11 +255,7 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
   std::optional<AppData> document = loadDocument(path, err, status);
   if (!document) return status;
   const std::string text = serialiseDocument(*document);
-  // The process ends right after this verb: handing millions of records back
-  // to the allocator one by one would cost more than writing the file, so the
-  // document stays alive (reachable, not leaked) until the system reclaims it.
-  static const AppData* const kept = new AppData(std::move(*document));
-  (void)kept;
+  keepUntilExit(std::move(*document));
   if (!outPath) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();

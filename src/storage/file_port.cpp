@@ -122,7 +122,7 @@ std::optional<OpenedFile> DesktopFilePort::restore() {
     auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
     lock(*remembered);
     path_ = *remembered;
-    known_ = fingerprint(*remembered, bytes);
+    known_ = fingerprint(*remembered, contentHash(bytes));
     removeStaleTemporaryFiles(*remembered, started_);
     return OpenedFile{std::move(document), displayName(*remembered)};
   } catch (const CalepaFileError&) {
@@ -153,7 +153,7 @@ std::optional<OpenedFile> DesktopFilePort::openPath(const std::string& path) {
     auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
     lock(path);
     remember(path);
-    known_ = fingerprint(path, bytes);
+    known_ = fingerprint(path, contentHash(bytes));
     removeStaleTemporaryFiles(path, started_);
     return OpenedFile{std::move(document), displayName(path)};
   } catch (const CalepaFileError&) {
@@ -173,28 +173,35 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
   if (!local_.isGranted(*path_)) {
     throw StorageError(*path_ + ": access was not granted through a dialog");
   }
-  const std::string bytes = texts_.write(document);
   if (keepOthersChanges && changedElsewhere(*path_)) {
-    divert(*path_, bytes);
+    divert(*path_, texts_.write(document));
     return true;
   }
-  writeFileAtomically(*path_, bytes);
-  known_ = fingerprint(*path_, bytes);
+  writeText(*path_, texts_.write(document));
   return true;
 }
 
-std::optional<DesktopFilePort::Fingerprint> DesktopFilePort::fingerprint(const std::string& path,
-                                                                         std::string_view bytes) {
+void DesktopFilePort::writeText(const std::string& path, const std::string& bytes) {
+  try {
+    writeFileAtomically(path, bytes);
+  } catch (...) {
+    if (known_ && !known_->hash) known_->bytesUnknown = true;
+    throw;
+  }
+  known_ = fingerprint(path, std::nullopt);
+}
+
+std::optional<DesktopFilePort::Fingerprint> DesktopFilePort::fingerprint(
+    const std::string& path, std::optional<std::uint64_t> hash) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   return Fingerprint{
       static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
       static_cast<std::int64_t>(info.st_size),
-      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
-      contentHash(bytes)};
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec, hash};
 }
 
-bool DesktopFilePort::changedElsewhere(const std::string& path) const {
+bool DesktopFilePort::changedElsewhere(const std::string& path) {
   if (!known_) return false;
   struct stat info {};
   // A file that was removed or cannot be seen is written as before: nothing
@@ -208,8 +215,10 @@ bool DesktopFilePort::changedElsewhere(const std::string& path) const {
     return false;
   }
   // Touched, copied back or rewritten with the same bytes: not a change.
+  if (known_->bytesUnknown) return true;
   try {
-    return contentHash(readWholeFile(path)) != known_->hash;
+    const std::string bytes = readWholeFile(path);
+    return known_->hash ? contentHash(bytes) != *known_->hash : !texts_.isLastText(bytes);
   } catch (const std::exception&) {
     return false;
   }
@@ -231,9 +240,8 @@ void DesktopFilePort::divert(std::string changed, const std::string& bytes) {
       throw StorageError(copy.string() + ": File exists");
     }
     local_.grant(copy);
-    writeFileAtomically(copy, bytes);
+    writeText(copy.string(), bytes);
     remember(copy.string());
-    known_ = fingerprint(copy.string(), bytes);
     diverted_ = Diverted{std::move(changed), copy.string()};
     return;
   }
@@ -263,15 +271,13 @@ std::optional<SavedFile> DesktopFilePort::saveAs(const AppData& document, std::s
   local_.grant(*chosen);
   // Never written while another program has it linked.
   lock(*chosen);
-  const std::string bytes = texts_.write(document);
   try {
-    writeFileAtomically(*chosen, bytes);
+    writeText(*chosen, texts_.write(document));
   } catch (const std::exception& failure) {
     if (isCancellation(failure.what())) return std::nullopt;
     throw;
   }
   remember(*chosen);
-  known_ = fingerprint(*chosen, bytes);
   return SavedFile{displayName(*chosen), true};
 }
 

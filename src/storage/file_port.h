@@ -116,18 +116,25 @@ class DesktopFilePort final : public FilePort {
  private:
   // What this program last read from or wrote to a file: another program
   // changed the file when its identity, size or time differs and its bytes
-  // are not the ones known.
+  // are not the ones known. The bytes known are those read (by their hash),
+  // or, after a write, the writer's last text.
   struct Fingerprint {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;
-    std::size_t hash = 0;
+    std::optional<std::uint64_t> hash;  // of the bytes read
+    // After a failed write the writer's last text is in no file, and the
+    // bytes last written are no longer known: any other bytes are a change.
+    bool bytesUnknown = false;
   };
-  static std::optional<Fingerprint> fingerprint(const std::string& path, std::string_view bytes);
+  static std::optional<Fingerprint> fingerprint(const std::string& path,
+                                                std::optional<std::uint64_t> hash);
   // write() and replace(): the latter does not look for another program's change.
   bool writeLinked(const AppData& document, bool keepOthersChanges);
-  bool changedElsewhere(const std::string& path) const;
+  bool changedElsewhere(const std::string& path);
+  // Writes a text just made by texts_ to `path`, which becomes the known file.
+  void writeText(const std::string& path, const std::string& bytes);
   // Writes the document beside the changed file under a free name and links it.
   void divert(std::string changed, const std::string& bytes);
   void remember(const std::string& path);

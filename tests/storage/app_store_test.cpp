@@ -336,6 +336,12 @@ TEST_F(AppStoreTest, AFileChangedElsewhereIsKeptAndTheDocumentGoesBesideIt) {
             3);  // the data folder, the file and the copy
   start();
   EXPECT_EQ(operations(), 4u);
+  // Read at the start rather than written: touched, it is still no change.
+  ::utimensat(AT_FDCWD, copy.c_str(), nullptr, 0);
+  addOperations(1);
+  app().flush();
+  EXPECT_EQ(testing::operationsInFile(copy), 5);
+  EXPECT_TRUE(app().snapshot().notices.empty());
 }
 
 // "Enregistrer" is the user asking for that file: it replaces what another

@@ -1,5 +1,6 @@
 #include "features/document/document_text.h"
 
+#include <array>
 #include <string_view>
 #include <unordered_map>
 
@@ -50,12 +51,7 @@ std::string compactJsonText(std::string_view indented) {
   return compact;
 }
 
-std::string DocumentTextWriter::takeText(Kept* found, const Json& json, std::size_t indent) {
-  // A kept text is the record's while the record it was written for lives: a
-  // record built later at the same address finds the first one's pointer
-  // expired. A text already taken by an earlier place of the same record has
-  // an empty pointer, which reads as expired too.
-  if (found != nullptr && !found->alive.expired()) return std::move(found->text);
+std::string DocumentTextWriter::recordText(const Json& json, std::size_t indent) const {
   std::string text;
   if (layout_ == Layout::Indented) {
     writeJson(text, json, indent);
@@ -67,27 +63,26 @@ std::string DocumentTextWriter::takeText(Kept* found, const Json& json, std::siz
   return text;
 }
 
-void DocumentTextWriter::writeRecord(std::string& out, const std::shared_ptr<const void>& record,
-                                     const Json& json, std::size_t indent, KeptList& kept) {
-  Kept* found = kept.empty() || kept.front().record != record.get() ? nullptr : &kept.front();
-  std::string text = takeText(found, json, indent);
-  out += text;
-  kept.assign(1, Kept{record.get(), record, std::move(text)});
+void DocumentTextWriter::keepRecord(const std::shared_ptr<const void>& record, const Json& json,
+                                    KeptList& kept) {
+  if (kept.size() == 1 && kept.front().record == record) return;
+  kept.assign(1, Kept{record, recordText(json, 2)});
 }
 
 template <typename T>
-void DocumentTextWriter::writeList(std::string& out, const RecordList<T>& records, KeptList& kept) {
-  const bool indented = layout_ == Layout::Indented;
+void DocumentTextWriter::keepList(const RecordList<T>& records, KeptList& kept) {
   KeptList next;
   next.reserve(records.size());
   // The records of the last write mostly come back in the same order, with a
   // few added, removed or replaced: a cursor in the old list finds them, and
-  // an index of it is built only for records that moved.
+  // an index of it is built only for records that moved. A text moves to the
+  // new list; a record that stands twice in a list finds it taken the second
+  // time and has it written again.
   std::size_t cursor = 0;
   std::unordered_map<const void*, std::size_t> index;
   bool indexed = false;
   const auto at = [&](std::size_t i, const void* record) {
-    return i < kept.size() && kept[i].record == record;
+    return i < kept.size() && kept[i].record.get() == record;
   };
   const auto find = [&](const void* record, const void* following) -> Kept* {
     if (at(cursor, record)) return &kept[cursor++];
@@ -102,80 +97,101 @@ void DocumentTextWriter::writeList(std::string& out, const RecordList<T>& record
     }
     if (!indexed) {
       index.reserve(kept.size());
-      for (std::size_t i = 0; i < kept.size(); ++i) index.emplace(kept[i].record, i);
+      for (std::size_t i = 0; i < kept.size(); ++i) index.emplace(kept[i].record.get(), i);
       indexed = true;
     }
     const auto found = index.find(record);
-    return found == index.end() ? nullptr : &kept[found->second];
+    return found == index.end() || kept[found->second].record.get() != record
+               ? nullptr
+               : &kept[found->second];
   };
 
-  out += '[';
-  bool first = true;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto& record = records[i];
-    if (!first) out += ',';
-    first = false;
-    if (indented) out += "\n    ";
     const void* following = i + 1 < records.size() ? records[i + 1].get() : nullptr;
-    std::string text = takeText(find(record.get(), following), record->json, 4);
-    out += text;
-    next.push_back(Kept{record.get(), record, std::move(text)});
+    if (Kept* found = find(record.get(), following)) {
+      next.push_back(std::move(*found));  // leaves found->record empty
+    } else {
+      next.push_back(Kept{record, recordText(record->json, 4)});
+    }
   }
-  if (indented && !records.empty()) out += "\n  ";
-  out += ']';
   kept = std::move(next);
+}
+
+template <typename Out>
+void DocumentTextWriter::join(Out&& out) const {
+  static constexpr std::array<std::string_view, 11> kMembers = {
+      "accounts", "categoryHeaders", "categories",       "operations",        "recurringOperations",
+      "budgets",  "monthAdditions",  "householdIncomes", "householdExpenses", "savingsCeilings",
+      "situation"};
+  constexpr std::size_t kLists = 9;
+  const bool indented = layout_ == Layout::Indented;
+  out(indented ? std::string_view("{\n  \"version\": ") : std::string_view("{\"version\":"));
+  out(versionText_);
+  for (std::size_t i = 0; i < kMembers.size(); ++i) {
+    out(indented ? std::string_view(",\n  \"") : std::string_view(",\""));
+    out(kMembers[i]);
+    out(indented ? std::string_view("\": ") : std::string_view("\":"));
+    const KeptList& list = kept_[i];
+    if (i >= kLists) {
+      out(list.empty() ? std::string_view("{}") : std::string_view(list.front().text));
+      continue;
+    }
+    out("[");
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (k > 0) out(",");
+      if (indented) out("\n    ");
+      out(list[k].text);
+    }
+    if (indented && !list.empty()) out("\n  ");
+    out("]");
+  }
+  out(indented ? std::string_view("\n}\n") : std::string_view("}"));
 }
 
 std::string DocumentTextWriter::write(const AppData& document) {
   std::lock_guard lock(mutex_);
-  const bool indented = layout_ == Layout::Indented;
-  std::size_t size = 1 << 12;
-  for (const KeptList& list : kept_) {
-    for (const Kept& kept : list) size += kept.text.size() + 8;
-  }
-  std::string out;
-  out.reserve(size + size / 8);
-
-  const std::string_view separator = indented ? ",\n  \"" : ",\"";
-  out += indented ? "{\n  \"version\": " : "{\"version\":";
-  writeJsNumber(out, document.version);
-  const auto member = [&](std::string_view name) {
-    out += separator;
-    out += name;
-    out += indented ? "\": " : "\":";
-  };
-  member("accounts");
-  writeList(out, document.accounts, kept_[0]);
-  member("categoryHeaders");
-  writeList(out, document.categoryHeaders, kept_[1]);
-  member("categories");
-  writeList(out, document.categories, kept_[2]);
-  member("operations");
-  writeList(out, document.operations, kept_[3]);
-  member("recurringOperations");
-  writeList(out, document.recurringOperations, kept_[4]);
-  member("budgets");
-  writeList(out, document.budgets, kept_[5]);
-  member("monthAdditions");
-  writeList(out, document.monthAdditions, kept_[6]);
-  member("householdIncomes");
-  writeList(out, document.householdIncomes, kept_[7]);
-  member("householdExpenses");
-  writeList(out, document.householdExpenses, kept_[8]);
-  member("savingsCeilings");
+  keepList(document.accounts, kept_[0]);
+  keepList(document.categoryHeaders, kept_[1]);
+  keepList(document.categories, kept_[2]);
+  keepList(document.operations, kept_[3]);
+  keepList(document.recurringOperations, kept_[4]);
+  keepList(document.budgets, kept_[5]);
+  keepList(document.monthAdditions, kept_[6]);
+  keepList(document.householdIncomes, kept_[7]);
+  keepList(document.householdExpenses, kept_[8]);
   if (document.savingsCeilings) {
-    writeRecord(out, document.savingsCeilings, document.savingsCeilings->json, 2, kept_[9]);
+    keepRecord(document.savingsCeilings, document.savingsCeilings->json, kept_[9]);
   } else {
-    out += "{}";
+    kept_[9].clear();
   }
-  member("situation");
   if (document.situation) {
-    writeRecord(out, document.situation, document.situation->json, 2, kept_[10]);
+    keepRecord(document.situation, document.situation->json, kept_[10]);
   } else {
-    out += "{}";
+    kept_[10].clear();
   }
-  out += indented ? "\n}\n" : "}";
+  versionText_.clear();
+  writeJsNumber(versionText_, document.version);
+  written_ = true;
+
+  std::size_t size = 0;
+  join([&](std::string_view piece) { size += piece.size(); });
+  std::string out;
+  out.reserve(size);
+  join([&](std::string_view piece) { out.append(piece); });
   return out;
+}
+
+bool DocumentTextWriter::isLastText(std::string_view bytes) {
+  std::lock_guard lock(mutex_);
+  if (!written_) return false;
+  bool same = true;
+  join([&](std::string_view piece) {
+    if (!same) return;
+    same = bytes.starts_with(piece);
+    bytes.remove_prefix(same ? piece.size() : 0);
+  });
+  return same && bytes.empty();
 }
 
 }  // namespace calepa

@@ -38,25 +38,35 @@ class DocumentTextWriter {
   // every other. Safe to call from several threads.
   std::string write(const AppData& document);
 
+  // Whether `bytes` are exactly the text of the last write (false before any).
+  // Compares the kept texts one by one, so the last text need not be kept
+  // whole.
+  bool isLastText(std::string_view bytes);
+
  private:
   struct Kept {
-    const void* record = nullptr;
-    // Tells a record still alive from a later one built at the same address.
-    std::weak_ptr<const void> alive;
+    // Held until the next write, so that no later record can be built at its
+    // address while its text is kept: the address alone names the record.
+    std::shared_ptr<const void> record;
     std::string text;
   };
   // The texts of one list, in the order of the last write.
   using KeptList = std::vector<Kept>;
 
   template <typename T>
-  void writeList(std::string& out, const RecordList<T>& records, KeptList& kept);
-  void writeRecord(std::string& out, const std::shared_ptr<const void>& record, const Json& json,
-                   std::size_t indent, KeptList& kept);
-  std::string takeText(Kept* found, const Json& json, std::size_t indent);
+  void keepList(const RecordList<T>& records, KeptList& kept);
+  void keepRecord(const std::shared_ptr<const void>& record, const Json& json, KeptList& kept);
+  std::string recordText(const Json& json, std::size_t indent) const;
+  // Passes the text of the last write, piece by piece, to `out`.
+  template <typename Out>
+  void join(Out&& out) const;
 
   Layout layout_;
   std::mutex mutex_;
-  // The nine lists in file order, then the savings ceilings and the situation.
+  bool written_ = false;
+  std::string versionText_;
+  // The nine lists in file order, then the savings ceilings and the situation
+  // (each a list of at most one).
   std::array<KeptList, 11> kept_;
 };
 

@@ -27,6 +27,7 @@ void expectSameTexts(DocumentTextWriter& indented, DocumentTextWriter& compact,
   const std::string expected = serialiseDocument(document);
   EXPECT_EQ(indented.write(document), expected) << what;
   EXPECT_EQ(compact.write(document), compactJsonText(expected)) << what;
+  EXPECT_TRUE(indented.isLastText(expected)) << what;
 }
 
 TEST(CompactJsonText, RemovesOnlyTheLayout) {
@@ -88,6 +89,21 @@ TEST(DocumentTextWriter, FollowsChangesFromVersionToVersion) {
                              std::to_string(round) + "}]}";
     expectSameTexts(indented, compact, parseDocumentFile(text, kNow),
                     "round " + std::to_string(round));
+  }
+}
+
+// The last text is told from any other, however close.
+TEST(DocumentTextWriter, KnowsItsLastText) {
+  DocumentTextWriter writer;
+  const std::string text = readFixture("small.calepa");
+  EXPECT_FALSE(writer.isLastText(text)) << "before any write";
+  const std::string written = writer.write(parseDocumentFile(text, kNow));
+  ASSERT_TRUE(writer.isLastText(written));
+  std::string changed = written;
+  changed[changed.size() / 2] ^= 1;
+  for (const std::string& other : {changed, written.substr(0, written.size() - 1), written + "\n",
+                                   std::string(), compactJsonText(written)}) {
+    EXPECT_FALSE(writer.isLastText(other)) << other.size();
   }
 }
 

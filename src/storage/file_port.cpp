@@ -173,17 +173,20 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
   if (!local_.isGranted(*path_)) {
     throw StorageError(*path_ + ": access was not granted through a dialog");
   }
-  if (keepOthersChanges && changedElsewhere(*path_)) {
-    divert(*path_, texts_.write(document));
-    return true;
-  }
-  writeText(*path_, texts_.write(document));
+  const bool changed = keepOthersChanges && changedElsewhere(*path_);
+  texts_.write(document, [&](std::span<const std::string_view> text) {
+    if (changed) {
+      divert(*path_, text);
+    } else {
+      writeText(*path_, text);
+    }
+  });
   return true;
 }
 
-void DesktopFilePort::writeText(const std::string& path, const std::string& bytes) {
+void DesktopFilePort::writeText(const std::string& path, std::span<const std::string_view> text) {
   try {
-    writeFileAtomically(path, bytes);
+    writeFileAtomically(path, text);
   } catch (...) {
     if (known_ && !known_->hash) known_->bytesUnknown = true;
     throw;
@@ -224,7 +227,7 @@ bool DesktopFilePort::changedElsewhere(const std::string& path) {
   }
 }
 
-void DesktopFilePort::divert(std::string changed, const std::string& bytes) {
+void DesktopFilePort::divert(std::string changed, std::span<const std::string_view> text) {
   const std::time_t now = std::chrono::system_clock::to_time_t(clock_.now());
   std::tm local{};
   ::localtime_r(&now, &local);
@@ -240,7 +243,7 @@ void DesktopFilePort::divert(std::string changed, const std::string& bytes) {
       throw StorageError(copy.string() + ": File exists");
     }
     local_.grant(copy);
-    writeText(copy.string(), bytes);
+    writeText(copy.string(), text);
     remember(copy.string());
     diverted_ = Diverted{std::move(changed), copy.string()};
     return;
@@ -272,7 +275,8 @@ std::optional<SavedFile> DesktopFilePort::saveAs(const AppData& document, std::s
   // Never written while another program has it linked.
   lock(*chosen);
   try {
-    writeText(*chosen, texts_.write(document));
+    texts_.write(document,
+                 [&](std::span<const std::string_view> text) { writeText(*chosen, text); });
   } catch (const std::exception& failure) {
     if (isCancellation(failure.what())) return std::nullopt;
     throw;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -134,9 +135,9 @@ class DesktopFilePort final : public FilePort {
   bool writeLinked(const AppData& document, bool keepOthersChanges);
   bool changedElsewhere(const std::string& path);
   // Writes a text just made by texts_ to `path`, which becomes the known file.
-  void writeText(const std::string& path, const std::string& bytes);
+  void writeText(const std::string& path, std::span<const std::string_view> text);
   // Writes the document beside the changed file under a free name and links it.
-  void divert(std::string changed, const std::string& bytes);
+  void divert(std::string changed, std::span<const std::string_view> text);
   void remember(const std::string& path);
   // Takes the lock of the file about to be linked (kept when it is the
   // linked one); throws FileInUseError when another program holds it.

@@ -4,17 +4,20 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "storage/result.h"
 
@@ -44,14 +47,32 @@ class Descriptor {
   int fd_;
 };
 
-void writeAll(int fd, std::string_view bytes, const std::filesystem::path& file) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
+// Gathers the pieces into as few writes as the system takes.
+void writeAll(int fd, std::span<const std::string_view> pieces, const std::filesystem::path& file) {
+  constexpr std::size_t kBatch = IOV_MAX;
+  std::vector<iovec> batch;
+  batch.reserve(std::min(pieces.size(), kBatch));
+  std::size_t next = 0;  // the first piece not in a batch yet
+  while (next < pieces.size() || !batch.empty()) {
+    while (batch.size() < kBatch && next < pieces.size()) {
+      const std::string_view piece = pieces[next++];
+      if (!piece.empty()) batch.push_back({const_cast<char*>(piece.data()), piece.size()});
+    }
+    if (batch.empty()) break;
+    const ssize_t count = ::writev(fd, batch.data(), static_cast<int>(batch.size()));
+    if (count < 0) {
       if (errno == EINTR) continue;
       fail(file, errno);
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    // Drops what was written: whole pieces, then the written start of the next.
+    auto written = static_cast<std::size_t>(count);
+    std::size_t done = 0;
+    while (done < batch.size() && written >= batch[done].iov_len) written -= batch[done++].iov_len;
+    batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(done));
+    if (written > 0) {
+      batch.front().iov_base = static_cast<char*>(batch.front().iov_base) + written;
+      batch.front().iov_len -= written;
+    }
   }
 }
 
@@ -97,6 +118,11 @@ std::string readWholeFile(const std::filesystem::path& file) {
 }
 
 void writeFileAtomically(const std::filesystem::path& link, std::string_view bytes) {
+  writeFileAtomically(link, std::span<const std::string_view>(&bytes, 1));
+}
+
+void writeFileAtomically(const std::filesystem::path& link,
+                         std::span<const std::string_view> pieces) {
   const std::filesystem::path file = resolvedTarget(link);
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
@@ -133,7 +159,7 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view byt
         [[maybe_unused]] const int owned = ::fchown(fd.get(), existing->st_uid, existing->st_gid);
       }
     }
-    writeAll(fd.get(), bytes, file);
+    writeAll(fd.get(), pieces, file);
     if (::fsync(fd.get()) != 0) fail(file, errno);
     if (fd.close() != 0) fail(file, errno);
     if (::rename(temporary.c_str(), file.c_str()) != 0) fail(file, errno);

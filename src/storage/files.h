@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ std::string readWholeFile(const std::filesystem::path& file);
 // The temporary file is locked (flock) by its writer for as long as it
 // exists, which tells a live write apart from the debris of a killed one.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// The same for a text in pieces, written one after the other as one file.
+void writeFileAtomically(const std::filesystem::path& file,
+                         std::span<const std::string_view> pieces);
 
 // Removes the debris that a process killed during writeFileAtomically leaves
 // beside `file`: hidden files named "." + the file's name + "." + six letters

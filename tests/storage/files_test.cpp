@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "storage/result.h"
 #include "test_support.h"
@@ -47,6 +48,19 @@ TEST(WriteFileAtomically, CreatesOrReplacesAndKeepsTheMode) {
   EXPECT_EQ(testing::readText(file), "second, longer");
   EXPECT_EQ(modeOf(file), 0640u);
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Comptes.calepa"});
+}
+
+// More pieces than one system call takes, empty ones among them.
+TEST(WriteFileAtomically, WritesATextInPieces) {
+  TempDir dir;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i) texts.push_back(i % 7 == 0 ? "" : std::to_string(i) + ",");
+  texts.push_back(std::string(1 << 20, 'x'));
+  std::string whole;
+  for (const std::string& text : texts) whole += text;
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  writeFileAtomically(dir / "Comptes.calepa", pieces);
+  EXPECT_EQ(testing::readText(dir / "Comptes.calepa"), whole);
 }
 
 TEST(WriteFileAtomically, WritesThroughASymbolicLink) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "features/accounts/account.h"
 #include "features/budgets/budget.h"
@@ -138,9 +139,10 @@ void DocumentTextWriter::join(Out&& out) const {
       continue;
     }
     out("[");
+    const std::string_view first = indented ? "\n    " : "";
+    const std::string_view next = indented ? ",\n    " : ",";
     for (std::size_t k = 0; k < list.size(); ++k) {
-      if (k > 0) out(",");
-      if (indented) out("\n    ");
+      out(k == 0 ? first : next);
       out(list[k].text);
     }
     if (indented && !list.empty()) out("\n  ");
@@ -149,8 +151,7 @@ void DocumentTextWriter::join(Out&& out) const {
   out(indented ? std::string_view("\n}\n") : std::string_view("}"));
 }
 
-std::string DocumentTextWriter::write(const AppData& document) {
-  std::lock_guard lock(mutex_);
+void DocumentTextWriter::keep(const AppData& document) {
   keepList(document.accounts, kept_[0]);
   keepList(document.categoryHeaders, kept_[1]);
   keepList(document.categories, kept_[2]);
@@ -173,13 +174,29 @@ std::string DocumentTextWriter::write(const AppData& document) {
   versionText_.clear();
   writeJsNumber(versionText_, document.version);
   written_ = true;
+}
 
+std::string DocumentTextWriter::write(const AppData& document) {
+  std::lock_guard lock(mutex_);
+  keep(document);
   std::size_t size = 0;
   join([&](std::string_view piece) { size += piece.size(); });
   std::string out;
   out.reserve(size);
   join([&](std::string_view piece) { out.append(piece); });
   return out;
+}
+
+void DocumentTextWriter::write(const AppData& document,
+                               const std::function<void(std::span<const std::string_view>)>& use) {
+  std::lock_guard lock(mutex_);
+  keep(document);
+  std::vector<std::string_view> pieces;
+  std::size_t count = 0;
+  join([&](std::string_view) { ++count; });
+  pieces.reserve(count);
+  join([&](std::string_view piece) { pieces.push_back(piece); });
+  use(pieces);
 }
 
 bool DocumentTextWriter::isLastText(std::string_view bytes) {

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,11 @@ class DocumentTextWriter {
   // Keeps the texts of this document's records for the next call and forgets
   // every other. Safe to call from several threads.
   std::string write(const AppData& document);
+  // The same text in pieces (the kept texts and what stands between them),
+  // handed to `use` while the writer holds them, so that they can be written
+  // out without being joined first.
+  void write(const AppData& document,
+             const std::function<void(std::span<const std::string_view>)>& use);
 
   // Whether `bytes` are exactly the text of the last write (false before any).
   // Compares the kept texts one by one, so the last text need not be kept
@@ -53,6 +60,8 @@ class DocumentTextWriter {
   // The texts of one list, in the order of the last write.
   using KeptList = std::vector<Kept>;
 
+  // Keeps the texts of the document's records, and forgets every other.
+  void keep(const AppData& document);
   template <typename T>
   void keepList(const RecordList<T>& records, KeptList& kept);
   void keepRecord(const std::shared_ptr<const void>& record, const Json& json, KeptList& kept);

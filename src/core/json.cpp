@@ -128,16 +128,31 @@ void removeRepeatedNames(JsonObject& members) {
   std::size_t n = members.size();
   if (n < 2) return;
   if (n <= 24) {
+    // One bit per name, chosen by its length and three of its bytes: names
+    // are compared only when their bit was seen already, which for the
+    // distinct names of a record is seldom.
+    const auto bit = [](const std::string& name) {
+      const std::size_t size = name.size();
+      const unsigned mixed = size == 0 ? 0u
+                                       : static_cast<unsigned>(size) * 131u +
+                                             static_cast<unsigned char>(name[0]) * 31u +
+                                             static_cast<unsigned char>(name[size / 2]) * 7u +
+                                             static_cast<unsigned char>(name[size - 1]);
+      return std::uint64_t{1} << (mixed % 64);
+    };
+    std::uint64_t seen = bit(members[0].first);
     std::size_t kept = 1;
     for (std::size_t i = 1; i < n; ++i) {
       bool repeated = false;
-      for (std::size_t j = 0; j < kept; ++j) {
+      const std::uint64_t mine = bit(members[i].first);
+      for (std::size_t j = 0; (seen & mine) != 0 && j < kept; ++j) {
         if (members[j].first == members[i].first) {
           members[j].second = std::move(members[i].second);
           repeated = true;
           break;
         }
       }
+      seen |= mine;
       if (!repeated) {
         if (kept != i) members[kept] = std::move(members[i]);
         ++kept;

@@ -67,8 +67,12 @@ AppData normaliseDocument(const Json& stored, std::string_view now) {
 
   const Json* categories = stored.find("categories");
   if (categories != nullptr && !categories->isArray()) categories = nullptr;
-  NormalisedCategories catalogue =
-      normaliseCategories(categories, usedCategoryIds(operations, recurring, budgets), now);
+  // Only the migration of an old catalogue asks which categories are used,
+  // which takes a look at every operation.
+  const bool legacy = categories != nullptr && isLegacyCatalogue(categories->asArray());
+  NormalisedCategories catalogue = normaliseCategories(
+      categories,
+      legacy ? usedCategoryIds(operations, recurring, budgets) : std::set<std::string>{}, now);
 
   AppData document;
   document.accounts = normaliseAccounts(storedMember(stored, "accounts"));

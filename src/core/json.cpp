@@ -304,7 +304,10 @@ class JsonParser {
       ++p_;
       return Json(std::move(members));
     }
-    std::size_t base = memberStack_.size();
+    // The objects at one depth are mostly the records of one list, which have
+    // the same members: each takes the size of the one before it.
+    if (sizeHints_.size() <= static_cast<std::size_t>(depth)) sizeHints_.resize(depth + 1, 0);
+    members.reserve(sizeHints_[depth] != 0 ? sizeHints_[depth] : 4);
     for (;;) {
       skipSpace();
       if (p_ == end_ || *p_ != '"') fail("expected a member name");
@@ -314,7 +317,7 @@ class JsonParser {
       ++p_;
       skipSpace();
       Json value = parseValue(depth);
-      memberStack_.emplace_back(std::move(name), std::move(value));
+      members.emplace_back(std::move(name), std::move(value));
       skipSpace();
       if (p_ == end_) fail("unexpected end of text");
       if (*p_ == ',') {
@@ -327,11 +330,7 @@ class JsonParser {
       }
       fail("expected , or }");
     }
-    members.reserve(memberStack_.size() - base);
-    for (std::size_t i = base; i < memberStack_.size(); ++i) {
-      members.push_back(std::move(memberStack_[i]));
-    }
-    memberStack_.resize(base);
+    sizeHints_[depth] = std::min<std::size_t>(members.size(), kMaxSizeHint);
     removeRepeatedNames(members);
     return Json(std::move(members));
   }
@@ -630,7 +629,8 @@ class JsonParser {
   const char* p_;
   const char* end_;
   std::vector<Json> itemStack_;
-  std::vector<JsonMember> memberStack_;
+  static constexpr std::size_t kMaxSizeHint = 64;
+  std::vector<std::size_t> sizeHints_;
   static constexpr std::size_t kSharedSlots = 4096;
   struct SharedSlot {
     std::uint64_t hash = 0;

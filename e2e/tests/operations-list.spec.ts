@@ -304,6 +304,37 @@ test.describe("compose line", () => {
     await expect(line.getByLabel("Date")).toBeFocused();
   });
 
+  test("the entry stays until the host has taken it, and a second submit meanwhile adds nothing", async ({
+    app: page,
+    calepa,
+    request,
+  }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    await openAccount(page, calepa, accountId);
+    const line = compose(page);
+    const label = line.getByRole("combobox", { name: "Libellé / Tiers" });
+    const amount = line.getByRole("textbox", { name: "Montant" });
+    let release = () => {};
+    const held = new Promise<void>((done) => (release = done));
+    await page.route("**/api/commands/addOperation", async (route) => {
+      await held;
+      await route.continue();
+    });
+    await label.fill("Marché");
+    await amount.fill("8");
+    await amount.press("Enter");
+    await expect(line.getByLabel("Date")).toBeFocused();
+    await line.getByRole("button", { name: "Enregistrer" }).click();
+    await amount.press("Enter");
+    await expect(label).toHaveValue("Marché");
+    await expect(amount).toHaveValue("8");
+    release();
+    await expect(rows(page)).toHaveCount(1);
+    await expect(label).toHaveValue("");
+    await expect(amount).toHaveValue("");
+    expect(await storedRows(request, calepa, accountId)).toHaveLength(1);
+  });
+
   test("an internal transfer needs its destination before Enter creates the pair", async ({
     app: page,
     calepa,

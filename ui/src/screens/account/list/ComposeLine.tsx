@@ -85,6 +85,10 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
   const asking = useRef<{ text: string; answer: Promise<number | null> } | null>(null);
   // Set while a submit waits for the host's reading, so that a second one does not add the entry again.
   const waiting = useRef(false);
+  // Set from the moment an entry is handed to the host until its answer. The
+  // line keeps the entry meanwhile and is cleared with the new row, in one
+  // drawing of the page instead of two; a second submit waits for it.
+  const submitting = useRef(false);
   const { entry } = state;
 
   const fits = (id: string, type: OperationType) => id !== "" && hasOption(screen.composeCategories[type], id);
@@ -193,17 +197,24 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
     if (cents === null || cents <= 0) return false;
     const categoryId = fits(entry.categoryId, entry.type) ? entry.categoryId : "";
     const common = { accountId, date: entry.date, label: entry.label, type: entry.type, amountText: entry.amount };
-    if (categoryId === internalTransferCategoryId) {
-      if (!destinationIds.has(entry.destinationAccountId)) return false;
-      void api.command("addInternalTransfer", {
-        ...common,
-        categoryId,
-        destinationAccountId: entry.destinationAccountId,
-      });
-    } else {
-      void api.command("addOperation", { ...common, categoryId: categoryId === "" ? null : categoryId });
+    if (categoryId === internalTransferCategoryId && !destinationIds.has(entry.destinationAccountId)) {
+      return false;
     }
-    reset();
+    const sent =
+      categoryId === internalTransferCategoryId
+        ? api.command("addInternalTransfer", {
+            ...common,
+            categoryId,
+            destinationAccountId: entry.destinationAccountId,
+          })
+        : api.command("addOperation", { ...common, categoryId: categoryId === "" ? null : categoryId });
+    submitting.current = true;
+    const done = () => {
+      submitting.current = false;
+      // What was typed into the line meanwhile stays.
+      if (drawn.current.entry === entry) reset();
+    };
+    sent.then(done, done);
     onCreated();
     return true;
   };
@@ -214,7 +225,7 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
    * the host has answered for the text then typed.
    */
   const submit = (later: (submitted: boolean) => void = () => undefined): boolean | null => {
-    if (waiting.current) return null;
+    if (waiting.current || submitting.current) return null;
     const known = drawn.current;
     if (reading.current?.text === known.entry.amount) return submitWith(known.entry, reading.current.cents);
     waiting.current = true;
@@ -449,7 +460,8 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
             onBlur={(event) => {
               // A content that reads as an amount is rewritten in its field form.
               const text = event.currentTarget.value;
-              if (text.trim() === "") return;
+              // A handed entry is cleared once the host has answered.
+              if (text.trim() === "" || submitting.current) return;
               api
                 .view("formatAmountField", { text })
                 .then((answer) => {

@@ -445,15 +445,15 @@ class JsonParser {
     std::uint64_t hash = hashText(p, n);
     SharedSlot& slot = shared_[hash & (kSharedSlots - 1)];
     // The stored hash spares following the pointer for texts seen only once.
-    if (slot.hash == hash) {
-      if (const auto* text = std::get_if<Json::Text>(&slot.text.value_)) {
-        const std::string& t = **text;
-        if (t.size() == n && std::memcmp(t.data(), p, n) == 0) return slot.text;
-      }
+    if (slot.hash != hash || slot.text == nullptr || slot.text->size() != n ||
+        std::memcmp(slot.text->data(), p, n) != 0) {
+      slot.hash = hash;
+      slot.text =
+          std::make_shared<const std::string>(owned ? std::move(*owned) : std::string(p, n));
     }
-    slot.hash = hash;
-    slot.text = owned ? Json(std::move(*owned)) : Json(std::string(p, n));
-    return slot.text;
+    Json text;
+    text.value_ = slot.text;
+    return text;
   }
 
   // Builds the rest of a string that needs unescaping or repair.
@@ -634,7 +634,7 @@ class JsonParser {
   static constexpr std::size_t kSharedSlots = 4096;
   struct SharedSlot {
     std::uint64_t hash = 0;
-    Json text;
+    Json::Text text;
   };
   std::vector<SharedSlot> shared_;
 };

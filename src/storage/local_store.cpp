@@ -90,11 +90,23 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
-Statement& Statement::bind(int index, std::string_view text) {
-  if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-      SQLITE_OK) {
-    throw StorageError(sqliteMessage(sqlite3_db_handle(stmt_), "local store"));
+namespace {
+
+void bindText(sqlite3_stmt* stmt, int index, std::string_view text, sqlite3_destructor_type kind) {
+  if (sqlite3_bind_text64(stmt, index, text.data(), text.size(), kind, SQLITE_UTF8) != SQLITE_OK) {
+    throw StorageError(sqliteMessage(sqlite3_db_handle(stmt), "local store"));
   }
+}
+
+}  // namespace
+
+Statement& Statement::bind(int index, std::string_view text) {
+  bindText(stmt_, index, text, SQLITE_TRANSIENT);
+  return *this;
+}
+
+Statement& Statement::bindKept(int index, std::string_view text) {
+  bindText(stmt_, index, text, SQLITE_STATIC);
   return *this;
 }
 
@@ -241,7 +253,7 @@ std::optional<std::string> LocalStore::get(std::string_view key) const {
 void LocalStore::set(std::string_view key, std::string_view value) {
   std::lock_guard lock(mutex_);
   Use use(statements_->set);
-  use->bind(1, key).bind(2, value);
+  use->bind(1, key).bindKept(2, value);
   use->step();
 }
 
@@ -262,7 +274,7 @@ void LocalStore::apply(const std::vector<KeyChange>& changes) {
     for (const KeyChange& change : changes) {
       if (change.value) {
         Use use(statements_->set);
-        use->bind(1, change.key).bind(2, *change.value);
+        use->bind(1, change.key).bindKept(2, *change.value);
         use->step();
       } else {
         Use use(statements_->remove);

@@ -73,6 +73,9 @@ class Statement {
 
   // Parameters are numbered from 1. The text is copied by SQLite.
   Statement& bind(int index, std::string_view text);
+  // The same without the copy, for a long text that lives until the
+  // statement is reset (the end of its Use).
+  Statement& bindKept(int index, std::string_view text);
   // Advances to the next row: true while a row is available. Throws StorageError.
   bool step();
   std::string columnText(int index) const;

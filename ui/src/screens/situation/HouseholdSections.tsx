@@ -6,6 +6,7 @@ import { EditIcon, PlusIcon, TrashIcon } from "../../components/icons";
 import { t } from "../../i18n";
 import type { ExpenseRowView, IncomeRowView, LinesView } from "./api";
 import { ExpenseDialog, IncomeDialog } from "./HouseholdDialogs";
+import { SituationTable, type Column } from "./SituationTable";
 import type { SituationDialog } from "./SituationScreen";
 
 export interface SectionProps<Row> {
@@ -137,6 +138,36 @@ function TotalsRow({ lines, before, between, after }: { lines: LinesView<unknown
   );
 }
 
+/** The monthly amount, the months it counts in a year and the yearly amount. */
+const periodColumns = (): Column[] => [
+  { text: t("situation.month"), number: true },
+  { text: t("situation.monthsInYear"), number: true },
+  { text: t("situation.year"), number: true },
+];
+
+/** A table of lines: its headings, the rows given as children, then the totals. */
+function LinesTable({
+  titleId,
+  columns,
+  lines,
+  totalsAt,
+  children,
+}: {
+  titleId: string;
+  columns: Column[];
+  lines: LinesView<unknown>;
+  /** The empty cells before the monthly total, between the totals and after them. */
+  totalsAt: [number, number, number];
+  children: ComponentChildren;
+}) {
+  return (
+    <SituationTable titleId={titleId} kind="lines" columns={columns} actions>
+      {children}
+      <TotalsRow lines={lines} before={totalsAt[0]} between={totalsAt[1]} after={totalsAt[2]} />
+    </SituationTable>
+  );
+}
+
 export function IncomesSection({ lines, dialog, onDialog, onClose }: SectionProps<IncomeRowView>) {
   const editing = dialog?.kind === "income" ? dialog : null;
   return (
@@ -148,47 +179,37 @@ export function IncomesSection({ lines, dialog, onDialog, onClose }: SectionProp
       {lines.rows.length === 0 ? (
         <p class="muted">{t("situation.incomeEmpty")}</p>
       ) : (
-        <div class="situation-table-scroll">
-          <table class="situation-table situation-lines-table" aria-labelledby="situation-incomes-title">
-            <thead>
-              <tr>
-                <th scope="col">{t("situation.label")}</th>
-                <th scope="col">{t("situation.role")}</th>
-                <th scope="col" class="situation-number">
-                  {t("situation.month")}
-                </th>
-                <th scope="col" class="situation-number">
-                  {t("situation.monthsInYear")}
-                </th>
-                <th scope="col" class="situation-number">
-                  {t("situation.year")}
-                </th>
-                <th scope="col">{t("situation.rentCushionColumn")}</th>
-                <th scope="col" aria-hidden="true" />
+        <LinesTable
+          titleId="situation-incomes-title"
+          columns={[
+            { text: t("situation.label") },
+            { text: t("situation.role") },
+            ...periodColumns(),
+            { text: t("situation.rentCushionColumn") },
+          ]}
+          lines={lines}
+          totalsAt={[1, 1, 2]}
+        >
+          <tbody>
+            {lines.rows.map((row) => (
+              <tr key={row.id}>
+                <td class="situation-text">{row.label}</td>
+                <td>{row.roleText}</td>
+                <td class="situation-number">{row.monthly}</td>
+                <td class="situation-number">{row.monthsInYear}</td>
+                <td class="situation-number">{row.yearly}</td>
+                <td>{row.cushion}</td>
+                <td>
+                  {lineActions(
+                    row.label,
+                    (event) => onDialog({ kind: "income", id: row.id }, event),
+                    (event) => onDialog({ kind: "deleteIncome", id: row.id }, event),
+                  )}
+                </td>
               </tr>
-            </thead>
-            <tbody>
-              {lines.rows.map((row) => (
-                <tr key={row.id}>
-                  <td class="situation-text">{row.label}</td>
-                  <td>{row.roleText}</td>
-                  <td class="situation-number">{row.monthly}</td>
-                  <td class="situation-number">{row.monthsInYear}</td>
-                  <td class="situation-number">{row.yearly}</td>
-                  <td>{row.cushion}</td>
-                  <td>
-                    {lineActions(
-                      row.label,
-                      (event) => onDialog({ kind: "income", id: row.id }, event),
-                      (event) => onDialog({ kind: "deleteIncome", id: row.id }, event),
-                    )}
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-            <TotalsRow lines={lines} before={1} between={1} after={2} />
-          </table>
-        </div>
+            ))}
+          </tbody>
+        </LinesTable>
       )}
       {editing && <IncomeDialog row={findRow(lines.rows, editing.id)} onClose={onClose} />}
       {dialog?.kind === "deleteIncome" && <ConfirmLineDeletion command="deleteIncome" id={dialog.id} onClose={onClose} />}
@@ -209,52 +230,38 @@ export function ExpensesSection({ lines, dialog, onDialog, onClose }: SectionPro
       {lines.rows.length === 0 ? (
         <p class="muted">{t("situation.expensesEmpty")}</p>
       ) : (
-        <div class="situation-table-scroll">
-          <table class="situation-table situation-lines-table" aria-labelledby="situation-expenses-title">
-            <thead>
+        <LinesTable
+          titleId="situation-expenses-title"
+          columns={[{ text: t("situation.label") }, ...periodColumns(), { text: t("situation.inDebtRatioColumn") }]}
+          lines={lines}
+          totalsAt={[0, 1, 2]}
+        >
+          {lines.rows.map((row) => (
+            <tbody key={row.id}>
               <tr>
-                <th scope="col">{t("situation.label")}</th>
-                <th scope="col" class="situation-number">
-                  {t("situation.month")}
-                </th>
-                <th scope="col" class="situation-number">
-                  {t("situation.monthsInYear")}
-                </th>
-                <th scope="col" class="situation-number">
-                  {t("situation.year")}
-                </th>
-                <th scope="col">{t("situation.inDebtRatioColumn")}</th>
-                <th scope="col" aria-hidden="true" />
+                <td class="situation-text">{row.label}</td>
+                <td class="situation-number">{row.monthly}</td>
+                <td class="situation-number">{row.monthsInYear}</td>
+                <td class="situation-number">{row.yearly}</td>
+                <td>{row.inDebtRatioText}</td>
+                <td>
+                  {lineActions(
+                    row.label,
+                    (event) => onDialog({ kind: "expense", id: row.id }, event),
+                    (event) => onDialog({ kind: "deleteExpense", id: row.id }, event),
+                  )}
+                </td>
               </tr>
-            </thead>
-            {lines.rows.map((row) => (
-              <tbody key={row.id}>
-                <tr>
-                  <td class="situation-text">{row.label}</td>
-                  <td class="situation-number">{row.monthly}</td>
-                  <td class="situation-number">{row.monthsInYear}</td>
-                  <td class="situation-number">{row.yearly}</td>
-                  <td>{row.inDebtRatioText}</td>
-                  <td>
-                    {lineActions(
-                      row.label,
-                      (event) => onDialog({ kind: "expense", id: row.id }, event),
-                      (event) => onDialog({ kind: "deleteExpense", id: row.id }, event),
-                    )}
-                  </td>
+              {row.details.map((detail) => (
+                <tr key={detail.id} class="situation-detail-row">
+                  <td class="situation-text">{detail.label}</td>
+                  <td class="situation-number">{detail.monthly}</td>
+                  <td colSpan={4} />
                 </tr>
-                {row.details.map((detail) => (
-                  <tr key={detail.id} class="situation-detail-row">
-                    <td class="situation-text">{detail.label}</td>
-                    <td class="situation-number">{detail.monthly}</td>
-                    <td colSpan={4} />
-                  </tr>
-                ))}
-              </tbody>
-            ))}
-            <TotalsRow lines={lines} before={0} between={1} after={2} />
-          </table>
-        </div>
+              ))}
+            </tbody>
+          ))}
+        </LinesTable>
       )}
       {editing && <ExpenseDialog row={findRow(lines.rows, editing.id)} onClose={onClose} />}
       {dialog?.kind === "deleteExpense" && (

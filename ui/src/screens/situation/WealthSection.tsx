@@ -9,6 +9,7 @@ import type { CreditRowView, PropertyRowView, SituationView, WealthClassKey, Wea
 import { GrossAllocationChart } from "./GrossAllocationChart";
 import { LineActions, SituationCard } from "./HouseholdSections";
 import { holderListId, PropertyDialog } from "./PropertyDialog";
+import { SituationTable } from "./SituationTable";
 import type { SituationDialog } from "./SituationScreen";
 
 type Wealth = SituationView["wealth"];
@@ -71,63 +72,60 @@ function WealthTable({
         {title}
       </h3>
       <p class="muted">{lead}</p>
-      <div class="situation-table-scroll">
-        <table class="situation-table situation-wealth-table" aria-labelledby={id}>
-          <thead>
-            <tr>
-              <th scope="col">{t("situation.wealth.account")}</th>
-              <th scope="col">{t("situation.wealth.classLabel")}</th>
-              <th scope="col">{t("situation.wealth.holder")}</th>
-              <th scope="col" class="situation-number">
-                {t("situation.wealth.balance")}
-              </th>
+      <SituationTable
+        titleId={id}
+        kind="wealth"
+        columns={[
+          { text: t("situation.wealth.account") },
+          { text: t("situation.wealth.classLabel") },
+          { text: t("situation.wealth.holder") },
+          { text: t("situation.wealth.balance"), number: true },
+        ]}
+      >
+        <tbody>
+          {rows.map((row) => (
+            <tr key={row.accountId}>
+              <td class="situation-text">
+                <AccountLink id={row.accountId} name={row.name} />
+              </td>
+              <td>
+                <select
+                  class="input"
+                  aria-label={row.classLabel}
+                  value={row.wealthClass}
+                  onChange={(event) =>
+                    void api.command("setAccountWealth", {
+                      accountId: row.accountId,
+                      wealthClass: event.currentTarget.value as WealthClassKey,
+                      holder: row.holder,
+                    })
+                  }
+                >
+                  {classes.map((option) => (
+                    <option key={option.key} value={option.key}>
+                      {option.text}
+                    </option>
+                  ))}
+                </select>
+              </td>
+              <td>
+                <HolderField row={row} />
+              </td>
+              <td class="situation-number">{row.balance}</td>
             </tr>
-          </thead>
-          <tbody>
-            {rows.map((row) => (
-              <tr key={row.accountId}>
-                <td class="situation-text">
-                  <AccountLink id={row.accountId} name={row.name} />
-                </td>
-                <td>
-                  <select
-                    class="input"
-                    aria-label={row.classLabel}
-                    value={row.wealthClass}
-                    onChange={(event) =>
-                      void api.command("setAccountWealth", {
-                        accountId: row.accountId,
-                        wealthClass: event.currentTarget.value as WealthClassKey,
-                        holder: row.holder,
-                      })
-                    }
-                  >
-                    {classes.map((option) => (
-                      <option key={option.key} value={option.key}>
-                        {option.text}
-                      </option>
-                    ))}
-                  </select>
-                </td>
-                <td>
-                  <HolderField row={row} />
-                </td>
-                <td class="situation-number">{row.balance}</td>
-              </tr>
-            ))}
-          </tbody>
-          {total !== undefined && (
-            <tfoot>
-              <tr class="situation-total-row">
-                <th scope="row">{t("situation.wealth.total")}</th>
-                <td />
-                <td />
-                <td class="situation-number">{total}</td>
-              </tr>
-            </tfoot>
-          )}
-        </table>
-      </div>
+          ))}
+        </tbody>
+        {total !== undefined && (
+          <tfoot>
+            <tr class="situation-total-row">
+              <th scope="row">{t("situation.wealth.total")}</th>
+              <td />
+              <td />
+              <td class="situation-number">{total}</td>
+            </tr>
+          </tfoot>
+        )}
+      </SituationTable>
     </section>
   );
 }
@@ -140,45 +138,42 @@ function PropertyTable({
   onDialog: (dialog: SituationDialog, event: MouseEvent) => void;
 }) {
   return (
-    <div class="situation-table-scroll">
-      <table class="situation-table situation-property-table" aria-labelledby="situation-real-estate-title">
-        <thead>
-          <tr>
-            <th scope="col">{t("situation.wealth.propertyName")}</th>
-            <th scope="col" class="situation-number">
-              {t("situation.wealth.estimate")}
-            </th>
-            <th scope="col">{t("situation.wealth.holder")}</th>
-            <th scope="col">{t("situation.wealth.credit")}</th>
-            <th scope="col">{t("situation.wealth.primary")}</th>
-            <th scope="col" aria-hidden="true" />
+    <SituationTable
+      titleId="situation-real-estate-title"
+      kind="property"
+      columns={[
+        { text: t("situation.wealth.propertyName") },
+        { text: t("situation.wealth.estimate"), number: true },
+        { text: t("situation.wealth.holder") },
+        { text: t("situation.wealth.credit") },
+        { text: t("situation.wealth.primary") },
+      ]}
+      actions
+    >
+      <tbody>
+        {properties.map((property) => (
+          <tr key={property.id}>
+            <td class="situation-text">{property.name}</td>
+            <td class="situation-number">{property.estimate}</td>
+            <td class="situation-text">{property.holder}</td>
+            <td class="situation-text">
+              {property.credit && <AccountLink id={property.credit.id} name={property.credit.name} />}
+            </td>
+            <td>{property.primaryResidence ? t("situation.wealth.primary") : ""}</td>
+            <td>
+              <LineActions
+                editName={property.editLabel}
+                editTitle={t("situation.wealth.editProperty")}
+                deleteName={property.deleteLabel}
+                deleteTitle={t("situation.wealth.deletePropertyTitle")}
+                onEdit={(event) => onDialog({ kind: "property", id: property.id }, event)}
+                onDelete={(event) => onDialog({ kind: "deleteProperty", id: property.id }, event)}
+              />
+            </td>
           </tr>
-        </thead>
-        <tbody>
-          {properties.map((property) => (
-            <tr key={property.id}>
-              <td class="situation-text">{property.name}</td>
-              <td class="situation-number">{property.estimate}</td>
-              <td class="situation-text">{property.holder}</td>
-              <td class="situation-text">
-                {property.credit && <AccountLink id={property.credit.id} name={property.credit.name} />}
-              </td>
-              <td>{property.primaryResidence ? t("situation.wealth.primary") : ""}</td>
-              <td>
-                <LineActions
-                  editName={property.editLabel}
-                  editTitle={t("situation.wealth.editProperty")}
-                  deleteName={property.deleteLabel}
-                  deleteTitle={t("situation.wealth.deletePropertyTitle")}
-                  onEdit={(event) => onDialog({ kind: "property", id: property.id }, event)}
-                  onDelete={(event) => onDialog({ kind: "deleteProperty", id: property.id }, event)}
-                />
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
+        ))}
+      </tbody>
+    </SituationTable>
   );
 }
 
@@ -189,26 +184,20 @@ function HoldersTable({ holders }: { holders: Wealth["holders"] }) {
         {t("situation.wealth.holdersTitle")}
       </h3>
       <p class="muted">{t("situation.wealth.holdersLead")}</p>
-      <div class="situation-table-scroll">
-        <table class="situation-table situation-holders-table" aria-labelledby="situation-holders-title">
-          <thead>
-            <tr>
-              <th scope="col">{t("situation.wealth.holder")}</th>
-              <th scope="col" class="situation-number">
-                {t("situation.wealth.balance")}
-              </th>
+      <SituationTable
+        titleId="situation-holders-title"
+        kind="holders"
+        columns={[{ text: t("situation.wealth.holder") }, { text: t("situation.wealth.balance"), number: true }]}
+      >
+        <tbody>
+          {holders.map((group) => (
+            <tr key={group.holder}>
+              <td class="situation-text">{group.holder}</td>
+              <td class="situation-number">{group.amount}</td>
             </tr>
-          </thead>
-          <tbody>
-            {holders.map((group) => (
-              <tr key={group.holder}>
-                <td class="situation-text">{group.holder}</td>
-                <td class="situation-number">{group.amount}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      </div>
+          ))}
+        </tbody>
+      </SituationTable>
     </section>
   );
 }
@@ -251,38 +240,33 @@ function LiabilitiesSection({ wealth }: { wealth: Wealth }) {
       {wealth.credits.length === 0 ? (
         <p class="muted">{t("situation.wealth.liabilitiesEmpty")}</p>
       ) : (
-        <div class="situation-table-scroll">
-          <table class="situation-table situation-liabilities-table" aria-labelledby="situation-liabilities-title">
-            <thead>
-              <tr>
-                <th scope="col">{t("situation.wealth.account")}</th>
-                {columns.map((column) => (
-                  <th key={column} scope="col" class="situation-number">
-                    {t(`situation.wealth.${column}`)}
-                  </th>
-                ))}
+        <SituationTable
+          titleId="situation-liabilities-title"
+          kind="liabilities"
+          columns={[
+            { text: t("situation.wealth.account") },
+            ...columns.map((column) => ({ text: t(`situation.wealth.${column}`), number: true })),
+          ]}
+        >
+          <tbody>
+            {wealth.credits.map((credit) => (
+              <tr key={credit.id}>
+                <td class="situation-text">
+                  <AccountLink id={credit.id} name={credit.name} />
+                </td>
+                <CreditCells credit={credit} />
               </tr>
-            </thead>
-            <tbody>
-              {wealth.credits.map((credit) => (
-                <tr key={credit.id}>
-                  <td class="situation-text">
-                    <AccountLink id={credit.id} name={credit.name} />
-                  </td>
-                  <CreditCells credit={credit} />
-                </tr>
-              ))}
-            </tbody>
-            <tfoot>
-              <tr class="situation-total-row">
-                <th scope="row">{t("situation.wealth.total")}</th>
-                <td class="situation-number">{wealth.liabilityMonthly}</td>
-                <td class="situation-number">{wealth.liabilityCapital}</td>
-                <td colSpan={7} />
-              </tr>
-            </tfoot>
-          </table>
-        </div>
+            ))}
+          </tbody>
+          <tfoot>
+            <tr class="situation-total-row">
+              <th scope="row">{t("situation.wealth.total")}</th>
+              <td class="situation-number">{wealth.liabilityMonthly}</td>
+              <td class="situation-number">{wealth.liabilityCapital}</td>
+              <td colSpan={7} />
+            </tr>
+          </tfoot>
+        </SituationTable>
       )}
     </section>
   );

@@ -1,4 +1,4 @@
-import type { ComponentChildren } from "preact";
+import type { ComponentChildren, Ref } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../api/client";
 import { Button } from "../../components/Button";
@@ -34,6 +34,39 @@ export function Field({
         </p>
       )}
     </div>
+  );
+}
+
+/** A labelled one-line text field. */
+export function TextField({
+  id,
+  label,
+  value,
+  onInput,
+  inputRef,
+  list,
+}: {
+  id: string;
+  label: string;
+  value: string;
+  onInput: (value: string) => void;
+  inputRef?: Ref<HTMLInputElement>;
+  /** The id of a list of suggestions. */
+  list?: string;
+}) {
+  return (
+    <Field id={id} label={label}>
+      <input
+        ref={inputRef}
+        id={id}
+        class="input"
+        type="text"
+        autoComplete="off"
+        list={list}
+        value={value}
+        onInput={(event) => onInput(event.currentTarget.value)}
+      />
+    </Field>
   );
 }
 
@@ -141,17 +174,13 @@ export function IncomeDialog({ row, onClose }: { row: IncomeRowView | null; onCl
   return (
     <ModalDialog title={title} titleId="income-dialog-title" onClose={onClose}>
       <form class="form" aria-labelledby="income-dialog-title" onSubmit={onSubmit}>
-        <Field id="income-label" label={t("situation.label")}>
-          <input
-            ref={labelRef}
-            id="income-label"
-            class="input"
-            type="text"
-            autoComplete="off"
-            value={values.label}
-            onInput={(event) => set({ label: event.currentTarget.value })}
-          />
-        </Field>
+        <TextField
+          id="income-label"
+          label={t("situation.label")}
+          inputRef={labelRef}
+          value={values.label}
+          onInput={(label) => set({ label })}
+        />
         <Field id="income-role" label={t("situation.role")} hint={t(`situation.roleHints.${values.role}`)}>
           <select
             id="income-role"
@@ -254,17 +283,13 @@ export function ExpenseDialog({ row, onClose }: { row: ExpenseRowView | null; on
   return (
     <ModalDialog title={title} titleId="expense-dialog-title" onClose={onClose}>
       <form class="form" aria-labelledby="expense-dialog-title" onSubmit={onSubmit}>
-        <Field id="expense-label" label={t("situation.label")}>
-          <input
-            ref={labelRef}
-            id="expense-label"
-            class="input"
-            type="text"
-            autoComplete="off"
-            value={values.label}
-            onInput={(event) => set({ label: event.currentTarget.value })}
-          />
-        </Field>
+        <TextField
+          id="expense-label"
+          label={t("situation.label")}
+          inputRef={labelRef}
+          value={values.label}
+          onInput={(label) => set({ label })}
+        />
         <Field id="expense-amount" label={t("situation.monthlyAmount")}>
           <WholeEuroField
             id="expense-amount"

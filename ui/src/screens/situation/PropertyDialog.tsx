@@ -5,7 +5,7 @@ import { ModalDialog } from "../../components/ModalDialog";
 import { WholeEuroField } from "../../components/WholeEuroField";
 import { t } from "../../i18n";
 import type { PropertyFormTexts, PropertyRowView, SituationView } from "./api";
-import { CheckField, Field } from "./HouseholdDialogs";
+import { CheckField, Field, TextField } from "./HouseholdDialogs";
 
 
 /** The holder names offered while typing, shared by the tables and this dialog. */
@@ -63,31 +63,23 @@ export function PropertyDialog({ property, wealth, onClose }: PropertyDialogProp
   return (
     <ModalDialog title={title} titleId="property-dialog-title" onClose={onClose}>
       <form class="form" aria-labelledby="property-dialog-title" onSubmit={onSubmit}>
-        <Field id="property-name" label={t("situation.wealth.propertyName")}>
-          <input
-            ref={nameRef}
-            id="property-name"
-            class="input"
-            type="text"
-            autoComplete="off"
-            value={values.name}
-            onInput={(event) => set({ name: event.currentTarget.value })}
-          />
-        </Field>
+        <TextField
+          id="property-name"
+          label={t("situation.wealth.propertyName")}
+          inputRef={nameRef}
+          value={values.name}
+          onInput={(name) => set({ name })}
+        />
         <Field id="property-estimate" label={t("situation.wealth.estimate")}>
           <WholeEuroField id="property-estimate" value={values.estimate} onChange={(estimate) => set({ estimate })} />
         </Field>
-        <Field id="property-holder" label={t("situation.wealth.holder")}>
-          <input
-            id="property-holder"
-            class="input"
-            type="text"
-            autoComplete="off"
-            list={holderListId}
-            value={values.holder}
-            onInput={(event) => set({ holder: event.currentTarget.value })}
-          />
-        </Field>
+        <TextField
+          id="property-holder"
+          label={t("situation.wealth.holder")}
+          list={holderListId}
+          value={values.holder}
+          onInput={(holder) => set({ holder })}
+        />
         <Field id="property-credit" label={t("situation.wealth.credit")}>
           <select
             id="property-credit"

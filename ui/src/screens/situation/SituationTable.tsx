@@ -26,7 +26,7 @@ export function SituationTable({
 }) {
   return (
     <div class="situation-table-scroll">
-      <table class={`situation-table situation-${kind}-table`} aria-labelledby={titleId}>
+      <table class={`data-table situation-table situation-${kind}-table`} aria-labelledby={titleId}>
         <thead>
           <tr>
             {columns.map((column) => (

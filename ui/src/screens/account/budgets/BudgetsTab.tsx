@@ -83,7 +83,7 @@ function RecurringTable({
 }) {
   return (
     <div class="plan-table-scroll">
-      <table class="plan-table" aria-label={t("budgets.recurringTitle")}>
+      <table class="plan-table data-table" aria-label={t("budgets.recurringTitle")}>
         <PlanColumns />
         <thead>
           <tr>
@@ -147,7 +147,7 @@ function BudgetTable({
 }) {
   return (
     <div class="plan-table-scroll">
-      <table class="plan-table" aria-label={t("budgets.budgetsTitle")}>
+      <table class="plan-table data-table" aria-label={t("budgets.budgetsTitle")}>
         <PlanColumns />
         <thead>
           <tr>

@@ -131,7 +131,7 @@ void removeRepeatedNames(JsonObject& members) {
     // One bit per name, chosen by its length and three of its bytes: names
     // are compared only when their bit was seen already, which for the
     // distinct names of a record is seldom.
-    const auto bit = [](const std::string& name) {
+    const auto bit = [](std::string_view name) {
       const std::size_t size = name.size();
       const unsigned mixed = size == 0 ? 0u
                                        : static_cast<unsigned>(size) * 131u +
@@ -311,7 +311,7 @@ class JsonParser {
     for (;;) {
       skipSpace();
       if (p_ == end_ || *p_ != '"') fail("expected a member name");
-      std::string name = parseString();
+      JsonName name = parseName();
       skipSpace();
       if (p_ == end_ || *p_ != ':') fail("expected :");
       ++p_;
@@ -394,11 +394,24 @@ class JsonParser {
     }
   }
 
-  // p_ is on the opening quote.
-  std::string parseString() {
+  // p_ is on the opening quote. The names of one reading are shared: the
+  // records of a list repeat the same dozen names.
+  JsonName parseName() {
     const char* start = ++p_;
-    if (scanPlain()) return std::string(start, p_ - 1);
-    return finishString(start);
+    if (scanPlain()) return sharedName(start, static_cast<std::size_t>(p_ - 1 - start));
+    std::string s = finishString(start);
+    return sharedName(s.data(), s.size());
+  }
+
+  JsonName sharedName(const char* p, std::size_t n) {
+    if (names_.empty()) names_.resize(kNameSlots);
+    const std::uint64_t hash = hashText(p, n);
+    NameSlot& slot = names_[hash & (kNameSlots - 1)];
+    if (slot.hash != hash || slot.name.size() != n || std::memcmp(slot.name.data(), p, n) != 0) {
+      slot.hash = hash;
+      slot.name = JsonName(std::string_view(p, n));
+    }
+    return slot.name;
   }
 
   // String values of up to this length are shared between equal texts of one
@@ -410,12 +423,12 @@ class JsonParser {
     const char* start = ++p_;
     if (scanPlain()) {
       std::size_t n = static_cast<std::size_t>(p_ - 1 - start);
-      if (n <= kSharedTextMax) return sharedText(start, n, nullptr);
-      return Json(std::string(start, n));
+      if (n <= kSharedTextMax) return sharedText(start, n);
+      return Json(std::string_view(start, n));
     }
     std::string s = finishString(start);
-    if (s.size() <= kSharedTextMax) return sharedText(s.data(), s.size(), &s);
-    return Json(std::move(s));
+    if (s.size() <= kSharedTextMax) return sharedText(s.data(), s.size());
+    return Json(std::string_view(s));
   }
 
   static std::uint64_t hashText(const char* p, std::size_t n) {
@@ -440,20 +453,16 @@ class JsonParser {
 
   // A direct-mapped cache of recent texts: repeated values hit it, unique ones
   // (record identifiers) just take a slot over, and its size stays fixed.
-  Json sharedText(const char* p, std::size_t n, std::string* owned) {
+  Json sharedText(const char* p, std::size_t n) {
     if (shared_.empty()) shared_.resize(kSharedSlots);
     std::uint64_t hash = hashText(p, n);
     SharedSlot& slot = shared_[hash & (kSharedSlots - 1)];
     // The stored hash spares following the pointer for texts seen only once.
-    if (slot.hash != hash || slot.text == nullptr || slot.text->size() != n ||
-        std::memcmp(slot.text->data(), p, n) != 0) {
+    if (slot.hash != hash || slot.text.asString() != std::string_view(p, n)) {
       slot.hash = hash;
-      slot.text =
-          std::make_shared<const std::string>(owned ? std::move(*owned) : std::string(p, n));
+      slot.text = Json(std::string_view(p, n));
     }
-    Json text;
-    text.value_ = slot.text;
-    return text;
+    return slot.text;
   }
 
   // Builds the rest of a string that needs unescaping or repair.
@@ -634,9 +643,15 @@ class JsonParser {
   static constexpr std::size_t kSharedSlots = 4096;
   struct SharedSlot {
     std::uint64_t hash = 0;
-    Json::Text text;
+    Json text;
   };
   std::vector<SharedSlot> shared_;
+  static constexpr std::size_t kNameSlots = 1024;
+  struct NameSlot {
+    std::uint64_t hash = 0;
+    JsonName name;
+  };
+  std::vector<NameSlot> names_;
 };
 
 namespace {
@@ -713,7 +728,7 @@ class Measure {
   }
 
  private:
-  static std::size_t string(const std::string& s) {
+  static std::size_t string(std::string_view s) {
     std::size_t n = s.size() + 2;
     const char* p = s.data();
     const char* end = p + s.size();
@@ -862,7 +877,7 @@ class Writer {
     put(scratch_.data(), scratch_.size());
   }
 
-  void string(const std::string& s) {
+  void string(std::string_view s) {
     // Room for the text as it stands; each escape makes sure of its own.
     char* d = room(s.size() + 2);
     char* limit = out_.data() + out_.size();
@@ -954,47 +969,75 @@ class Writer {
 // ---------------------------------------------------------------------------
 // Json
 
-Json::Json(std::string value) : value_(std::make_shared<const std::string>(std::move(value))) {}
+namespace json_detail {
 
-Json::Json(JsonArray value) : value_(std::make_shared<const JsonArray>(std::move(value))) {}
+TextNode* makeText(std::string_view text) {
+  if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("JSON text too long");
+  }
+  void* block = ::operator new(sizeof(TextNode) + text.size());
+  auto* node = new (block) TextNode;
+  node->size = static_cast<std::uint32_t>(text.size());
+  if (!text.empty()) std::memcpy(node->data(), text.data(), text.size());
+  return node;
+}
 
-Json::Json(JsonObject value) {
+}  // namespace json_detail
+
+namespace {
+
+struct ItemsNode : json_detail::Node {
+  explicit ItemsNode(JsonArray value) : items(std::move(value)) {}
+  JsonArray items;
+};
+
+struct MembersNode : json_detail::Node {
+  explicit MembersNode(JsonObject value) : members(std::move(value)) {}
+  JsonObject members;
+};
+
+}  // namespace
+
+Json::Json(JsonArray value) : kind_(Kind::Array) {
+  payload_.node = new ItemsNode(std::move(value));
+}
+
+Json::Json(JsonObject value) : kind_(Kind::Object) {
   orderLikeJavaScript(value);
-  value_ = std::make_shared<const JsonObject>(std::move(value));
+  payload_.node = new MembersNode(std::move(value));
 }
 
-bool Json::asBool() const {
-  const bool* v = std::get_if<bool>(&value_);
-  return v ? *v : false;
-}
-
-double Json::asNumber() const {
-  const double* v = std::get_if<double>(&value_);
-  return v ? *v : 0.0;
-}
-
-const std::string& Json::asString() const {
-  static const std::string empty;
-  const Text* v = std::get_if<Text>(&value_);
-  return v ? **v : empty;
+void Json::release() noexcept {
+  const json_detail::Node* node = payload_.node;
+  if (!json_detail::letGo(node)) return;
+  switch (kind_) {
+    case Kind::String:
+      ::operator delete(const_cast<json_detail::Node*>(node));
+      return;
+    case Kind::Array:
+      delete static_cast<const ItemsNode*>(node);
+      return;
+    case Kind::Object:
+      delete static_cast<const MembersNode*>(node);
+      return;
+    default:
+      return;
+  }
 }
 
 const JsonArray& Json::asArray() const {
   static const JsonArray empty;
-  const Items* v = std::get_if<Items>(&value_);
-  return v ? **v : empty;
+  return kind_ == Kind::Array ? static_cast<const ItemsNode*>(payload_.node)->items : empty;
 }
 
 const JsonObject& Json::asObject() const {
   static const JsonObject empty;
-  const Members* v = std::get_if<Members>(&value_);
-  return v ? **v : empty;
+  return kind_ == Kind::Object ? static_cast<const MembersNode*>(payload_.node)->members : empty;
 }
 
 const Json* Json::find(std::string_view name) const {
-  const Members* v = std::get_if<Members>(&value_);
-  if (!v) return nullptr;
-  for (const auto& member : **v) {
+  if (kind_ != Kind::Object) return nullptr;
+  for (const auto& member : asObject()) {
     if (member.first == name) return &member.second;
   }
   return nullptr;
@@ -1008,7 +1051,7 @@ Json Json::with(std::string_view name, Json value) const {
       return Json(std::move(members));
     }
   }
-  members.emplace_back(std::string(name), std::move(value));
+  members.emplace_back(JsonName(name), std::move(value));
   return Json(std::move(members));
 }
 

@@ -23,7 +23,7 @@ std::string lookupText(const Json& catalogue, std::string_view key) {
     if (stop == std::string_view::npos) break;
     start = stop + 1;
   }
-  return entry->isString() ? entry->asString() : std::string(key);
+  return std::string(entry->isString() ? entry->asString() : key);
 }
 
 std::string translate(std::string_view key) { return lookupText(textCatalogue(), key); }

@@ -70,7 +70,7 @@ std::vector<std::string> idsArgument(const Json& body) {
   std::vector<std::string> ids;
   for (const Json& id : value->asArray()) {
     if (!id.isString()) throw BadRequest("ids must be a list of texts");
-    ids.push_back(id.asString());
+    ids.emplace_back(id.asString());
   }
   return ids;
 }
@@ -79,7 +79,7 @@ std::optional<std::string> nullableTextArgument(const Json& body, std::string_vi
   const Json* value = body.find(name);
   if (value == nullptr || value->isNull()) return std::nullopt;
   if (!value->isString()) throw BadRequest(std::string(name) + " must be a string or null");
-  return value->asString();
+  return std::string(value->asString());
 }
 
 Json failure(std::string_view code, std::string_view key) {

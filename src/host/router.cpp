@@ -45,7 +45,7 @@ std::string stringArgument(const Json& body, std::string_view name, std::string 
   const Json* value = body.find(name);
   if (value == nullptr) return fallback;
   if (!value->isString()) throw BadRequest(std::string(name) + " must be a string");
-  return value->asString();
+  return std::string(value->asString());
 }
 
 bool boolArgument(const Json& body, std::string_view name, bool fallback) {

@@ -54,7 +54,7 @@ std::string requiredText(const Json& body, std::string_view name) {
   if (value == nullptr || !value->isString() || value->asString().empty()) {
     throw BadRequest(std::string(name) + " must be a non-empty text");
   }
-  return value->asString();
+  return std::string(value->asString());
 }
 
 IncomeRole roleArgument(const Json& body) {

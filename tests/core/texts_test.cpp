@@ -13,7 +13,7 @@ namespace {
 template <typename Visit>
 void forEachLeaf(const Json& group, const std::string& prefix, Visit&& visit) {
   for (const auto& [name, entry] : group.asObject()) {
-    const std::string key = prefix.empty() ? name : prefix + "." + name;
+    const std::string key = prefix.empty() ? std::string(name) : prefix + "." + std::string(name);
     if (entry.isObject()) {
       forEachLeaf(entry, key, visit);
     } else {
@@ -127,7 +127,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     const auto& [name, entry] = groups[i];
     EXPECT_EQ(name, expected[i].first);
     int count = entry.isString() ? 1 : 0;
-    forEachLeaf(entry, name, [&](const std::string&, const Json&) { ++count; });
+    forEachLeaf(entry, std::string(name), [&](const std::string&, const Json&) { ++count; });
     EXPECT_EQ(count, expected[i].second) << name;
     total += count;
   }
@@ -138,7 +138,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
   int texts = 0;
   forEachLeaf(textCatalogue(), "", [&](const std::string& key, const Json& entry) {
     ASSERT_TRUE(entry.isString()) << key;
-    const std::string& text = entry.asString();
+    const std::string text(entry.asString());
     EXPECT_FALSE(text.empty()) << key;
     EXPECT_EQ(text.find('\''), std::string::npos) << key << ": " << text;
     EXPECT_EQ(translate(key), text) << key;

@@ -180,7 +180,7 @@ inline Json withMembers(Json record, const JsonObject& members) {
 
 inline std::vector<std::string> memberNames(const Json& record) {
   std::vector<std::string> names;
-  for (const auto& [name, value] : record.asObject()) names.push_back(name);
+  for (const auto& [name, value] : record.asObject()) names.emplace_back(name);
   return names;
 }
 

@@ -262,7 +262,7 @@ TEST_F(RouterTest, DialogAnswersAreTakenOnlyForThePendingDialog) {
   EXPECT_EQ(dialog.find("kind")->asString(), "open");
   EXPECT_EQ(dialog.find("title")->asString(), "Ouvrir un fichier");
   EXPECT_EQ(dialog.find("filterName")->asString(), "Calepa");
-  const std::string id = dialog.find("id")->asString();
+  const std::string id(dialog.find("id")->asString());
 
   const struct {
     const char* label;

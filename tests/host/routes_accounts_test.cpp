@@ -24,7 +24,7 @@ class AccountRoutesTest : public testing::RouteTest {
     Answer answer = command("saveAccount", Json(std::move(fields)));
     EXPECT_EQ(answer.status, 200);
     EXPECT_TRUE(answer.body.find("ok")->asBool()) << writeJson(answer.body);
-    return answer.body.find("id")->asString();
+    return std::string(answer.body.find("id")->asString());
   }
 
   const Json& firstCard(const Json& accounts) {
@@ -129,7 +129,7 @@ TEST_F(AccountRoutesTest, OperationsMoveTheFiguresOfTheCards) {
   const auto add = [&](JsonObject body) {
     const Answer answer = command("addOperation", Json(std::move(body)));
     EXPECT_EQ(answer.status, 200) << writeJson(answer.body);
-    return answer.body.find("id") ? answer.body.find("id")->asString() : std::string();
+    return std::string(answer.body.find("id") ? answer.body.find("id")->asString() : "");
   };
   const std::string yesterday = add({{"accountId", Json(courant)},
                                      {"date", Json(addMonthsToDate(today, -1))},
@@ -251,7 +251,7 @@ TEST_F(AccountRoutesTest, TypedAmountsAreReadByTheHost) {
                                                                {"label", Json("Courses")},
                                                                {"amount", Json(700)}}));
   ASSERT_TRUE(first.body.find("ok")->asBool()) << writeJson(first.body);
-  const std::string edited = first.body.find("id")->asString();
+  const std::string edited(first.body.find("id")->asString());
   struct Stored {
     Cents amount;
     std::string label;

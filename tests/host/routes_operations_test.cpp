@@ -32,7 +32,7 @@ class OperationRoutesTest : public testing::RouteTest {
                                                   {"accountType", Json(type)},
                                                   {"initialBalance", Json("100")}});
     EXPECT_EQ(answer.status, 200) << writeJson(answer.body);
-    return answer.body.find("id")->asString();
+    return std::string(answer.body.find("id")->asString());
   }
   std::string addOperation(JsonObject body) {
     body.emplace_back("accountId", Json(courant));
@@ -41,12 +41,12 @@ class OperationRoutesTest : public testing::RouteTest {
     }
     const Answer answer = command("addOperation", std::move(body));
     EXPECT_EQ(answer.status, 200) << writeJson(answer.body);
-    return answer.body.find("id") ? answer.body.find("id")->asString() : std::string();
+    return std::string(answer.body.find("id") ? answer.body.find("id")->asString() : "");
   }
   std::vector<const Json*> rows(const Json& list) {
     std::vector<const Json*> found;
     for (const Json& item : list.find("items")->asArray()) {
-      if (item.find("kind")->asString() == "row") found.push_back(item.find("row"));
+      if (item.find("kind")->asString() == "row") found.emplace_back(item.find("row"));
     }
     return found;
   }
@@ -122,7 +122,7 @@ TEST_F(OperationRoutesTest, ComposedOperationsReachTheListCalendarAndSuggestions
   for (const Json& cell : calendar.find("cells")->asArray()) {
     if (cell.isNull()) continue;
     for (const Json& pill : cell.find("pills")->asArray())
-      pills.push_back(pill.find("id")->asString());
+      pills.emplace_back(pill.find("id")->asString());
   }
   EXPECT_EQ(pills, std::vector<std::string>{wrong});
 

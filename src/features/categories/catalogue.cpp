@@ -189,12 +189,12 @@ bool isDefaultCategoryId(std::string_view id) {
 }
 
 std::string textOf(const Json* value) {
-  return value != nullptr && value->isString() ? value->asString() : std::string();
+  return std::string(value != nullptr ? value->asString() : std::string_view());
 }
 
 std::string idText(const Json* value) {
   if (value == nullptr) return {};
-  if (value->isString()) return value->asString();
+  if (value->isString()) return std::string(value->asString());
   if (value->isNumber()) {
     std::string text;
     writeJsNumber(text, value->asNumber());
@@ -206,7 +206,7 @@ std::string idText(const Json* value) {
 Category normaliseCategoryEntry(const Json& entry, std::string_view now, std::string headerId) {
   const auto stamp = [&](std::string_view name) {
     const Json* value = entry.find(name);
-    return value != nullptr && value->isString() ? value->asString() : std::string(now);
+    return std::string(value != nullptr && value->isString() ? value->asString() : now);
   };
   const std::string storedType = textOf(entry.find("type"));
   const std::string type =
@@ -237,7 +237,7 @@ NormalisedCategories migrateLegacyCatalogue(const JsonArray& stored,
   for (const Json& entry : stored) {
     const Json* idValue = entry.find("id");
     if (!entry.isObject() || idValue == nullptr || !idValue->isString()) continue;
-    const std::string& id = idValue->asString();
+    const std::string id(idValue->asString());
     const LegacyEntry* legacy = findLegacy(id);
     if (legacy != nullptr && !legacy->target.empty() && isDefaultCategoryId(legacy->target)) {
       if (legacy->target != id) remap[id] = std::string(legacy->target);
@@ -403,7 +403,7 @@ std::set<std::string> usedCategoryIds(const JsonArray& operations,
   for (const JsonArray* list : {&operations, &recurringOperations, &budgets}) {
     for (const Json& entry : *list) {
       const Json* id = entry.find("categoryId");  // nullptr for non-records
-      if (id != nullptr && id->isString() && !id->asString().empty()) used.insert(id->asString());
+      if (id != nullptr && id->isString() && !id->asString().empty()) used.emplace(id->asString());
     }
   }
   return used;
@@ -416,7 +416,7 @@ JsonArray remapCategoryIds(const JsonArray& list, const CategoryRemap& remap) {
   for (const Json& entry : list) {
     const Json* id = entry.isObject() ? entry.find("categoryId") : nullptr;
     if (id != nullptr && id->isString()) {
-      const auto target = remap.find(id->asString());
+      const auto target = remap.find(std::string(id->asString()));
       if (target != remap.end()) {
         result.push_back(entry.with("categoryId", Json(target->second)));
         continue;

@@ -19,7 +19,7 @@ std::string_view textField(const Json* value) {
 
 std::optional<std::string_view> optionalTextField(const Json* value) {
   if (value == nullptr || !value->isString()) return std::nullopt;
-  return std::string_view(value->asString());
+  return value->asString();
 }
 
 std::optional<std::int64_t> wholeNumberField(const Json* value) {
@@ -43,15 +43,14 @@ Cents centsField(const Json* value) {
 
 bool trueField(const Json* value) { return value != nullptr && value->isBool() && value->asBool(); }
 
-const std::string* textMember(const Json& record, std::string_view name) {
-  const Json* value = record.find(name);
-  return value != nullptr && value->isString() ? &value->asString() : nullptr;
+std::optional<std::string_view> textMember(const Json& record, std::string_view name) {
+  return optionalTextField(record.find(name));
 }
 
 std::optional<std::string> nonEmptyTextMember(const Json& record, std::string_view name) {
-  const std::string* value = textMember(record, name);
-  if (value == nullptr || value->empty()) return std::nullopt;
-  return *value;
+  const std::optional<std::string_view> value = textMember(record, name);
+  if (!value || value->empty()) return std::nullopt;
+  return std::string(*value);
 }
 
 bool trueMember(const Json& record, std::string_view name) { return trueField(record.find(name)); }

@@ -35,8 +35,8 @@ std::string_view trimText(std::string_view text);
 bool trueField(const Json* value);
 
 // The same readers by member name, for the normalisers of stored records.
-// The member's text, or null when it is missing or not a text.
-const std::string* textMember(const Json& record, std::string_view name);
+// The member's text, or nothing when it is missing or not a text.
+std::optional<std::string_view> textMember(const Json& record, std::string_view name);
 // The member's text when it is a non-empty text.
 std::optional<std::string> nonEmptyTextMember(const Json& record, std::string_view name);
 // True only when the member is stored exactly as true.

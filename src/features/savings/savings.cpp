@@ -48,10 +48,10 @@ std::optional<std::int64_t> builtInCeiling(SavingsProduct product) {
 
 SavingsContract SavingsContract::fromJson(Json json) {
   SavingsContract contract;
-  if (const std::string* number = textMember(json, "contractNumber")) {
+  if (const std::optional<std::string_view> number = textMember(json, "contractNumber")) {
     contract.contractNumber = *number;
   }
-  if (const std::string* type = textMember(json, "contractType")) {
+  if (const std::optional<std::string_view> type = textMember(json, "contractType")) {
     contract.contractType = savingsProductFromKey(*type);
   }
   contract.annualRate = wholeNumberField(json.find("annualRate"));
@@ -62,11 +62,11 @@ SavingsContract SavingsContract::fromJson(Json json) {
 std::optional<Json> normaliseSavingsContract(const Json& stored) {
   if (!stored.isObject()) return std::nullopt;
   JsonObject members;
-  if (const std::string* number = textMember(stored, "contractNumber")) {
+  if (const std::optional<std::string_view> number = textMember(stored, "contractNumber")) {
     std::string trimmed = trimmedText(*number);
     if (!trimmed.empty()) members.emplace_back("contractNumber", Json(std::move(trimmed)));
   }
-  if (const std::string* type = textMember(stored, "contractType")) {
+  if (const std::optional<std::string_view> type = textMember(stored, "contractType")) {
     if (savingsProductFromKey(*type)) members.emplace_back("contractType", Json(*type));
   }
   const std::optional<std::int64_t> rate = wholeNumberField(stored.find("annualRate"));

@@ -21,8 +21,7 @@ std::optional<IncomeRole> roleFromKey(std::string_view key) {
 }
 
 std::string textOf(const Json& record, std::string_view name) {
-  const std::string* value = textMember(record, name);
-  return value != nullptr ? *value : std::string();
+  return std::string(textMember(record, name).value_or(""));
 }
 
 Cents amountOf(const Json& record, std::string_view name) {
@@ -49,11 +48,11 @@ std::optional<Cents> nonNegativeAmount(const Json& record, std::string_view name
 std::optional<HouseholdIncome> normaliseIncome(const Json& entry, std::string_view now) {
   const std::optional<std::string> id = nonEmptyTextMember(entry, "id");
   if (!entry.isObject() || !id) return std::nullopt;
-  const std::string* roleKey = textMember(entry, "role");
-  const std::optional<IncomeRole> role = roleKey != nullptr ? roleFromKey(*roleKey) : std::nullopt;
+  const std::optional<std::string_view> roleKey = textMember(entry, "role");
+  const std::optional<IncomeRole> role = roleKey ? roleFromKey(*roleKey) : std::nullopt;
   if (!role) return std::nullopt;
-  const std::string* storedLabel = textMember(entry, "label");
-  std::string label = storedLabel != nullptr ? trimmedText(*storedLabel) : std::string();
+  const std::optional<std::string_view> storedLabel = textMember(entry, "label");
+  std::string label = storedLabel ? trimmedText(*storedLabel) : std::string();
   if (label.empty()) return std::nullopt;
   const std::optional<Cents> amount = nonNegativeAmount(entry, "monthlyAmount");
   if (!amount) return std::nullopt;
@@ -79,8 +78,8 @@ JsonArray normaliseDetails(const Json* stored, Cents& sum) {
   for (const Json& detail : stored->asArray()) {
     const std::optional<std::string> id = nonEmptyTextMember(detail, "id");
     if (!detail.isObject() || !id) continue;
-    const std::string* storedLabel = textMember(detail, "label");
-    std::string label = storedLabel != nullptr ? trimmedText(*storedLabel) : std::string();
+    const std::optional<std::string_view> storedLabel = textMember(detail, "label");
+    std::string label = storedLabel ? trimmedText(*storedLabel) : std::string();
     if (label.empty()) continue;
     const std::optional<std::int64_t> amount = wholeNumberField(detail.find("monthlyAmount"));
     if (!amount || *amount <= 0) continue;
@@ -104,8 +103,8 @@ std::optional<HouseholdExpense> normaliseExpense(const Json& entry, std::string_
     amount = nonNegativeAmount(entry, "monthlyAmount");
   }
   if (!amount) return std::nullopt;
-  const std::string* storedLabel = textMember(entry, "label");
-  std::string label = storedLabel != nullptr ? trimmedText(*storedLabel) : std::string();
+  const std::optional<std::string_view> storedLabel = textMember(entry, "label");
+  std::string label = storedLabel ? trimmedText(*storedLabel) : std::string();
   if (label.empty()) return std::nullopt;
   return HouseholdExpense::fromJson(Json(JsonObject{
       {"id", Json(*id)},

@@ -14,13 +14,12 @@ constexpr std::array<std::string_view, 5> kClassKeys = {"omitted", "cash", "life
                                                         "investment", "outsideNet"};
 
 std::string textOf(const Json& record, std::string_view name) {
-  const std::string* value = textMember(record, name);
-  return value != nullptr ? *value : std::string();
+  return std::string(textMember(record, name).value_or(""));
 }
 
 std::optional<std::string> trimmedNonEmpty(const Json& record, std::string_view name) {
-  const std::string* value = textMember(record, name);
-  if (value == nullptr) return std::nullopt;
+  const std::optional<std::string_view> value = textMember(record, name);
+  if (!value) return std::nullopt;
   std::string trimmed = trimmedText(*value);
   if (trimmed.empty()) return std::nullopt;
   return trimmed;
@@ -35,7 +34,7 @@ JsonArray normaliseAccountWealth(const Json* stored) {
     const std::optional<std::string> accountId = nonEmptyTextMember(entry, "accountId");
     if (!entry.isObject() || !accountId || !seen.insert(*accountId).second) continue;
     JsonObject members{{"accountId", Json(*accountId)}};
-    if (const std::string* key = textMember(entry, "wealthClass")) {
+    if (const std::optional<std::string_view> key = textMember(entry, "wealthClass")) {
       if (wealthClassFromKey(*key)) members.emplace_back("wealthClass", Json(*key));
     }
     if (std::optional<std::string> holder = trimmedNonEmpty(entry, "holder")) {
@@ -101,10 +100,11 @@ std::optional<WealthClass> wealthClassFromKey(std::string_view key) {
 AccountWealthEntry AccountWealthEntry::fromJson(Json json) {
   AccountWealthEntry entry;
   entry.accountId = textOf(json, "accountId");
-  if (const std::string* key = textMember(json, "wealthClass")) {
+  if (const std::optional<std::string_view> key = textMember(json, "wealthClass")) {
     entry.wealthClass = wealthClassFromKey(*key);
   }
-  if (const std::string* holder = textMember(json, "holder")) entry.holder = *holder;
+  if (const std::optional<std::string_view> holder = textMember(json, "holder"))
+    entry.holder = *holder;
   entry.json = std::move(json);
   return entry;
 }

@@ -44,7 +44,7 @@ AppData household() {
 
 std::vector<std::string> members(const Json& list, std::string_view name) {
   std::vector<std::string> texts;
-  for (const Json& item : list.asArray()) texts.push_back(item.find(name)->asString());
+  for (const Json& item : list.asArray()) texts.emplace_back(item.find(name)->asString());
   return texts;
 }
 
@@ -110,7 +110,7 @@ TEST(AccountScreen, BalancesAndChoices) {
     std::vector<std::string> values;
     for (const Json& group : groups.asArray()) {
       for (const Json& option : group.find("options")->asArray()) {
-        values.push_back(option.find("value")->asString());
+        values.emplace_back(option.find("value")->asString());
       }
     }
     return values;
@@ -124,9 +124,9 @@ TEST(AccountScreen, BalancesAndChoices) {
 
   std::vector<std::string> destinations;
   for (const Json& group : view.find("destinationGroups")->asArray()) {
-    destinations.push_back("#" + group.find("heading")->asString());
+    destinations.emplace_back("#" + std::string(group.find("heading")->asString()));
     for (const std::string& name : members(*group.find("accounts"), "name")) {
-      destinations.push_back(name);
+      destinations.emplace_back(name);
     }
   }
   EXPECT_EQ(destinations, (std::vector<std::string>{"#Comptes courants", "Sans IBAN", "#Épargne",

@@ -32,7 +32,7 @@ Json with(Json record, JsonObject members) {
 std::vector<std::string> headings(const Json& view) {
   std::vector<std::string> texts;
   for (const Json& section : view.find("sections")->asArray()) {
-    texts.push_back(section.find("heading")->asString());
+    texts.emplace_back(section.find("heading")->asString());
   }
   return texts;
 }
@@ -42,7 +42,7 @@ std::vector<std::string> cardIds(const Json& view) {
   std::vector<std::string> ids;
   for (const Json& section : view.find("sections")->asArray()) {
     for (const Json& card : section.find("cards")->asArray())
-      ids.push_back(card.find("id")->asString());
+      ids.emplace_back(card.find("id")->asString());
   }
   return ids;
 }
@@ -246,7 +246,7 @@ TEST(AccountDialogView, BanksSortedWithOtherLastAndValuesOfTheAccount) {
   EXPECT_EQ(*banks.front().find("id"), Json(""));
   EXPECT_EQ(*banks.back().find("name"), Json("Autre"));
   std::vector<std::string> names;
-  for (const Json& bank : banks) names.push_back(bank.find("name")->asString());
+  for (const Json& bank : banks) names.emplace_back(bank.find("name")->asString());
   const auto at = [&](std::string_view name) {
     return std::find(names.begin(), names.end(), name) - names.begin();
   };

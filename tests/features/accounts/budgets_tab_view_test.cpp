@@ -52,7 +52,7 @@ DocumentParts tabDocument() {
 
 std::vector<std::string> texts(const Json& rows, std::string_view member) {
   std::vector<std::string> out;
-  for (const Json& row : rows.asArray()) out.push_back(row.find(member)->asString());
+  for (const Json& row : rows.asArray()) out.emplace_back(row.find(member)->asString());
   return out;
 }
 

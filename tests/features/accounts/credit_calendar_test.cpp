@@ -44,7 +44,8 @@ TEST(CreditCalendar, PlacesEveryCreditOnTheYears) {
 
   std::vector<std::string> lines;
   for (const Json& line : rows[1].find("popover")->find("lines")->asArray()) {
-    lines.push_back(line.find("label")->asString() + ": " + line.find("value")->asString());
+    lines.emplace_back(std::string(line.find("label")->asString()) + ": " +
+                       std::string(line.find("value")->asString()));
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"Montant emprunté: " + noBreak("1 000 €"),
                                              "Date début: 15/03/2023", "Date fin: 15/07/2026",

@@ -73,7 +73,8 @@ TEST(CreditScreenView, ShowsTheFactsAndTheScheduleAtToday) {
 
   std::vector<std::string> facts;
   for (const Json& fact : view.find("facts")->asArray()) {
-    facts.push_back(fact.find("label")->asString() + ": " + fact.find("value")->asString());
+    facts.emplace_back(std::string(fact.find("label")->asString()) + ": " +
+                       std::string(fact.find("value")->asString()));
   }
   EXPECT_EQ(facts,
             (std::vector<std::string>{"Montant: " + noBreak("10 000,00 €"),

@@ -12,7 +12,7 @@ constexpr std::string_view kNow = "2026-03-15T10:00:00.000Z";
 
 std::vector<std::string> memberNames(const Json& record) {
   std::vector<std::string> names;
-  for (const auto& [name, value] : record.asObject()) names.push_back(name);
+  for (const auto& [name, value] : record.asObject()) names.emplace_back(name);
   return names;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 std::vector<std::string> names(const Json& record) {
   std::vector<std::string> result;
-  for (const auto& [name, value] : record.asObject()) result.push_back(name);
+  for (const auto& [name, value] : record.asObject()) result.emplace_back(name);
   return result;
 }
 

@@ -57,7 +57,8 @@ const Json& day(const Json& view, int number) {
 
 std::vector<std::string> pillIds(const Json& cell) {
   std::vector<std::string> ids;
-  for (const Json& pill : cell.find("pills")->asArray()) ids.push_back(pill.find("id")->asString());
+  for (const Json& pill : cell.find("pills")->asArray())
+    ids.emplace_back(pill.find("id")->asString());
   return ids;
 }
 

@@ -28,21 +28,21 @@ Json listView(const AppData& document, OperationsListQuery query) {
 std::vector<const Json*> rows(const Json& view) {
   std::vector<const Json*> found;
   for (const Json& item : view.find("items")->asArray()) {
-    if (item.find("kind")->asString() == "row") found.push_back(item.find("row"));
+    if (item.find("kind")->asString() == "row") found.emplace_back(item.find("row"));
   }
   return found;
 }
 
 std::vector<std::string> rowIds(const Json& view) {
   std::vector<std::string> ids;
-  for (const Json* row : rows(view)) ids.push_back(row->find("id")->asString());
+  for (const Json* row : rows(view)) ids.emplace_back(row->find("id")->asString());
   return ids;
 }
 
 std::vector<std::string> balances(const Json& view) {
   std::vector<std::string> texts;
   for (const Json* row : rows(view))
-    texts.push_back(row->find("balance")->find("text")->asString());
+    texts.emplace_back(row->find("balance")->find("text")->asString());
   return texts;
 }
 
@@ -50,11 +50,12 @@ std::vector<std::string> balances(const Json& view) {
 std::vector<std::string> itemTrail(const Json& view) {
   std::vector<std::string> trail;
   for (const Json& item : view.find("items")->asArray()) {
-    const std::string& kind = item.find("kind")->asString();
+    const std::string_view kind = item.find("kind")->asString();
     if (kind == "row") {
-      trail.push_back(item.find("row")->find("id")->asString());
+      trail.emplace_back(item.find("row")->find("id")->asString());
     } else {
-      trail.push_back((kind == "heading" ? "#" : "!") + item.find("text")->asString());
+      trail.emplace_back((kind == "heading" ? "#" : "!") +
+                         std::string(item.find("text")->asString()));
     }
   }
   return trail;
@@ -168,7 +169,7 @@ TEST(OperationsList, RowCellsAndSharedCategoryChoices) {
     std::vector<std::string> found;
     for (const Json& group : choices.find(key)->asArray()) {
       for (const Json& option : group.find("options")->asArray()) {
-        found.push_back(option.find("text")->asString());
+        found.emplace_back(option.find("text")->asString());
       }
     }
     return found;

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::string> memberNames(const Json& record) {
   std::vector<std::string> names;
-  for (const auto& [name, value] : record.asObject()) names.push_back(name);
+  for (const auto& [name, value] : record.asObject()) names.emplace_back(name);
   return names;
 }
 

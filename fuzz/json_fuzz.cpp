@@ -61,6 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rawParsed) std::abort();
     return 0;
   }
+  // The same text read again after itself, in one list, where the reader
+  // compares it with the names and texts it has just read, gives the same.
+  const std::string twice = "[" + text + "," + text + "]";
+  try {
+    const calepa::Json list = calepa::parseJson(twice);
+    if (!(list.asArray().at(1) == value)) std::abort();
+  } catch (const calepa::JsonSyntaxError&) {
+    std::abort();
+  }
   std::string written = calepa::writeJson(value);
   calepa::Json again = calepa::parseJson(written);
   if (!sameWritten(value, again)) std::abort();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 namespace calepa {
@@ -224,6 +225,18 @@ class JsonParser {
   }
 
  private:
+  // What the last object at one depth had at the first places.
+  static constexpr std::size_t kPlaces = 24;
+  struct Place {
+    JsonName name;  // only a name read without escapes or repairs
+    Json text;      // the same: its last text value
+    std::uint8_t misses = 0;  // how many of its last texts were new
+  };
+  struct Places {
+    std::size_t size = 0;
+    std::array<Place, kPlaces> at;
+  };
+
   [[noreturn]] void fail(const char* what) const {
     throw JsonSyntaxError(std::string("JSON syntax error at offset ") +
                           std::to_string(p_ - begin_) + ": " + what);
@@ -305,18 +318,21 @@ class JsonParser {
       return Json(std::move(members));
     }
     // The objects at one depth are mostly the records of one list, which have
-    // the same members: each takes the size of the one before it.
-    if (sizeHints_.size() <= static_cast<std::size_t>(depth)) sizeHints_.resize(depth + 1, 0);
-    members.reserve(sizeHints_[depth] != 0 ? sizeHints_[depth] : 4);
+    // the same members: each takes the size of the one before it, and its
+    // names and texts are first compared with those at the same place in it.
+    if (places_.size() <= static_cast<std::size_t>(depth)) places_.resize(depth + 1);
+    Places& places = places_[depth];
+    members.reserve(places.size != 0 ? places.size : 4);
     for (;;) {
       skipSpace();
       if (p_ == end_ || *p_ != '"') fail("expected a member name");
-      JsonName name = parseName();
+      Place* place = members.size() < kPlaces ? &places.at[members.size()] : nullptr;
+      JsonName name = parseName(place);
       skipSpace();
       if (p_ == end_ || *p_ != ':') fail("expected :");
       ++p_;
       skipSpace();
-      Json value = parseValue(depth);
+      Json value = p_ != end_ && *p_ == '"' ? parseStringValue(place) : parseValue(depth);
       members.emplace_back(std::move(name), std::move(value));
       skipSpace();
       if (p_ == end_) fail("unexpected end of text");
@@ -330,7 +346,7 @@ class JsonParser {
       }
       fail("expected , or }");
     }
-    sizeHints_[depth] = std::min<std::size_t>(members.size(), kMaxSizeHint);
+    places.size = std::min<std::size_t>(members.size(), kMaxSizeHint);
     removeRepeatedNames(members);
     return Json(std::move(members));
   }
@@ -394,11 +410,31 @@ class JsonParser {
     }
   }
 
+  // Whether the text at p_ is exactly that plain text and its closing quote;
+  // when it is, p_ moves past the quote.
+  bool readsAs(std::string_view plain) {
+    const std::size_t n = plain.size();
+    if (static_cast<std::size_t>(end_ - p_) <= n || p_[n] != '"' ||
+        std::memcmp(p_, plain.data(), n) != 0) {
+      return false;
+    }
+    p_ += n + 1;
+    return true;
+  }
+
   // p_ is on the opening quote. The names of one reading are shared: the
-  // records of a list repeat the same dozen names.
-  JsonName parseName() {
+  // records of a list repeat the same dozen names, mostly in the same order.
+  JsonName parseName(Place* place) {
     const char* start = ++p_;
-    if (scanPlain()) return sharedName(start, static_cast<std::size_t>(p_ - 1 - start));
+    if (place != nullptr && !place->name.empty() && readsAs(place->name.view())) {
+      return place->name;
+    }
+    if (scanPlain()) {
+      JsonName name = sharedName(start, static_cast<std::size_t>(p_ - 1 - start));
+      // Only a name read as it stands can be compared with the raw text.
+      if (place != nullptr) place->name = name;
+      return name;
+    }
     std::string s = finishString(start);
     return sharedName(s.data(), s.size());
   }
@@ -419,12 +455,31 @@ class JsonParser {
   // repeat across thousands of records.
   static constexpr std::size_t kSharedTextMax = 40;
 
-  Json parseStringValue() {
+  // A text of a member that had, in the last object at this depth, a text
+  // held by no other value: the member is an identifier or a timestamp, and
+  // looking it up among the shared texts would only evict one.
+  static constexpr std::uint8_t kUniqueAfter = 4;
+
+  Json parseStringValue(Place* place = nullptr) {
     const char* start = ++p_;
+    if (place != nullptr && place->text.isString() && readsAs(place->text.asString())) {
+      place->misses = 0;
+      return place->text;
+    }
     if (scanPlain()) {
       std::size_t n = static_cast<std::size_t>(p_ - 1 - start);
-      if (n <= kSharedTextMax) return sharedText(start, n);
-      return Json(std::string_view(start, n));
+      if (n > kSharedTextMax) return Json(std::string_view(start, n));
+      if (place == nullptr) return sharedText(start, n);
+      bool found = false;
+      Json text = place->misses >= kUniqueAfter ? Json(std::string_view(start, n))
+                                                : sharedText(start, n, &found);
+      if (found) {
+        place->misses = 0;
+      } else if (place->misses < kUniqueAfter) {
+        ++place->misses;
+      }
+      place->text = text;
+      return text;
     }
     std::string s = finishString(start);
     if (s.size() <= kSharedTextMax) return sharedText(s.data(), s.size());
@@ -453,7 +508,7 @@ class JsonParser {
 
   // A direct-mapped cache of recent texts: repeated values hit it, unique ones
   // (record identifiers) just take a slot over, and its size stays fixed.
-  Json sharedText(const char* p, std::size_t n) {
+  Json sharedText(const char* p, std::size_t n, bool* found = nullptr) {
     if (shared_.empty()) shared_.resize(kSharedSlots);
     std::uint64_t hash = hashText(p, n);
     SharedSlot& slot = shared_[hash & (kSharedSlots - 1)];
@@ -461,6 +516,8 @@ class JsonParser {
     if (slot.hash != hash || slot.text.asString() != std::string_view(p, n)) {
       slot.hash = hash;
       slot.text = Json(std::string_view(p, n));
+    } else if (found != nullptr) {
+      *found = true;
     }
     return slot.text;
   }
@@ -639,7 +696,9 @@ class JsonParser {
   const char* end_;
   std::vector<Json> itemStack_;
   static constexpr std::size_t kMaxSizeHint = 64;
-  std::vector<std::size_t> sizeHints_;
+  // A deque: growing it for a deeper object keeps the places of the outer
+  // objects where they are.
+  std::deque<Places> places_;
   static constexpr std::size_t kSharedSlots = 4096;
   struct SharedSlot {
     std::uint64_t hash = 0;

@@ -233,6 +233,46 @@ TEST(JsonTest, RefusesTextsThatAreNotJson) {
   EXPECT_THROW(parseJson(std::string_view("[1]\0", 4)), JsonSyntaxError);
 }
 
+// A record is read the same whether or not the record before it in its list
+// had the same names and texts: the reader compares the raw text with the
+// names and texts it just read, and must not take an escape, a repaired byte
+// or a cut-off text for one of them.
+TEST(JsonTest, ReadsARecordAfterASimilarOneAsOnItsOwn) {
+  const std::string before = R"({"id":"a1","label":"Loyer","date":"2024-01-01","note":"x"})";
+  const char* records[] = {
+      R"({"id":"a1","label":"Loyer","date":"2024-01-01","note":"x"})",
+      R"({"id":"a2","label":"Loyer","date":"2024-01-01","note":"y"})",
+      R"({"i\u0064":"a1","label":"Loy\u0065r","date":"2024-01-01"})",
+      R"({"id":"a1","label":"Loyer\"","date":"2024-01-01"})",
+      R"({"id":"a1","label":"Loyer\\","date":"2024-01-01"})",
+      R"({"date":"a1","id":"Loyer","label":"2024-01-01"})",
+      R"({"id":"a1","id":"a2","label":"Lo"})",
+      "{\"id\":\"a1\",\"label\":\"Loyer\xFF\",\"date\":\"2024-01-01\"}",
+      R"({"idx":"a1","labe":"Loyer","date":"2024-01-0"})",
+      R"({"id":1,"label":["Loyer"],"date":{"date":"2024-01-01"}})",
+  };
+  for (const char* record : records) {
+    const Json alone = parseJson(record);
+    const Json listed = parseJson("[" + before + "," + record + "]");
+    EXPECT_EQ(listed.asArray().at(1), alone) << record;
+    EXPECT_EQ(writeJson(listed.asArray().at(1)), writeJson(alone)) << record;
+  }
+  const char* refused[] = {
+      R"({"id":"a1","label":"Loyer)",
+      R"({"id":"a1","label":"Loyer"x,"date":"2024-01-01"})",
+      R"({"id":"a1","label)",
+      R"({"id":"a1","label"x:1})",
+      "{\"id\":\"a1\",\"label\":\"Loy\ner\"}",
+  };
+  for (const char* record : refused) {
+    EXPECT_THROW(parseJson(record), JsonSyntaxError) << record;
+    EXPECT_THROW(parseJson("[" + before + "," + record + "]"), JsonSyntaxError) << record;
+  }
+  // Names and texts that held an escape are never compared with raw text.
+  EXPECT_THROW(parseJson(R"([{"a\"b":1,"c":"d\"e"},{"a"b":1}])"), JsonSyntaxError);
+  EXPECT_THROW(parseJson(R"([{"a\"b":1,"c":"d\"e"},{"a":1,"c":"d"e"}])"), JsonSyntaxError);
+}
+
 TEST(JsonTest, LimitsNestingDepth) {
   auto nested = [](int depth, char open, char close) {
     return std::string(depth, open) + std::string(depth, close);

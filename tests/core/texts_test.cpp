@@ -128,7 +128,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(name, expected[i].first);
     int count = entry.isString() ? 1 : 0;
     forEachLeaf(entry, std::string(name), [&](const std::string&, const Json&) { ++count; });
-    EXPECT_EQ(count, expected[i].second) << name;
+    EXPECT_EQ(count, expected[i].second) << name.view();
     total += count;
   }
   EXPECT_EQ(total, 428);

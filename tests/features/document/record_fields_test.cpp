@@ -39,7 +39,7 @@ TEST(FieldReaders, ReadMembersOfTheirKindOnly) {
                                {"yes", Json(true)},
                                {"yesText", Json("true")}});
   EXPECT_EQ(*textMember(record, "name"), "Livret");
-  EXPECT_EQ(textMember(record, "count"), nullptr);
+  EXPECT_EQ(textMember(record, "count"), std::nullopt);
   EXPECT_EQ(nonEmptyTextMember(record, "name"), std::optional<std::string>("Livret"));
   EXPECT_EQ(nonEmptyTextMember(record, "empty"), std::nullopt);
   EXPECT_TRUE(trueMember(record, "yes"));

@@ -8,12 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -174,9 +179,89 @@ FileBytes readFileBytes(const std::string& path) {
   return FileBytes::read(std::move(text));
 }
 
-// Replaces the file so that it is never seen half written. Throws
-// std::system_error; the temporary file is removed on failure.
-void writeFileAtomically(const std::string& path, std::string_view text) {
+// Writes pieces of text to a file on a thread of its own, so that the next
+// piece is made while the system copies the last one: copying a large
+// document into the file takes about as long as writing its text. Holds at
+// most two pieces. Throws std::system_error from put or finish once a write
+// failed.
+class PieceWriter {
+ public:
+  PieceWriter(int fd, const std::string& path) : fd_(fd), path_(path), thread_([this] { run(); }) {}
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+  ~PieceWriter() {
+    stop();
+    thread_.join();
+  }
+
+  void put(std::string_view piece) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return queue_.size() < 2 || error_ != 0; });
+    if (error_ != 0) throw std::system_error(error_, std::generic_category(), path_);
+    std::string buffer = spare_.empty() ? std::string() : std::move(spare_.back());
+    if (!spare_.empty()) spare_.pop_back();
+    buffer.assign(piece);
+    queue_.push_back(std::move(buffer));
+    changed_.notify_all();
+  }
+
+  // Waits until every piece is written.
+  void finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return (queue_.empty() && !writing_) || error_ != 0; });
+    if (error_ != 0) throw std::system_error(error_, std::generic_category(), path_);
+  }
+
+ private:
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    changed_.notify_all();
+  }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+      if (queue_.empty()) return;
+      std::string piece = std::move(queue_.front());
+      queue_.pop_front();
+      writing_ = true;
+      lock.unlock();
+      int error = 0;
+      try {
+        writeAll(fd_, piece, path_);
+      } catch (const std::system_error& failure) {
+        error = failure.code().value();
+      }
+      lock.lock();
+      writing_ = false;
+      if (error != 0) {
+        error_ = error;
+        queue_.clear();
+      }
+      spare_.push_back(std::move(piece));
+      changed_.notify_all();
+    }
+  }
+
+  const int fd_;
+  const std::string& path_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> queue_;
+  std::vector<std::string> spare_;
+  bool writing_ = false;
+  bool stopping_ = false;
+  int error_ = 0;
+  std::thread thread_;  // last: it starts once the rest is ready
+};
+
+// Replaces the file so that it is never seen half written: `write` hands its
+// text to the sink it is given, piece by piece. Throws std::system_error; the
+// temporary file is removed on failure.
+void writeFileAtomically(const std::string& path,
+                         const std::function<void(const JsonPieceSink&)>& write) {
   const std::string folder = folderOf(path);
   const std::size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -187,7 +272,11 @@ void writeFileAtomically(const std::string& path, std::string_view text) {
     struct stat existing {};
     const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
     if (::fchmod(file.get(), mode) != 0) throwErrno(path);
-    writeAll(file.get(), text, path);
+    {
+      PieceWriter writer(file.get(), path);
+      write([&](std::string_view piece) { writer.put(piece); });
+      writer.finish();
+    }
     if (::fsync(file.get()) != 0) throwErrno(path);
     if (file.close() != 0) throwErrno(path);
     if (::rename(temporary.c_str(), path.c_str()) != 0) throwErrno(path);
@@ -254,10 +343,15 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
   int status = 0;
   std::optional<AppData> document = loadDocument(path, err, status);
   if (!document) return status;
-  const std::string text = serialiseDocument(*document);
-  keepUntilExit(std::move(*document));
+  // The text goes out as it is written, in pieces that stay in the
+  // processor's caches, rather than as one string of the file's size.
+  constexpr std::size_t kPiece = std::size_t{256} << 10;
+  const AppData& written = *document;
   if (!outPath) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    serialiseDocumentInPieces(written, kPiece, [&](std::string_view piece) {
+      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    });
+    keepUntilExit(std::move(*document));
     out.flush();
     if (!out) {
       err << "calepa: \u00e9criture impossible\n";
@@ -266,11 +360,15 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
     return 0;
   }
   try {
-    writeFileAtomically(*outPath, text);
+    writeFileAtomically(*outPath, [&](const JsonPieceSink& take) {
+      serialiseDocumentInPieces(written, kPiece, take);
+    });
   } catch (const std::system_error& error) {
+    keepUntilExit(std::move(*document));
     err << "calepa: " << *outPath << "\u00a0: " << error.code().message() << '\n';
     return 2;
   }
+  keepUntilExit(std::move(*document));
   return 0;
 }
 

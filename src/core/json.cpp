@@ -228,8 +228,8 @@ class JsonParser {
   // What the last object at one depth had at the first places.
   static constexpr std::size_t kPlaces = 24;
   struct Place {
-    JsonName name;  // only a name read without escapes or repairs
-    Json text;      // the same: its last text value
+    JsonName name;            // only a name read without escapes or repairs
+    Json text;                // the same: its last text value
     std::uint8_t misses = 0;  // how many of its last texts were new
   };
   struct Places {
@@ -838,6 +838,9 @@ class Measure {
 class Writer {
  public:
   explicit Writer(std::string& out) : out_(out), used_(out.size()) {}
+  // A writer that hands its text to `take` whenever it holds `piece` bytes.
+  Writer(std::string& out, std::size_t piece, const JsonPieceSink* take)
+      : out_(out), used_(out.size()), piece_(piece), take_(take) {}
   ~Writer() { out_.resize(used_); }
 
   void value(const Json& value, std::size_t indent) {
@@ -901,6 +904,10 @@ class Writer {
 
  private:
   char* room(std::size_t n) {
+    if (take_ != nullptr && used_ >= piece_) {
+      (*take_)(std::string_view(out_.data(), used_));
+      used_ = 0;
+    }
     if (out_.size() - used_ < n) {
       if (out_.capacity() - used_ >= n) {
         out_.resize(out_.capacity());
@@ -1020,6 +1027,8 @@ class Writer {
 
   std::string& out_;
   std::size_t used_;
+  std::size_t piece_ = 0;
+  const JsonPieceSink* take_ = nullptr;
   std::string scratch_;
 };
 
@@ -1205,6 +1214,16 @@ void writeJson(std::string& out, const Json& value, std::size_t indent) {
 }
 
 void writeJson(std::string& out, const Json& value) { writeJson(out, value, 0); }
+
+void writeJsonInPieces(const Json& value, std::size_t piece, const JsonPieceSink& take) {
+  std::string buffer;
+  buffer.reserve(piece + 4096);
+  {
+    Writer writer(buffer, piece, &take);
+    writer.value(value, 0);
+  }
+  if (!buffer.empty()) take(buffer);
+}
 
 std::string writeJson(const Json& value) {
   std::string out;

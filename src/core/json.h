@@ -12,6 +12,7 @@
 #include <atomic>
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -219,6 +220,13 @@ void writeJson(std::string& out, const Json& value);
 // start with indent + 2 spaces and its closing bracket with indent spaces.
 void writeJson(std::string& out, const Json& value, std::size_t indent);
 std::string writeJson(const Json& value);
+
+// Receives the written text piece by piece; what it throws stops the writing.
+using JsonPieceSink = std::function<void(std::string_view)>;
+// Writes the value as writeJson(value) does, handing the text to `take` in
+// pieces of about `piece` bytes as it goes, so that a large text is never held
+// whole nor measured first.
+void writeJsonInPieces(const Json& value, std::size_t piece, const JsonPieceSink& take);
 
 // Writes a number as a JavaScript engine does (shortest round trip, 1e+21,
 // 1.5e-7, 100, -0 as 0); infinities and NaN as null.

@@ -48,10 +48,11 @@ class CommandLine : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  Outcome run(const std::vector<std::string>& args) {
+  // `shell` runs before the program, in the same shell.
+  Outcome run(const std::vector<std::string>& args, const std::string& shell = "") {
     // Appended rather than " " + ...: GCC 12 at -O3 warns of a possible
     // overlap in that concatenation (-Wrestrict), a false positive.
-    std::string command = quoted(CALEPA_BINARY);
+    std::string command = shell + quoted(CALEPA_BINARY);
     for (const std::string& arg : args) command.append(" ").append(quoted(arg));
     const fs::path out = folder_ / "stdout.txt";
     const fs::path err = folder_ / "stderr.txt";
@@ -166,6 +167,27 @@ TEST_F(CommandLine, NormaliseKeepsTheTargetWhenItCannotWrite) {
       run({"normalise", file("bad.calepa", "[]").string(), "-o", input.string()});
   EXPECT_EQ(invalid.status, 1);
   EXPECT_EQ(readFile(input), kDocument);
+}
+
+TEST_F(CommandLine, NormaliseKeepsTheTargetWhenAWriteFailsHalfway) {
+  // Several pieces of text, so that writes fail while more are on their way.
+  std::string text = R"({"version": 7, "accounts": [], "operations": [)";
+  for (int i = 0; i < 4000; ++i) {
+    if (i > 0) text += ',';
+    text += R"({"id": "o)" + std::to_string(i) + R"(", "label": "Courses du samedi au marché"})";
+  }
+  text += "]}";
+  const fs::path input = file("big.calepa", text);
+  const fs::path output = file("out.calepa", kDocument);
+  // Files may not grow past 64 kB: a write beyond fails with EFBIG.
+  const Outcome full =
+      run({"normalise", input.string(), "-o", output.string()}, "trap '' XFSZ; ulimit -f 128; ");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_NE(full.err.find(std::strerror(EFBIG)), std::string::npos) << full.err;
+  EXPECT_EQ(readFile(output), kDocument);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++files;
+  EXPECT_EQ(files, 4);  // big, out, stdout, stderr
 }
 
 }  // namespace

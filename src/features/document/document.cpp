@@ -143,6 +143,12 @@ std::string serialiseDocument(const AppData& document) {
   return text;
 }
 
+void serialiseDocumentInPieces(const AppData& document, std::size_t piece,
+                               const JsonPieceSink& take) {
+  writeJsonInPieces(documentToJson(document), piece, take);
+  take("\n");
+}
+
 std::string withFileExtension(std::string_view typedName) {
   std::string name(trimText(typedName));
   if (name.empty()) name = "Calepa";

@@ -97,6 +97,10 @@ Json documentToJson(const AppData& document);
 // The file's text: JSON with two-space indentation and a final line feed,
 // exactly as JSON.stringify(document, null, 2) + "\n".
 std::string serialiseDocument(const AppData& document);
+// The same text, handed to `take` in pieces of about `piece` bytes as it is
+// written.
+void serialiseDocumentInPieces(const AppData& document, std::size_t piece,
+                               const JsonPieceSink& take);
 std::string withFileExtension(std::string_view typedName);
 std::string fileNameStem(std::string_view fileName);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -209,8 +210,10 @@ constexpr auto kStringClass = [] {
 
 }  // namespace
 
-// Reads one document text in a single pass. A friend of Json, so that equal
-// short texts can share one stored string.
+// Reads one document text in a single pass. Equal short texts and equal names
+// share one stored text; the names and texts of a record are first compared
+// with those at the same place in the record before it, which for a list of
+// records spares looking them up.
 class JsonParser {
  public:
   explicit JsonParser(std::string_view text)
@@ -242,8 +245,30 @@ class JsonParser {
                           std::to_string(p_ - begin_) + ": " + what);
   }
 
+  // A written document is mostly indentation: runs of spaces are skipped a
+  // word at a time.
   void skipSpace() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    while (p_ != end_) {
+      const char c = *p_;
+      if (c == '\n' || c == '\r' || c == '\t') {
+        ++p_;
+        continue;
+      }
+      if (c != ' ') return;
+      while (end_ - p_ >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p_, 8);
+        const std::uint64_t other = w ^ (kOnes * ' ');
+        if (other != 0) {
+          // The first byte in memory is the word's lowest.
+          static_assert(std::endian::native == std::endian::little);
+          p_ += static_cast<unsigned>(std::countr_zero(other)) / 8;
+          break;
+        }
+        p_ += 8;
+      }
+      while (p_ != end_ && *p_ == ' ') ++p_;
+    }
   }
 
   void expectWord(const char* word, std::size_t n) {
@@ -332,7 +357,8 @@ class JsonParser {
       if (p_ == end_ || *p_ != ':') fail("expected :");
       ++p_;
       skipSpace();
-      Json value = p_ != end_ && *p_ == '"' ? parseStringValue(place) : parseValue(depth);
+      const Place* previous = place != nullptr && !members.empty() ? place - 1 : nullptr;
+      Json value = p_ != end_ && *p_ == '"' ? parseStringValue(place, previous) : parseValue(depth);
       members.emplace_back(std::move(name), std::move(value));
       skipSpace();
       if (p_ == end_) fail("unexpected end of text");
@@ -414,11 +440,27 @@ class JsonParser {
   // when it is, p_ moves past the quote.
   bool readsAs(std::string_view plain) {
     const std::size_t n = plain.size();
-    if (static_cast<std::size_t>(end_ - p_) <= n || p_[n] != '"' ||
-        std::memcmp(p_, plain.data(), n) != 0) {
+    if (static_cast<std::size_t>(end_ - p_) <= n || p_[n] != '"' || !sameBytes(plain, p_, n)) {
       return false;
     }
     p_ += n + 1;
+    return true;
+  }
+
+  // Names and short texts are compared a word at a time: a call of memcmp
+  // costs more than the comparison itself.
+  static bool sameBytes(std::string_view text, const char* p, std::size_t n) {
+    if (text.size() != n) return false;
+    const char* a = text.data();
+    for (; n >= 8; n -= 8, a += 8, p += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a, 8);
+      std::memcpy(&y, p, 8);
+      if (x != y) return false;
+    }
+    for (; n != 0; --n) {
+      if (*a++ != *p++) return false;
+    }
     return true;
   }
 
@@ -460,11 +502,18 @@ class JsonParser {
   // looking it up among the shared texts would only evict one.
   static constexpr std::uint8_t kUniqueAfter = 4;
 
-  Json parseStringValue(Place* place = nullptr) {
+  Json parseStringValue(Place* place = nullptr, const Place* previous = nullptr) {
     const char* start = ++p_;
     if (place != nullptr && place->text.isString() && readsAs(place->text.asString())) {
       place->misses = 0;
       return place->text;
+    }
+    // A timestamp often repeats the one before it (a record changed when it
+    // was made): the text at the place before, mostly this object's own.
+    if (previous != nullptr && place->misses >= kUniqueAfter && previous->text.isString() &&
+        readsAs(previous->text.asString())) {
+      place->text = previous->text;
+      return previous->text;
     }
     if (scanPlain()) {
       std::size_t n = static_cast<std::size_t>(p_ - 1 - start);
@@ -513,7 +562,7 @@ class JsonParser {
     std::uint64_t hash = hashText(p, n);
     SharedSlot& slot = shared_[hash & (kSharedSlots - 1)];
     // The stored hash spares following the pointer for texts seen only once.
-    if (slot.hash != hash || slot.text.asString() != std::string_view(p, n)) {
+    if (slot.hash != hash || !sameBytes(slot.text.asString(), p, n)) {
       slot.hash = hash;
       slot.text = Json(std::string_view(p, n));
     } else if (found != nullptr) {
@@ -904,18 +953,22 @@ class Writer {
 
  private:
   char* room(std::size_t n) {
+    if (out_.size() - used_ < n) makeRoom(n);
+    return out_.data() + used_;
+  }
+
+  // A writer in pieces hands on what it holds rather than grow past a piece.
+  [[gnu::noinline]] void makeRoom(std::size_t n) {
     if (take_ != nullptr && used_ >= piece_) {
       (*take_)(std::string_view(out_.data(), used_));
       used_ = 0;
+      if (out_.size() >= n) return;
     }
-    if (out_.size() - used_ < n) {
-      if (out_.capacity() - used_ >= n) {
-        out_.resize(out_.capacity());
-        return out_.data() + used_;
-      }
-      out_.resize(std::max(used_ + n, out_.size() + out_.size() / 2 + 4096));
+    if (out_.capacity() - used_ >= n) {
+      out_.resize(out_.capacity());
+      return;
     }
-    return out_.data() + used_;
+    out_.resize(std::max(used_ + n, out_.size() + out_.size() / 2 + 4096));
   }
 
   void put(const char* text, std::size_t n) {

@@ -1,9 +1,15 @@
 #pragma once
 
 // The JSON value used for everything read from or written to a document file.
-// Values are immutable once built and cheap to copy: arrays, objects and long
-// texts are shared between copies, so a document version that changes one
+// Values are immutable once built and cheap to copy: texts, arrays and
+// objects are shared between copies, so a document version that changes one
 // record shares every other record with the version before it.
+//
+// A value takes sixteen bytes: its kind and its number, or a pointer to its
+// shared part, which counts its holders itself (one block per text, its bytes
+// included, rather than a shared_ptr's count beside a std::string beside its
+// bytes). A large document is mostly small records, so the blocks' size and
+// number decide how long it takes to read.
 //
 // Numbers follow the file format's reader: every number is a double, exactly as
 // a JavaScript engine reads it (2^70 loses its low digits, 1e400 becomes
@@ -90,8 +96,6 @@ class JsonName {
   friend auto operator<=>(const JsonName& a, const JsonName& b) { return a.view() <=> b.view(); }
 
  private:
-  friend class JsonParser;
-  explicit JsonName(json_detail::TextNode* held) : text_(held) {}
   json_detail::TextNode* text_ = nullptr;
 };
 
@@ -175,7 +179,6 @@ class Json {
   friend bool operator==(const Json& a, const Json& b);
 
  private:
-  friend class JsonParser;
   bool holdsNode() const { return kind_ >= Kind::String; }
   void release() noexcept;
   void swap(Json& other) noexcept {

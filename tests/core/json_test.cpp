@@ -273,6 +273,20 @@ TEST(JsonTest, ReadsARecordAfterASimilarOneAsOnItsOwn) {
   EXPECT_THROW(parseJson(R"([{"a\"b":1,"c":"d\"e"},{"a":1,"c":"d"e"}])"), JsonSyntaxError);
 }
 
+// Runs of spaces are skipped a word at a time: runs of every length, at every
+// place, mixed with the other white space, and a run that ends the text.
+TEST(JsonTest, SkipsWhiteSpaceOfAnyLength) {
+  for (std::size_t n = 0; n <= 20; ++n) {
+    const std::string spaces(n, ' ');
+    const std::string text = spaces + "{" + spaces + "\"a\"" + spaces + ":" + spaces + "[" +
+                             spaces + "1" + spaces + ",\n\t\r" + spaces + "\"b\"" + spaces + "]" +
+                             spaces + "}" + spaces;
+    EXPECT_EQ(roundTrip(text), roundTrip(R"({"a":[1,"b"]})")) << n;
+    EXPECT_THROW(parseJson(text + "x"), JsonSyntaxError) << n;
+    EXPECT_THROW(parseJson(spaces + "\f" + spaces), JsonSyntaxError) << n;
+  }
+}
+
 TEST(JsonTest, LimitsNestingDepth) {
   auto nested = [](int depth, char open, char close) {
     return std::string(depth, open) + std::string(depth, close);

@@ -485,7 +485,7 @@ class JsonParser {
     if (names_.empty()) names_.resize(kNameSlots);
     const std::uint64_t hash = hashText(p, n);
     NameSlot& slot = names_[hash & (kNameSlots - 1)];
-    if (slot.hash != hash || slot.name.size() != n || std::memcmp(slot.name.data(), p, n) != 0) {
+    if (slot.hash != hash || !sameBytes(slot.name.view(), p, n)) {
       slot.hash = hash;
       slot.name = JsonName(std::string_view(p, n));
     }
@@ -497,9 +497,9 @@ class JsonParser {
   // repeat across thousands of records.
   static constexpr std::size_t kSharedTextMax = 40;
 
-  // A text of a member that had, in the last object at this depth, a text
-  // held by no other value: the member is an identifier or a timestamp, and
-  // looking it up among the shared texts would only evict one.
+  // After this many new texts in a row at one place, the member is taken for
+  // an identifier or a timestamp: looking its texts up among the shared ones
+  // would only evict one. A text equal to the last one there takes it back.
   static constexpr std::uint8_t kUniqueAfter = 4;
 
   Json parseStringValue(Place* place = nullptr, const Place* previous = nullptr) {

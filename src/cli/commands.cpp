@@ -231,6 +231,11 @@ class PieceWriter {
       int error = 0;
       try {
         writeAll(fd_, piece, path_);
+        // The disk starts on each piece at once, so that the sync at the end
+        // waits only for the last ones; a system that cannot is synced then.
+        ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(piece.size()),
+                          SYNC_FILE_RANGE_WRITE);
+        written_ += piece.size();
       } catch (const std::system_error& failure) {
         error = failure.code().value();
       }
@@ -251,6 +256,7 @@ class PieceWriter {
   std::condition_variable changed_;
   std::deque<std::string> queue_;
   std::vector<std::string> spare_;
+  std::size_t written_ = 0;  // by the writing thread only
   bool writing_ = false;
   bool stopping_ = false;
   int error_ = 0;

@@ -306,10 +306,11 @@ std::string counted(std::size_t count, std::string_view singular, std::string_vi
 // The process ends right after a verb: handing millions of records back to
 // the allocator one by one would cost more than reading or writing the file,
 // so the document stays alive (reachable, not leaked) until the system
-// reclaims it.
-void keepUntilExit(AppData&& document) {
-  static const AppData* const kept = new AppData(std::move(document));
-  (void)kept;
+// reclaims it. Returns the kept document.
+const AppData& keepUntilExit(AppData&& document) {
+  static auto* const kept = new std::vector<std::unique_ptr<const AppData>>();
+  kept->push_back(std::make_unique<const AppData>(std::move(document)));
+  return *kept->back();
 }
 
 // Loads the document, or reports why not: 1 for a file that is not a document,
@@ -352,12 +353,11 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
   // The text goes out as it is written, in pieces that stay in the
   // processor's caches, rather than as one string of the file's size.
   constexpr std::size_t kPiece = std::size_t{256} << 10;
-  const AppData& written = *document;
+  const AppData& written = keepUntilExit(std::move(*document));
   if (!outPath) {
     serialiseDocumentInPieces(written, kPiece, [&](std::string_view piece) {
       out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     });
-    keepUntilExit(std::move(*document));
     out.flush();
     if (!out) {
       err << "calepa: \u00e9criture impossible\n";
@@ -370,11 +370,9 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
       serialiseDocumentInPieces(written, kPiece, take);
     });
   } catch (const std::system_error& error) {
-    keepUntilExit(std::move(*document));
     err << "calepa: " << *outPath << "\u00a0: " << error.code().message() << '\n';
     return 2;
   }
-  keepUntilExit(std::move(*document));
   return 0;
 }
 

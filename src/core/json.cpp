@@ -208,8 +208,6 @@ constexpr auto kStringClass = [] {
   return t;
 }();
 
-}  // namespace
-
 // Reads one document text in a single pass. Equal short texts and equal names
 // share one stored text; the names and texts of a record are first compared
 // with those at the same place in the record before it, which for a list of
@@ -217,7 +215,11 @@ constexpr auto kStringClass = [] {
 class JsonParser {
  public:
   explicit JsonParser(std::string_view text)
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+      : begin_(text.data()),
+        p_(text.data()),
+        end_(text.data() + text.size()),
+        texts_(kMostTexts, text.size()),
+        names_(kMostNames, text.size()) {}
 
   Json parseDocument() {
     skipSpace();
@@ -472,24 +474,13 @@ class JsonParser {
       return place->name;
     }
     if (scanPlain()) {
-      JsonName name = sharedName(start, static_cast<std::size_t>(p_ - 1 - start));
+      JsonName name = names_.get(start, static_cast<std::size_t>(p_ - 1 - start));
       // Only a name read as it stands can be compared with the raw text.
       if (place != nullptr) place->name = name;
       return name;
     }
     std::string s = finishString(start);
-    return sharedName(s.data(), s.size());
-  }
-
-  JsonName sharedName(const char* p, std::size_t n) {
-    if (names_.empty()) names_.resize(kNameSlots);
-    const std::uint64_t hash = hashText(p, n);
-    NameSlot& slot = names_[hash & (kNameSlots - 1)];
-    if (slot.hash != hash || !sameBytes(slot.name.view(), p, n)) {
-      slot.hash = hash;
-      slot.name = JsonName(std::string_view(p, n));
-    }
-    return slot.name;
+    return names_.get(s.data(), s.size());
   }
 
   // String values of up to this length are shared between equal texts of one
@@ -518,10 +509,10 @@ class JsonParser {
     if (scanPlain()) {
       std::size_t n = static_cast<std::size_t>(p_ - 1 - start);
       if (n > kSharedTextMax) return Json(std::string_view(start, n));
-      if (place == nullptr) return sharedText(start, n);
+      if (place == nullptr) return texts_.get(start, n);
       bool found = false;
       Json text = place->misses >= kUniqueAfter ? Json(std::string_view(start, n))
-                                                : sharedText(start, n, &found);
+                                                : texts_.get(start, n, &found);
       if (found) {
         place->misses = 0;
       } else if (place->misses < kUniqueAfter) {
@@ -531,7 +522,7 @@ class JsonParser {
       return text;
     }
     std::string s = finishString(start);
-    if (s.size() <= kSharedTextMax) return sharedText(s.data(), s.size());
+    if (s.size() <= kSharedTextMax) return texts_.get(s.data(), s.size());
     return Json(std::string_view(s));
   }
 
@@ -553,22 +544,6 @@ class JsonParser {
     h ^= h >> 33;
     h *= 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 33);
-  }
-
-  // A direct-mapped cache of recent texts: repeated values hit it, unique ones
-  // (record identifiers) just take a slot over, and its size stays fixed.
-  Json sharedText(const char* p, std::size_t n, bool* found = nullptr) {
-    if (shared_.empty()) shared_.resize(kSharedSlots);
-    std::uint64_t hash = hashText(p, n);
-    SharedSlot& slot = shared_[hash & (kSharedSlots - 1)];
-    // The stored hash spares following the pointer for texts seen only once.
-    if (slot.hash != hash || !sameBytes(slot.text.asString(), p, n)) {
-      slot.hash = hash;
-      slot.text = Json(std::string_view(p, n));
-    } else if (found != nullptr) {
-      *found = true;
-    }
-    return slot.text;
   }
 
   // Builds the rest of a string that needs unescaping or repair.
@@ -748,21 +723,46 @@ class JsonParser {
   // A deque: growing it for a deeper object keeps the places of the outer
   // objects where they are.
   std::deque<Places> places_;
-  static constexpr std::size_t kSharedSlots = 4096;
-  struct SharedSlot {
-    std::uint64_t hash = 0;
-    Json text;
-  };
-  std::vector<SharedSlot> shared_;
-  static constexpr std::size_t kNameSlots = 1024;
-  struct NameSlot {
-    std::uint64_t hash = 0;
-    JsonName name;
-  };
-  std::vector<NameSlot> names_;
-};
+  // A direct-mapped cache of recent texts, values or names: repeated ones
+  // hit it, unique ones (record identifiers) just take a slot over. Its slots
+  // are made at its first use, as many as the text being read can fill, up to
+  // `most`: a request's body takes a few, a large document the most.
+  template <typename T>
+  class RecentTexts {
+   public:
+    RecentTexts(std::size_t most, std::size_t textSize)
+        : count_(std::bit_ceil(std::clamp<std::size_t>(textSize / 64, 16, most))) {}
 
-namespace {
+    // The kept text of those bytes; `found` tells whether it was kept already.
+    T get(const char* p, std::size_t n, bool* found = nullptr) {
+      if (slots_.empty()) slots_.resize(count_);
+      const std::uint64_t hash = hashText(p, n);
+      Slot& slot = slots_[hash & (count_ - 1)];
+      // The stored hash spares following the pointer for texts seen only once.
+      if (slot.hash != hash || !sameBytes(bytesOf(slot.text), p, n)) {
+        slot.hash = hash;
+        slot.text = T(std::string_view(p, n));
+      } else if (found != nullptr) {
+        *found = true;
+      }
+      return slot.text;
+    }
+
+   private:
+    static std::string_view bytesOf(const Json& text) { return text.asString(); }
+    static std::string_view bytesOf(const JsonName& name) { return name.view(); }
+    struct Slot {
+      std::uint64_t hash = 0;
+      T text;
+    };
+    std::size_t count_;  // a power of two
+    std::vector<Slot> slots_;
+  };
+  static constexpr std::size_t kMostTexts = 4096;
+  static constexpr std::size_t kMostNames = 1024;
+  RecentTexts<Json> texts_;
+  RecentTexts<JsonName> names_;
+};
 
 // ---------------------------------------------------------------------------
 // Writer

@@ -66,6 +66,9 @@ test("a month's analysis, a category's detail from the legend and from a slice, 
   await page.keyboard.press("Enter");
   await expect(detail(page).getByRole("heading", { level: 2 })).toHaveText("Restaurant, Sorties");
   await detail(page).getByRole("button", { name: "Fermer" }).click();
+  // The focus goes back to Restaurant's legend row once the blocks are drawn;
+  // only then may another slice take it.
+  await expect(expenses.locator(".legend-row:focus")).toHaveCount(1);
   await expenses.locator('path[aria-label="Sans catégorie"]').focus();
   await page.keyboard.press(" ");
   await expect(detail(page).getByRole("heading", { level: 2 })).toHaveText("Sans catégorie, Sorties");

@@ -34,16 +34,6 @@ bool isTokenChar(char c) {
          std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-bool sendAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
 using SteadyClock = std::chrono::steady_clock;
 
 enum class Read : std::uint8_t { More, Closed, TimedOut };
@@ -70,6 +60,32 @@ Read readMore(int fd, std::string& buffer, SteadyClock::time_point deadline) {
 std::int64_t steadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
       .count();
+}
+
+// Sends all of data before the deadline, or gives up: a client that does not
+// read its answer holds the connection no longer than one that does not send
+// its request. `progress` is stamped with each piece that leaves, so that a
+// stalled writer can be told from a slow one.
+bool sendAll(int fd, std::string_view data, SteadyClock::time_point deadline,
+             std::atomic<std::int64_t>* progress = nullptr) {
+  while (!data.empty()) {
+    ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      data.remove_prefix(static_cast<std::size_t>(sent));
+      if (progress != nullptr) *progress = steadyNanoseconds();
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    if (left <= 0) return false;
+    pollfd ready{fd, POLLOUT, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+    if (polled < 0 && errno != EINTR) return false;
+    if (polled > 0 && (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+  }
+  return true;
 }
 
 // The first line feed from `from` to `end` that no carriage return precedes.
@@ -255,11 +271,11 @@ void HttpServer::acceptLoop() {
     if (!(fds[0].revents & POLLIN)) continue;
     int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    timeval timeout{limits_.idleTimeoutSeconds, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     std::lock_guard lock(mutex_);
     if (!makeRoom()) {
-      sendAll(fd, serialise(plainError(503, "too many connections"), false, true));
+      // The refusal fits in the socket's buffer; the accept loop never waits on it.
+      sendAll(fd, serialise(plainError(503, "too many connections"), false, true),
+              SteadyClock::now());
       ::close(fd);
       continue;
     }
@@ -279,8 +295,8 @@ void HttpServer::acceptLoop() {
 }
 
 bool HttpServer::makeRoom() {
-  // A client that has not sent its whole request within this time is slow or
-  // idle; one that has just connected is not, and is never dropped for
+  // A client that has not sent its whole request, or read any of its answer,
+  // within this time is slow or idle; one that has just connected is not, and is never dropped for
   // another: when every place is taken by such clients, the newcomer gets 503.
   constexpr std::int64_t kEvictableAfterNanoseconds = 1'000'000'000;
   const std::int64_t now = steadyNanoseconds();
@@ -289,7 +305,10 @@ bool HttpServer::makeRoom() {
   for (auto& connection : connections_) {
     if (connection->done || connection->evicted) continue;
     ++active;
-    if (connection->handling || now - connection->waitingSince < kEvictableAfterNanoseconds) {
+    // A running handler is never cut off; an answer that has not moved for
+    // that time goes to a client that does not read it.
+    if ((connection->handling && !connection->sending) ||
+        now - connection->waitingSince < kEvictableAfterNanoseconds) {
       continue;
     }
     if (oldest == nullptr || connection->waitingSince < oldest->waitingSince) {
@@ -308,7 +327,9 @@ void HttpServer::serve(Connection& connection) {
   const int fd = connection.fd;
   std::string buffer;
   auto fail = [&](int status, std::string_view message) {
-    sendAll(fd, serialise(plainError(status, message), false, true));
+    sendAll(fd, serialise(plainError(status, message), false, true),
+            SteadyClock::now() + std::chrono::seconds(limits_.requestTimeoutSeconds),
+            &connection.waitingSince);
   };
   while (!stopping_) {
     connection.waitingSince = steadyNanoseconds();
@@ -339,7 +360,7 @@ void HttpServer::serve(Connection& connection) {
     buffer.erase(0, headEnd + 4);
     const std::string* expect = request.header("expect");
     if (expect && lower(*expect) == "100-continue" && buffer.size() < bodyLength) {
-      if (!sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n")) return;
+      if (!sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n", deadline)) return;
     }
     while (buffer.size() < bodyLength) {
       if (!readOrFail()) return;
@@ -363,7 +384,13 @@ void HttpServer::serve(Connection& connection) {
       }
     }
     if (stopping_) keepAlive = false;
-    const bool sent = sendAll(fd, serialise(response, keepAlive, request.method != "HEAD"));
+    connection.waitingSince = steadyNanoseconds();
+    connection.sending = true;
+    const bool sent = sendAll(
+        fd, serialise(response, keepAlive, request.method != "HEAD"),
+        SteadyClock::now() + std::chrono::seconds(limits_.requestTimeoutSeconds),
+        &connection.waitingSince);
+    connection.sending = false;
     connection.handling = false;
     if (!sent || !keepAlive) return;
   }

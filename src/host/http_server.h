@@ -27,12 +27,14 @@ class HttpServer {
     std::size_t maxBodyBytes = 64 * 1024 * 1024;
     // How long a kept-alive connection may wait for its next request.
     int idleTimeoutSeconds = 60;
-    // How long a request may take from its first byte to the end of its body;
-    // a client that sends a byte now and then is cut off all the same.
+    // How long a request may take from its first byte to the end of its body,
+    // and its answer from its first byte to its last; a client that sends or
+    // reads a byte now and then is cut off all the same.
     int requestTimeoutSeconds = 10;
     // When every connection is taken, a new one replaces the one that has
-    // waited longest for a request (idle or still sending it); only when
-    // every connection is being answered is the new one refused (503).
+    // waited longest for a request (idle or still sending it) or whose answer
+    // has stalled (a client that does not read it); only when every
+    // connection is being answered is the new one refused (503).
     int maxConnections = 64;
   };
 
@@ -57,8 +59,12 @@ class HttpServer {
     int fd = -1;
     std::thread thread;
     std::atomic<bool> done{false};
-    // Whether the handler runs for a request of this connection.
+    // Whether the handler runs for a request of this connection, or its
+    // answer is being sent.
     std::atomic<bool> handling{false};
+    // Whether its answer is being sent (then waitingSince is when the last
+    // piece of it left).
+    std::atomic<bool> sending{false};
     // Replaced by a newer connection: no longer counted.
     std::atomic<bool> evicted{false};
     // When it began waiting for its current request (steady clock, ns).

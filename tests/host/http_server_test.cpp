@@ -212,6 +212,39 @@ TEST(HttpServer, KeepsRoomForANewClientWhenSlowOnesHoldEveryPlace) {
   EXPECT_TRUE(slow[0]->closedByServer());
 }
 
+// Clients that ask for a large answer and never read it hold their places no
+// longer than slow senders do: once their answer has not moved for a second,
+// the one stalled longest gives way, and a stalled answer is cut off at the
+// request deadline.
+TEST(HttpServer, ClientsThatDoNotReadTheirAnswerDoNotLockThePageOut) {
+  HttpServer::Limits limits = smallLimits();
+  limits.maxConnections = 3;
+  limits.requestTimeoutSeconds = 3;
+  auto large = [](const HttpRequest& request) {
+    HttpResponse response;
+    response.contentType = "application/octet-stream";
+    response.body.assign(request.path == "/large" ? 32 * 1024 * 1024 : 10, 'x');
+    return response;
+  };
+  HttpServer server(0, large, limits);
+  std::vector<std::unique_ptr<Client>> stalled;
+  for (int i = 0; i < 3; ++i) {
+    stalled.push_back(std::make_unique<Client>(server.port()));
+    stalled.back()->send("GET /large HTTP/1.1\r\n\r\n");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  for (int i = 0; i < 2; ++i) {
+    Client page(server.port());
+    page.send("GET /index.html HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(page.receive().starts_with("HTTP/1.1 200")) << i;
+  }
+  // The one left is cut off at the deadline instead of holding its place.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  Client page(server.port());
+  page.send("GET /index.html HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(page.receive().starts_with("HTTP/1.1 200"));
+}
+
 // A change whose handler runs when the server stops is answered, not dropped.
 TEST(HttpServer, StopLetsARunningHandlerAnswer) {
   std::promise<void> entered;

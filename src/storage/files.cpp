@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "features/document/document.h"
 #include "storage/result.h"
 
 namespace calepa {
@@ -96,14 +97,19 @@ bool isTemporaryNameOf(std::string_view name, std::string_view target) {
 
 }  // namespace
 
-std::string readWholeFile(const std::filesystem::path& file) {
-  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+std::string readWholeFile(const std::filesystem::path& file, std::size_t maxBytes) {
+  // Opened without waiting, so that a named pipe cannot hold the program.
+  Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) fail(file, errno);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) fail(file, errno);
   if (S_ISDIR(info.st_mode)) fail(file, EISDIR);
+  // A pipe, a device or a socket is not a document, and reading one may
+  // never end.
+  if (!S_ISREG(info.st_mode)) throw CalepaFileError();
+  if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) throw CalepaFileError();
   std::string bytes;
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
@@ -112,6 +118,8 @@ std::string readWholeFile(const std::filesystem::path& file) {
       fail(file, errno);
     }
     if (count == 0) break;
+    // The file may grow while it is read.
+    if (bytes.size() + static_cast<std::size_t>(count) > maxBytes) throw CalepaFileError();
     bytes.append(buffer, static_cast<std::size_t>(count));
   }
   return bytes;

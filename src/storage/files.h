@@ -3,6 +3,7 @@
 // Whole-file reading and writing for the linked document file.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -10,9 +11,16 @@
 
 namespace calepa {
 
-// The file's bytes. Throws StorageError whose message ends with the system's
-// reason, such as "No such file or directory".
-std::string readWholeFile(const std::filesystem::path& file);
+// The largest file read as a document: several times a household's
+// million operations.
+inline constexpr std::size_t kMaxDocumentFileBytes = std::size_t{1} << 30;
+
+// The bytes of a regular file (or of the one a symbolic link names). Throws
+// StorageError whose message ends with the system's reason, such as "No such
+// file or directory", and CalepaFileError for what cannot be a document: a
+// pipe, a device or a socket (never waited on), or more than maxBytes.
+std::string readWholeFile(const std::filesystem::path& file,
+                          std::size_t maxBytes = kMaxDocumentFileBytes);
 
 // Replaces the file with the bytes so that a crash at any moment leaves either
 // the old or the new whole file: the bytes go to a temporary file in the same

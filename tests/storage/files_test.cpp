@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "features/document/document.h"
 #include "storage/result.h"
 #include "test_support.h"
 
@@ -130,6 +131,24 @@ TEST(ReadWholeFile, ReadsBytesAndReportsTheReason) {
       },
       StorageError);
   EXPECT_THROW(readWholeFile(dir.path()), StorageError);
+}
+
+// What cannot be a document is refused at once as one: a named pipe that
+// nobody writes to (it would hold the program), a device that never ends, a
+// file beyond the size limit (never read).
+TEST(ReadWholeFile, RefusesPipesDevicesAndOversizedFilesWithoutReadingThem) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.calepa").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.calepa");
+  testing::writeText(dir / "big.calepa", "{}");
+  ASSERT_EQ(::truncate((dir / "big.calepa").c_str(), 2 * 1024 * 1024), 0);
+  testing::writeText(dir / "small.calepa", "{}");
+  for (const char* name : {"pipe.calepa", "zero.calepa", "big.calepa"}) {
+    EXPECT_THROW(readWholeFile(dir / name, 1024 * 1024), CalepaFileError) << name;
+  }
+  EXPECT_THROW(readWholeFile("/dev/zero"), CalepaFileError);
+  EXPECT_EQ(readWholeFile(dir / "small.calepa", 2), "{}");
+  EXPECT_THROW(readWholeFile(dir / "small.calepa", 1), CalepaFileError);
 }
 
 // A child rewrites a large document again and again, alternating two

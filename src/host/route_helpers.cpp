@@ -79,6 +79,9 @@ std::optional<std::string> nullableTextArgument(const Json& body, std::string_vi
   const Json* value = body.find(name);
   if (value == nullptr || value->isNull()) return std::nullopt;
   if (!value->isString()) throw BadRequest(std::string(name) + " must be a string or null");
+  if (characterCount(value->asString()) > kMaxTextCharacters) {
+    throw TextTooLong(std::string(name) + " is too long");
+  }
   return std::string(value->asString());
 }
 

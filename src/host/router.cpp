@@ -41,11 +41,22 @@ std::string storedThemeMode(const LocalStore& local) {
   return "system";
 }
 
+std::size_t characterCount(std::string_view text) {
+  // Every byte but the continuation bytes (10xxxxxx) starts a character.
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 std::string stringArgument(const Json& body, std::string_view name, std::string fallback) {
   const Json* value = body.find(name);
   if (value == nullptr) return fallback;
   if (!value->isString()) throw BadRequest(std::string(name) + " must be a string");
-  return std::string(value->asString());
+  const std::string_view text = value->asString();
+  if (text.size() > kMaxTextCharacters && characterCount(text) > kMaxTextCharacters) {
+    throw TextTooLong(std::string(name) + " is too long");
+  }
+  return std::string(text);
 }
 
 bool boolArgument(const Json& body, std::string_view name, bool fallback) {
@@ -250,6 +261,10 @@ HttpResponse Router::command(std::string_view name, const HttpRequest& request) 
     reply = found->second(body, context_);
   } catch (const BadRequest& error) {
     return errorResponse(400, "bad-request", error.what());
+  } catch (const TextTooLong&) {
+    return jsonResponse(200, Json(JsonObject{{"ok", false},
+                                             {"code", "textTooLong"},
+                                             {"error", translate("errors.textTooLong")}}));
   }
   if (!reply.isObject()) reply = Json(JsonObject{});
   if (reply.find("ok") == nullptr) reply = reply.with("ok", true);

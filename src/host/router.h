@@ -42,6 +42,21 @@ class BadRequest : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown when a text of a command body is longer than any field of a form
+// takes (kMaxTextCharacters): the command is answered as a refused form,
+// "textTooLong", and changes nothing.
+class TextTooLong : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// No text a household types (a label, a name, a holder) needs more; longer
+// ones are refused before they reach the document.
+inline constexpr std::size_t kMaxTextCharacters = 1000;
+
+// The number of characters (code points) of a UTF-8 text.
+std::size_t characterCount(std::string_view text);
+
 // A command takes the parsed JSON body (always an object) and answers the
 // members of its reply; the router adds "ok" and "revision" when they are
 // missing.
@@ -70,7 +85,8 @@ struct RouterOptions {
 std::string storedThemeMode(const LocalStore& local);
 
 // Helpers for handlers: the member of that name, checked for its type. A
-// missing member gives the fallback; a member of another type throws BadRequest.
+// missing member gives the fallback; a member of another type throws BadRequest;
+// a text over kMaxTextCharacters throws TextTooLong.
 std::string stringArgument(const Json& body, std::string_view name, std::string fallback = {});
 bool boolArgument(const Json& body, std::string_view name, bool fallback = false);
 double numberArgument(const Json& body, std::string_view name, double fallback = 0);

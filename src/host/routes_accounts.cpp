@@ -19,6 +19,7 @@
 #include "features/accounts/account_form.h"
 #include "features/accounts/accounts_ops.h"
 #include "features/accounts/accounts_view.h"
+#include "features/accounts/banks.h"
 #include "features/budgets/operation_changes.h"
 #include "features/categories/catalogue.h"
 #include "features/document/change.h"
@@ -80,14 +81,40 @@ Json amountValue(std::string_view query, RouteContext&) {
 
 // ---- Commands: each decodes its body, runs through the store, and answers ----
 
+// The bank the dialog's selector offers: a catalogue id, none yet (the form
+// says the bank is required), or the one the edited account already holds.
+std::string bankIdArgument(const Json& body, std::string_view accountId, RouteContext& context) {
+  std::string bankId = stringArgument(body, "bankId");
+  if (bankId.empty()) return bankId;
+  for (const Bank& bank : bankCatalogue()) {
+    if (bank.id == bankId) return bankId;
+  }
+  if (!accountId.empty()) {
+    const Account* stored = findAccount(*context.store.snapshot().data, accountId);
+    if (stored != nullptr && stored->bankId == bankId) return bankId;
+  }
+  throw BadRequest("bankId must be a bank of the catalogue");
+}
+
+// One of the account types the dialog offers.
+std::string accountTypeArgument(const Json& body) {
+  std::string name = stringArgument(body, "accountType", "checking");
+  const Json typeName(name);
+  if (!parseAccountType(&typeName)) {
+    throw BadRequest("accountType must be checking, savings, investment or credit");
+  }
+  return name;
+}
+
 Json saveAccountCommand(const Json& body, RouteContext& context) {
+  const std::string id = stringArgument(body, "id");
   return execute(
       context,
-      SaveAccountCommand{stringArgument(body, "id"),
-                         {stringArgument(body, "name"), stringArgument(body, "bankId"),
-                          stringArgument(body, "accountType", "checking"),
-                          stringArgument(body, "iban"), stringArgument(body, "initialBalance"),
-                          creditFieldsArgument(body), savingsFieldsArgument(body)}},
+      SaveAccountCommand{id,
+                         {stringArgument(body, "name"), bankIdArgument(body, id, context),
+                          accountTypeArgument(body), stringArgument(body, "iban"),
+                          stringArgument(body, "initialBalance"), creditFieldsArgument(body),
+                          savingsFieldsArgument(body)}},
       Answer::WithId);
 }
 

@@ -228,12 +228,56 @@ TEST_F(AccountRoutesTest, MalformedArgumentsAreRefusedAndChangeNothing) {
                               {"bankId", Json("lcl")},
                               {"accountType", Json("credit")},
                               {"credit", Json(JsonObject{{"amount", Json(1000)}})}})),
+      // What the dialog's selectors never offer.
+      command("saveAccount", Json(JsonObject{{"name", Json("X")}, {"bankId", Json(" ")}})),
+      command("saveAccount",
+              Json(JsonObject{{"name", Json("X")}, {"bankId", Json("BANQUE-QUI-NEXISTE-PAS")}})),
+      command("saveAccount", Json(JsonObject{{"name", Json("X")},
+                                             {"bankId", Json("lcl")},
+                                             {"accountType", Json("NaN")}})),
   };
   for (const Answer& answer : answers) {
     EXPECT_EQ(answer.status, 400) << writeJson(answer.body);
     EXPECT_EQ(answer.body.find("code")->asString(), "bad-request");
   }
   EXPECT_EQ(revision(), before);
+}
+
+// A text longer than any form field takes is refused as a form is, in French,
+// before it reaches the document; at the bound it is taken.
+TEST_F(AccountRoutesTest, OversizedTextsAndUnknownChoicesAreRefused) {
+  const std::string courant = addAccount(
+      {{"name", Json("Courant")}, {"bankId", Json("lcl")}, {"initialBalance", Json("0")}});
+  const std::uint64_t before = revision();
+  // 1 001 characters of two bytes each: counted as characters, not bytes.
+  std::string tooLong;
+  for (int i = 0; i < 1001; ++i) tooLong += "é";
+  const Answer answers[] = {
+      command("addOperation", Json(JsonObject{{"accountId", Json(courant)},
+                                              {"date", Json("2026-01-02")},
+                                              {"label", Json(tooLong)},
+                                              {"amount", Json(100)}})),
+      command("saveAccount", Json(JsonObject{{"name", Json(tooLong)}, {"bankId", Json("lcl")}})),
+      command("addOperation", Json(JsonObject{{"accountId", Json(courant)},
+                                              {"date", Json("2026-01-02")},
+                                              {"label", Json("x")},
+                                              {"categoryId", Json(tooLong)},
+                                              {"amount", Json(100)}})),
+  };
+  for (const Answer& answer : answers) {
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body.find("code")->asString(), "textTooLong");
+    EXPECT_EQ(answer.body.find("error")->asString(),
+              "Ce texte est trop long\u00a0: 1\u00a0000 caractères au plus.");
+  }
+  EXPECT_EQ(revision(), before);
+  tooLong.resize(tooLong.size() - 2);
+  EXPECT_TRUE(command("addOperation", Json(JsonObject{{"accountId", Json(courant)},
+                                                      {"date", Json("2026-01-02")},
+                                                      {"label", Json(tooLong)},
+                                                      {"amount", Json(100)}}))
+                  .body.find("ok")
+                  ->asBool());
 }
 
 // The texts typed in amount fields are read by the host: a new operation or

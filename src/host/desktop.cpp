@@ -77,18 +77,14 @@ void reportLoaded(DesktopState& state) {
   std::fflush(stderr);
 }
 
-HttpRequest readSchemeRequest(WebKitURISchemeRequest* schemeRequest) {
+HttpRequest readSchemeRequest(WebKitURISchemeRequest* schemeRequest, bool& tooLarge) {
   HttpRequest request;
   const char* method = webkit_uri_scheme_request_get_http_method(schemeRequest);
   request.method = method ? method : "GET";
   const char* uri = webkit_uri_scheme_request_get_uri(schemeRequest);
-  // calepa://app/path?query: everything after the authority is the target.
-  std::string_view rest = uri ? uri : "";
-  std::size_t start = rest.find("://");
-  rest = start == std::string_view::npos ? "" : rest.substr(start + 3);
-  std::size_t slash = rest.find('/');
-  std::string target = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
-  if (!splitTarget(target, request.path, request.query)) request.path.clear();
+  // Only the app's own address is routed: another host of the scheme gets
+  // no answer but "bad address" (an empty path).
+  if (!splitAppUri(uri ? uri : "", request.path, request.query)) request.path.clear();
 
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(schemeRequest)) {
     SoupMessageHeadersIter iter;
@@ -108,6 +104,11 @@ HttpRequest readSchemeRequest(WebKitURISchemeRequest* schemeRequest) {
     char chunk[16384];
     gssize got;
     while ((got = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr)) > 0) {
+      // The same bound as the browser mode's: past it the request is refused.
+      if (request.body.size() + static_cast<std::size_t>(got) > kMaxRequestBodyBytes) {
+        tooLarge = true;
+        break;
+      }
       request.body.append(chunk, static_cast<std::size_t>(got));
     }
     g_object_unref(body);
@@ -155,10 +156,16 @@ struct PendingAnswer {
 
 void onSchemeRequest(WebKitURISchemeRequest* schemeRequest, gpointer data) {
   auto* state = static_cast<DesktopState*>(data);
-  HttpRequest request = readSchemeRequest(schemeRequest);
+  bool tooLarge = false;
+  HttpRequest request = readSchemeRequest(schemeRequest, tooLarge);
   step(*state, "request", request.path);
   if (request.path.empty()) {
     finishSchemeRequest(schemeRequest, errorResponse(400, "bad-request", "bad address"));
+    return;
+  }
+  if (tooLarge) {
+    finishSchemeRequest(schemeRequest,
+                        errorResponse(413, "bad-request", "request body too large"));
     return;
   }
   if (!request.path.starts_with("/api/")) {

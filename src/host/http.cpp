@@ -121,4 +121,13 @@ bool splitTarget(std::string_view target, std::string& path, std::string& query)
   return true;
 }
 
+bool splitAppUri(std::string_view uri, std::string& path, std::string& query) {
+  if (!uri.starts_with(kAppOrigin)) return false;
+  const std::string_view target = uri.substr(kAppOrigin.size());
+  // "calepa://app" alone is the page; "calepa://apple/…" or "calepa://app:1/…" is not ours.
+  if (target.empty()) return splitTarget("/", path, query);
+  if (target.front() != '/') return false;
+  return splitTarget(target, path, query);
+}
+
 }  // namespace calepa

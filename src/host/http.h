@@ -3,6 +3,7 @@
 // The request and answer shapes shared by both transports (the loopback HTTP
 // server and the web view's custom scheme), so that one router serves both.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,5 +45,23 @@ std::string queryParameter(std::string_view query, std::string_view name);
 // the raw query. False for a target that is not an absolute path or does not
 // decode, or whose path holds a "." or ".." segment.
 bool splitTarget(std::string_view target, std::string& path, std::string& query);
+
+// The largest request body either transport takes.
+inline constexpr std::size_t kMaxRequestBodyBytes = 64 * 1024 * 1024;
+
+// The window's page is served from this address only.
+inline constexpr std::string_view kAppOrigin = "calepa://app";
+
+// Splits an address of the window's scheme ("calepa://app/api/boot?x=1") as
+// splitTarget splits a target. False for any other scheme or host: only the
+// app's own address is routed.
+bool splitAppUri(std::string_view uri, std::string& path, std::string& query);
+
+// The policy every page of the program is served with: its own scripts,
+// styles, images and requests only, no inline script, no other origin.
+inline constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+    "connect-src 'self'; font-src 'self'; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
 
 }  // namespace calepa

@@ -24,7 +24,7 @@ class HttpServer {
 
   struct Limits {
     std::size_t maxHeaderBytes = 16 * 1024;
-    std::size_t maxBodyBytes = 64 * 1024 * 1024;
+    std::size_t maxBodyBytes = kMaxRequestBodyBytes;
     // How long a kept-alive connection may wait for its next request.
     int idleTimeoutSeconds = 60;
     // How long a request may take from its first byte to the end of its body,

@@ -162,6 +162,7 @@ HttpResponse Router::asset(const HttpRequest& request) {
   response.headers.emplace_back(
       "Cache-Control", reply->immutable ? "public, max-age=31536000, immutable" : "no-cache");
   response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  response.headers.emplace_back("Content-Security-Policy", std::string(kContentSecurityPolicy));
   return response;
 }
 

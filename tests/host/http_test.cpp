@@ -39,6 +39,36 @@ TEST(SplitTarget, DecodesThePathAndKeepsTheQuery) {
   }
 }
 
+// The window routes its own address only: another host of the scheme, a port,
+// or a look-alike host is not the app.
+TEST(SplitAppUri, TakesOnlyTheAppsOwnAddress) {
+  const struct {
+    const char* uri;
+    bool ok;
+    const char* path;
+    const char* query;
+  } cases[] = {
+      {"calepa://app/", true, "/", ""},
+      {"calepa://app", true, "/", ""},
+      {"calepa://app/api/views/settings?month=2026-03", true, "/api/views/settings", "month=2026-03"},
+      {"calepa://anything/api/boot", false, "", ""},
+      {"calepa://apple/api/boot", false, "", ""},
+      {"calepa://app:80/api/boot", false, "", ""},
+      {"calepa://app@evil/api/boot", false, "", ""},
+      {"calepa://app/../x", false, "", ""},
+      {"http://app/api/boot", false, "", ""},
+      {"", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string path, query;
+    EXPECT_EQ(splitAppUri(c.uri, path, query), c.ok) << c.uri;
+    if (c.ok) {
+      EXPECT_EQ(path, c.path) << c.uri;
+      EXPECT_EQ(query, c.query) << c.uri;
+    }
+  }
+}
+
 TEST(QueryParameter, FindsAndDecodes) {
   EXPECT_EQ(queryParameter("a=1&month=2026-03", "month"), "2026-03");
   EXPECT_EQ(queryParameter("q=caf%C3%A9+cr%C3%A8me", "q"), "café crème");

@@ -224,6 +224,20 @@ TEST_F(RouterTest, AssetsAreCompressedOnlyForClientsThatAcceptIt) {
   EXPECT_EQ(send(shared).body, compressed.body);
 }
 
+// Every page and asset is served with the policy that allows no inline script
+// and no other origin.
+TEST_F(RouterTest, PagesCarryTheContentSecurityPolicy) {
+  for (const char* path : {"/", "/favicon.png"}) {
+    const HttpResponse response = send(request("GET", path));
+    std::string policy;
+    for (const auto& [name, value] : response.headers) {
+      if (name == "Content-Security-Policy") policy = value;
+    }
+    EXPECT_NE(policy.find("script-src 'self';"), std::string::npos) << path;
+    EXPECT_EQ(policy.find("unsafe-inline"), std::string::npos) << path;
+  }
+}
+
 // The window's page carries its boot answer; the browser mode's page, served
 // without a token, does not.
 TEST_F(RouterTest, OnlyTheWindowsPageCarriesTheBootAnswer) {

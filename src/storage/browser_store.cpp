@@ -54,6 +54,18 @@ void BrowserStore::clear() {
       {{std::string(kAppDataKey), std::nullopt}, {std::string(kLocalCopyNewerKey), std::nullopt}});
 }
 
+std::optional<std::string> BrowserStore::rememberedFile() const {
+  try {
+    return local_.get(kHostFilePathKey);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string BrowserStore::where() const {
+  return (local_.directory() / kLocalStoreFileName).string();
+}
+
 namespace {
 
 constexpr std::string_view kFailedSaveMarker = "unsaved-changes";

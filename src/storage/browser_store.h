@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ class BrowserStore {
   bool holdsNewerCopy() const;
   // Removes the copy and its mark.
   void clear();
+  // The full path of the file remembered as linked, when there is one.
+  std::optional<std::string> rememberedFile() const;
+  // Where the copy is kept, as a user can find it: the database's path.
+  std::string where() const;
 
   // A save of the copy that failed is recorded for the next start, in the
   // database when it still takes a write, else as an empty file beside it (a

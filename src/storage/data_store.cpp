@@ -22,13 +22,20 @@ std::string_view storageNoticeName(StorageNoticeKind kind) {
       return "fileNotFound";
     case StorageNoticeKind::FileChangedElsewhere:
       return "fileChangedElsewhere";
+    case StorageNoticeKind::NewerCopyShown:
+      return "newerCopyShown";
+    case StorageNoticeKind::ReadOnly:
+      return "readOnly";
+    case StorageNoticeKind::LocalStoreFull:
+      return "localStoreFull";
   }
   return "fileNotFound";
 }
 
 std::optional<StorageNoticeKind> storageNoticeKind(std::string_view name) {
   for (auto kind : {StorageNoticeKind::UnsavedChangesLost, StorageNoticeKind::FileNotFound,
-                    StorageNoticeKind::FileChangedElsewhere}) {
+                    StorageNoticeKind::FileChangedElsewhere, StorageNoticeKind::NewerCopyShown,
+                    StorageNoticeKind::ReadOnly, StorageNoticeKind::LocalStoreFull}) {
     if (storageNoticeName(kind) == name) return kind;
   }
   return std::nullopt;
@@ -121,25 +128,24 @@ std::shared_ptr<const AppData> DataStore::load() {
     addNotice({StorageNoticeKind::UnsavedChangesLost, {}, {}});
   }
   std::optional<OpenedFile> opened;
+  const auto unlinked = [this](FileError error) {
+    std::lock_guard lock(mutex_);
+    linked_ = false;
+    name_.reset();
+    error_ = error;
+  };
   try {
     opened = files_.restore();
   } catch (const CalepaFileError&) {
-    std::lock_guard lock(mutex_);
-    linked_ = false;
-    name_.reset();
-    error_ = FileError::Invalid;
+    unlinked(FileError::Invalid);
+    supersedes_ = true;
   } catch (const FileInUseError&) {
     // Another program writes this file: this one starts without it, and the
     // file stays remembered for the next start.
-    std::lock_guard lock(mutex_);
-    linked_ = false;
-    name_.reset();
-    error_ = FileError::InUse;
+    unlinked(FileError::InUse);
   } catch (...) {
-    std::lock_guard lock(mutex_);
-    linked_ = false;
-    name_.reset();
-    error_ = FileError::Failed;
+    unlinked(FileError::Failed);
+    supersedes_ = true;
   }
   if (auto missing = files_.takeMissingFile()) {
     addNotice({StorageNoticeKind::FileNotFound, std::move(*missing), {}});
@@ -151,6 +157,9 @@ std::shared_ptr<const AppData> DataStore::load() {
   // remembered and its name shown, and the error asks the user to save again.
   if (browser_.holdsNewerCopy()) {
     if (auto copy = browser_.loadCopy()) {
+      addNotice({StorageNoticeKind::NewerCopyShown,
+                 browser_.rememberedFile().value_or(opened->name), browser_.where()});
+      supersedes_ = true;
       std::lock_guard lock(mutex_);
       linked_ = false;
       name_ = opened->name;
@@ -171,7 +180,7 @@ void DataStore::save(const AppData& document) {
     linked = linked_;
   }
   if (!linked) {
-    saveCopy(document, NewerMark::Keep);
+    saveCopy(document, supersedes_ ? NewerMark::Set : NewerMark::Keep);
     return;
   }
   bool failed = false;
@@ -196,6 +205,7 @@ void DataStore::save(const AppData& document) {
     linked_ = false;
     if (failed) error_ = FileError::Failed;
   }
+  if (failed) supersedes_ = true;
   publish();
   // The remembered file now holds an older document than the copy.
   saveCopy(document, failed ? NewerMark::Set : NewerMark::Keep);
@@ -215,7 +225,9 @@ std::shared_ptr<const AppData> DataStore::openFile(const std::optional<std::stri
     name_ = opened->name;
     linked_ = written;
   }
-  // The copy, when kept, holds what the file holds: it is not newer.
+  // The copy, when kept, holds what the file holds: it is not newer, but
+  // every change saved after it is.
+  supersedes_ = !written;
   if (written) {
     browser_.clear();
   } else {
@@ -244,6 +256,7 @@ bool DataStore::saveFile(const AppData& document, std::string_view name) {
       std::lock_guard lock(mutex_);
       linked_ = false;
     }
+    supersedes_ = true;
     browser_.save(document, NewerMark::Set);
     publish();
   }
@@ -263,6 +276,7 @@ bool DataStore::saveFileAs(const AppData& document, std::string_view name) {
     name_ = saved->name;
     linked_ = saved->linked;
   }
+  supersedes_ = false;
   if (saved->linked) {
     browser_.clear();
   } else {
@@ -273,13 +287,16 @@ bool DataStore::saveFileAs(const AppData& document, std::string_view name) {
 }
 
 void DataStore::keepInBrowser(const AppData& document) {
+  // The copy is complete before the file is forgotten: a run that ends in
+  // between (killed while a large copy is written) starts again on the file.
+  browser_.save(document, NewerMark::Clear);
   files_.release();
+  supersedes_ = false;
   {
     std::lock_guard lock(mutex_);
     linked_ = false;
     name_.reset();
   }
-  browser_.save(document, NewerMark::Clear);
   publish();
 }
 

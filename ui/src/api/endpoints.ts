@@ -45,7 +45,13 @@ export interface ProgressView {
 }
 
 /** What the storage card tells until the user dismisses it. */
-export type StorageNoticeKind = "unsavedChangesLost" | "fileNotFound" | "fileChangedElsewhere";
+export type StorageNoticeKind =
+  | "unsavedChangesLost"
+  | "fileNotFound"
+  | "fileChangedElsewhere"
+  | "newerCopyShown"
+  | "readOnly"
+  | "localStoreFull";
 
 export interface StorageNotice {
   kind: StorageNoticeKind;

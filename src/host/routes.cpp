@@ -50,6 +50,9 @@ Json noticesView(const std::vector<StorageNotice>& notices) {
                    : translate("settings.noticeLocalStoreFull",
                                {{"path", notice.path}, {"copy", notice.copy}});
         break;
+      case StorageNoticeKind::RescueCopyFound:
+        text = translate("settings.noticeRescueCopy", {{"path", notice.path}});
+        break;
     }
     list.push_back(Json(JsonObject{{"kind", std::string(storageNoticeName(notice.kind))},
                                    {"text", std::move(text)}}));

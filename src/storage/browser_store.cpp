@@ -66,6 +66,8 @@ std::string BrowserStore::where() const {
   return (local_.directory() / kLocalStoreFileName).string();
 }
 
+const std::filesystem::path& BrowserStore::folder() const { return local_.directory(); }
+
 namespace {
 
 constexpr std::string_view kFailedSaveMarker = "unsaved-changes";

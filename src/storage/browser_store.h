@@ -3,6 +3,7 @@
 // The document copy kept in the local store while no file is linked.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ class BrowserStore {
   std::optional<std::string> rememberedFile() const;
   // Where the copy is kept, as a user can find it: the database's path.
   std::string where() const;
+  // The data folder.
+  const std::filesystem::path& folder() const;
 
   // A save of the copy that failed is recorded for the next start, in the
   // database when it still takes a write, else as an empty file beside it (a

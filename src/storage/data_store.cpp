@@ -7,6 +7,8 @@
 #include "storage/browser_store.h"
 #include "storage/file_lock.h"
 #include "storage/file_port.h"
+#include "storage/files.h"
+#include "storage/local_store.h"
 
 namespace calepa {
 
@@ -28,6 +30,8 @@ std::string_view storageNoticeName(StorageNoticeKind kind) {
       return "readOnly";
     case StorageNoticeKind::LocalStoreFull:
       return "localStoreFull";
+    case StorageNoticeKind::RescueCopyFound:
+      return "rescueCopyFound";
   }
   return "fileNotFound";
 }
@@ -35,7 +39,8 @@ std::string_view storageNoticeName(StorageNoticeKind kind) {
 std::optional<StorageNoticeKind> storageNoticeKind(std::string_view name) {
   for (auto kind : {StorageNoticeKind::UnsavedChangesLost, StorageNoticeKind::FileNotFound,
                     StorageNoticeKind::FileChangedElsewhere, StorageNoticeKind::NewerCopyShown,
-                    StorageNoticeKind::ReadOnly, StorageNoticeKind::LocalStoreFull}) {
+                    StorageNoticeKind::ReadOnly, StorageNoticeKind::LocalStoreFull,
+                    StorageNoticeKind::RescueCopyFound}) {
     if (storageNoticeName(kind) == name) return kind;
   }
   return std::nullopt;
@@ -90,6 +95,67 @@ void DataStore::saveCopy(const AppData& document, NewerMark mark) {
       });
     }
     if (!noticeShown) browser_.clearFailedSave();
+  }
+}
+
+namespace {
+
+constexpr std::string_view kRescueSuffix = " (copie de secours Calepa).calepa";
+
+}  // namespace
+
+std::vector<std::filesystem::path> DataStore::rescuePlaces() const {
+  std::vector<std::filesystem::path> places;
+  if (std::optional<std::string> remembered = browser_.rememberedFile()) {
+    const std::filesystem::path file(*remembered);
+    places.push_back(file.parent_path() /
+                     (fileNameStem(file.filename().string()) + std::string(kRescueSuffix)));
+  }
+  const std::filesystem::path home = defaultDataDirectory();
+  std::error_code ignored;
+  if (home.is_absolute() && std::filesystem::weakly_canonical(home, ignored) !=
+                                std::filesystem::weakly_canonical(browser_.folder(), ignored)) {
+    places.push_back(home / ("Calepa" + std::string(kRescueSuffix)));
+  }
+  return places;
+}
+
+void DataStore::saveKept(const AppData& document, NewerMark mark) {
+  try {
+    saveCopy(document, mark);
+  } catch (...) {
+    std::optional<std::filesystem::path> place;
+    const std::string text = serialiseDocument(document);
+    for (const std::filesystem::path& candidate : rescuePlaces()) {
+      try {
+        // The data home is made as the data folder is, private to the user.
+        if (LocalStore::makeDirectory(candidate.parent_path())) continue;
+        writeFileAtomically(candidate, text);
+        place = candidate;
+        break;
+      } catch (const std::exception&) {
+        // The next place may take it.
+      }
+    }
+    addNotice({StorageNoticeKind::LocalStoreFull, browser_.where(),
+               place ? place->string() : std::string()});
+    lastSaveKept_ = place.has_value();
+    if (!place) {
+      publish();
+      throw;
+    }
+    rescued_ = place;
+    // Nothing is lost: the next start finds the rescue file instead.
+    browser_.clearFailedSave();
+    publish();
+    return;
+  }
+  lastSaveKept_ = true;
+  if (rescued_) {
+    // The copy holds everything again.
+    std::error_code ignored;
+    std::filesystem::remove(*rescued_, ignored);
+    rescued_.reset();
   }
 }
 
@@ -150,6 +216,22 @@ std::shared_ptr<const AppData> DataStore::load() {
   if (auto missing = files_.takeMissingFile()) {
     addNotice({StorageNoticeKind::FileNotFound, std::move(*missing), {}});
   }
+  // A rescue file holds changes that an earlier run could keep nowhere else;
+  // it is named until the user opens it (then it is the remembered file) or
+  // removes it.
+  const std::optional<std::string> remembered = browser_.rememberedFile();
+  for (const std::filesystem::path& place : rescuePlaces()) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(place, error) && place.string() != remembered) {
+      addNotice({StorageNoticeKind::RescueCopyFound, place.string(), {}});
+      break;
+    }
+  }
+  if (localStoreFull_) {
+    addNotice({StorageNoticeKind::LocalStoreFull, browser_.where(),
+               opened && !browser_.holdsNewerCopy() ? browser_.rememberedFile().value_or("")
+                                                    : std::string()});
+  }
   if (!opened) return browser_.load();
 
   // A write to this file failed in an earlier run and the later changes went
@@ -180,7 +262,7 @@ void DataStore::save(const AppData& document) {
     linked = linked_;
   }
   if (!linked) {
-    saveCopy(document, supersedes_ ? NewerMark::Set : NewerMark::Keep);
+    saveKept(document, supersedes_ ? NewerMark::Set : NewerMark::Keep);
     return;
   }
   bool failed = false;
@@ -195,6 +277,7 @@ void DataStore::save(const AppData& document) {
         }
         publish();
       }
+      lastSaveKept_ = true;
       return;
     }
   } catch (...) {
@@ -208,7 +291,7 @@ void DataStore::save(const AppData& document) {
   if (failed) supersedes_ = true;
   publish();
   // The remembered file now holds an older document than the copy.
-  saveCopy(document, failed ? NewerMark::Set : NewerMark::Keep);
+  saveKept(document, failed ? NewerMark::Set : NewerMark::Keep);
 }
 
 std::shared_ptr<const AppData> DataStore::openFile(const std::optional<std::string>& path) {

@@ -3,7 +3,9 @@
 // The data store: decides where the document lives (the linked file or the
 // local store's copy), loads it at start and saves every change there.
 
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <list>
 #include <memory>
@@ -47,12 +49,15 @@ enum class StorageNoticeKind : std::uint8_t {
   // Another running program writes this data folder: this one shows the
   // document and changes nothing. `path` names the folder.
   ReadOnly,
-  // The local store cannot be written (its disk is full): the document went
-  // to `copy` instead, or nowhere when `copy` is empty.
+  // The local store `path` cannot be written (its disk is full): the
+  // document went to `copy` instead, or nowhere when `copy` is empty.
   LocalStoreFull,
+  // A run whose local store was full kept its last changes in `path`, a
+  // file newer than the copy shown.
+  RescueCopyFound,
 };
 // "unsavedChangesLost", "fileNotFound", "fileChangedElsewhere",
-// "newerCopyShown", "readOnly", "localStoreFull".
+// "newerCopyShown", "readOnly", "localStoreFull", "rescueCopyFound".
 std::string_view storageNoticeName(StorageNoticeKind kind);
 std::optional<StorageNoticeKind> storageNoticeKind(std::string_view name);
 
@@ -116,12 +121,33 @@ class DataStore {
 
   // Removes the notice of that kind (all of them when nothing is given).
   void dismissNotices(std::optional<StorageNoticeKind> kind = std::nullopt);
+  // Shows a notice; one of each kind, the latest replacing the one before.
+  void addNotice(StorageNotice notice);
+
+  // The local store could not be opened for writing (LocalStore::openedFull):
+  // the start says so at once.
+  void startWithLocalStoreFull() { localStoreFull_ = true; }
+  // Whether the latest save was kept somewhere: in the linked file, the
+  // local copy, or, when the local store refuses it, a rescue file (beside
+  // the remembered file, else in the user's data home).
+  bool lastSaveKept() const { return lastSaveKept_; }
+  // Where a copy refused by the local store goes, in order of preference:
+  // beside the remembered file, then in the user's data home (when that is
+  // not the data folder itself).
+  std::vector<std::filesystem::path> rescuePlaces() const;
 
  private:
-  void addNotice(StorageNotice notice);
   // Saves the local copy; a failure is recorded so that the next start says
   // that the last changes were lost, and is thrown.
   void saveCopy(const AppData& document, NewerMark mark);
+  // saveCopy, and when the local store refuses it, the first rescue place
+  // that takes the document; a notice says where it went. Throws only when
+  // the document was kept nowhere.
+  void saveKept(const AppData& document, NewerMark mark);
+  bool localStoreFull_ = false;
+  std::atomic<bool> lastSaveKept_{true};
+  // The rescue file this run wrote, removed once the local copy takes a save.
+  std::optional<std::filesystem::path> rescued_;
   // Whether the latest save of the local copy failed in this run.
   bool copyFailed_ = false;
   // The remembered file is not being written (a write to it failed, or it

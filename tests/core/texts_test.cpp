@@ -117,7 +117,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
   const std::vector<std::pair<std::string, int>> expected = {
       {"appName", 1},     {"nav", 4},         {"dashboard", 14}, {"accounts", 69},
       {"operations", 58}, {"categories", 17}, {"budgets", 57},   {"analysis", 16},
-      {"situation", 115}, {"settings", 51},   {"backups", 17},   {"common", 7},
+      {"situation", 115}, {"settings", 52},   {"backups", 17},   {"common", 7},
       {"errors", 8},
   };
   const JsonObject& groups = textCatalogue().asObject();
@@ -131,7 +131,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(count, expected[i].second) << name.view();
     total += count;
   }
-  EXPECT_EQ(total, 434);
+  EXPECT_EQ(total, 435);
 }
 
 TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
@@ -144,7 +144,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 434);
+  EXPECT_EQ(texts, 435);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {
@@ -186,6 +186,7 @@ TEST(Texts, EachPlaceholderAppearsOnceInItsText) {
       {"situation.wealth.deletePropertyOf", "{name}"},
       {"settings.noticeFileNotFound", "{path}"},
       {"settings.noticeReadOnly", "{path}"},
+      {"settings.noticeRescueCopy", "{path}"},
       {"settings.noticeLocalStoreFullNowhere", "{path}"},
       {"backups.operations", "{count}"},
       // The texts with two placeholders, counted once below.

@@ -67,16 +67,24 @@ class BrowserMode : public ::testing::Test {
     stop();
     fs::remove_all(folder);
   }
-  // Starts the program on the test's data folder, with `extra` after the
-  // options, and reads the address it prints.
-  void start(const std::vector<std::string>& extra = {}) {
+  // A running program: its process and the address it printed.
+  struct Instance {
+    pid_t pid = -1;
+    std::string address;
+  };
+  // Starts the program on the test's data folder (or `data`), with `extra`
+  // after the options, and reads the address it prints; its error output
+  // goes to the file `errName` of the test's folder.
+  Instance launch(const std::vector<std::string>& extra, const std::string& errName = "stderr",
+                  const fs::path& data = {}) {
+    Instance instance;
     int out[2];
-    ASSERT_EQ(::pipe(out), 0);
+    EXPECT_EQ(::pipe(out), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string errPath = (folder / "stderr").string();
+    const std::string errPath = (folder / errName).string();
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     std::vector<std::string> env;
@@ -90,28 +98,50 @@ class BrowserMode : public ::testing::Test {
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::vector<std::string> arguments = {CALEPA_BINARY, "--port", "0", "--data-dir",
-                                          (folder / "data").string()};
+                                          (data.empty() ? folder / "data" : data).string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    EXPECT_EQ(posix_spawn(&instance.pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     FILE* stream = ::fdopen(out[0], "r");
     char line[512] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);
+    EXPECT_NE(std::fgets(line, sizeof line, stream), nullptr) << readStderr(errName);
     std::fclose(stream);
-    address = line;
+    instance.address = line;
+    return instance;
+  }
+  void start(const std::vector<std::string>& extra = {}) {
+    Instance instance = launch(extra);
+    pid = instance.pid;
+    address = instance.address;
+  }
+  static void stop(Instance& instance) {
+    if (instance.pid > 0) {
+      ::kill(instance.pid, SIGTERM);
+      int status = 0;
+      ::waitpid(instance.pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ends cleanly on SIGTERM";
+      instance.pid = -1;
+    }
   }
   void stop() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ends cleanly on SIGTERM";
-      pid = -1;
-    }
+    Instance instance{pid, address};
+    stop(instance);
+    pid = -1;
+  }
+  // A request of the API with the token the instance printed.
+  static Answer call(const Instance& instance, const std::string& method, const std::string& path,
+                     const std::string& body = "") {
+    std::smatch match;
+    EXPECT_TRUE(
+        std::regex_search(instance.address, match, std::regex(R"(:(\d+)/#token=([0-9a-f]+))")));
+    return request(std::stoi(match[1]),
+                   method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + match[1].str() +
+                       "\r\nX-Calepa-Token: " + match[2].str() + "\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
   }
   // A GET of the API with the printed token.
   Answer get(const std::string& path) {
@@ -121,8 +151,8 @@ class BrowserMode : public ::testing::Test {
                    "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + match[1].str() +
                        "\r\nX-Calepa-Token: " + match[2].str() + "\r\nConnection: close\r\n\r\n");
   }
-  std::string readStderr() {
-    std::ifstream in(folder / "stderr");
+  std::string readStderr(const std::string& name = "stderr") {
+    std::ifstream in(folder / name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -248,6 +278,64 @@ TEST_F(BrowserMode, KeepsADocumentThatNoFileHolds) {
   EXPECT_FALSE(settings.find("linkedToFile")->asBool());
   EXPECT_TRUE(settings.find("documentHasContent")->asBool());
   EXPECT_NE(readStderr().find(other.string() + " was not opened"), std::string::npos);
+}
+
+// One data folder has one writer: a second program started on it, with or
+// without a file linked in the first, shows what the first one saved, says
+// that it is read-only, and refuses every change; the first one keeps
+// writing, and what it wrote is there at the next start.
+TEST_F(BrowserMode, ASecondProgramOnTheDataFolderChangesNothing) {
+  const fs::path foyer = folder / "Foyer.calepa";
+  std::ofstream(foyer) << R"({"version": 7, "accounts": []})";
+  const struct {
+    const char* label;
+    std::vector<std::string> firstArguments;
+  } cases[] = {
+      {"no-file", {}},
+      {"linked-file", {foyer.string()}},
+  };
+  const auto account = [](const char* name) {
+    return std::string(R"({"name": ")") + name + R"(", "bankId": "lcl", "initialBalance": "10"})";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path data = folder / c.label;
+    Instance first = launch(c.firstArguments, "first", data);
+    ASSERT_EQ(call(first, "POST", "/api/commands/saveAccount", account("Compte A")).status, 200);
+
+    Instance second = launch({}, "second", data);
+    for (const auto& [path, body] : std::vector<std::pair<std::string, std::string>>{
+             {"/api/commands/saveAccount", account("Compte B")},
+             {"/api/commands/setTheme", R"({"mode": "dark"})"},
+             {"/api/commands/keepInBrowser", "{}"},
+             {"/api/commands/dismissNotice", R"({"kind": "readOnly"})"}}) {
+      const Answer refused = call(second, "POST", path, body);
+      EXPECT_EQ(refused.status, 409) << path;
+      EXPECT_NE(refused.body.find("lecture seule"), std::string::npos) << refused.body;
+    }
+    const Json settings = parseJson(call(second, "GET", "/api/views/settings").body);
+    const Json* notices = settings.find("notices");
+    ASSERT_TRUE(notices != nullptr && notices->isArray() && notices->asArray().size() == 1u);
+    EXPECT_EQ(notices->asArray()[0].find("kind")->asString(), "readOnly");
+    EXPECT_NE(notices->asArray()[0].find("text")->asString().find(data.string()),
+              std::string::npos);
+    EXPECT_NE(call(second, "GET", "/api/views/accounts").body.find("Compte A"), std::string::npos)
+        << "shows what the first program saved";
+    EXPECT_NE(readStderr("second").find("lecture seule"), std::string::npos);
+    stop(second);
+
+    ASSERT_EQ(call(first, "POST", "/api/commands/saveAccount", account("Compte C")).status, 200);
+    stop(first);
+    Instance next = launch({}, "next", data);
+    const std::string accounts = call(next, "GET", "/api/views/accounts").body;
+    for (const char* name : {"Compte A", "Compte C"}) {
+      EXPECT_NE(accounts.find(name), std::string::npos) << name;
+    }
+    EXPECT_EQ(accounts.find("Compte B"), std::string::npos);
+    EXPECT_EQ(call(next, "POST", "/api/commands/setTheme", R"({"mode": "dark"})").status, 200)
+        << "the folder's writer is gone: the next start writes it";
+    stop(next);
+  }
 }
 
 }  // namespace

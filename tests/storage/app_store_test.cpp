@@ -258,40 +258,6 @@ TEST_F(AppStoreTest, AFullDiskLosesNothing) {
             1);
 }
 
-// When the local store itself cannot keep the copy, the change stays in
-// memory and the settings screen says that saving failed.
-TEST_F(AppStoreTest, AFullLocalStoreIsReported) {
-  testing::SmallTmpfs small(dir / "small");
-  if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here";
-  auto opened = Storage::open(small / "data", dialogs, testing::testClock());
-  ASSERT_TRUE(opened.ok()) << opened.error();
-  AppStore& local = opened.value()->appStore();
-  const auto revision = local.update([](const AppData&) { return testing::documentWith(2000); });
-  local.flush();
-  EXPECT_EQ(local.data()->operations.size(), 2000u);
-  EXPECT_EQ(local.fileError(), FileError::Failed);
-  EXPECT_GT(local.revision(), revision);
-  opened.value().reset();
-
-  // The changes are lost with the run; every later start says so until the
-  // user dismisses the notice.
-  const StorageNotice lost{StorageNoticeKind::UnsavedChangesLost, {}, {}};
-  for (int run = 0; run < 2; ++run) {
-    auto again = Storage::open(small / "data", dialogs, testing::testClock());
-    ASSERT_TRUE(again.ok()) << again.error();
-    EXPECT_EQ(again.value()->appStore().snapshot().notices, std::vector<StorageNotice>{lost});
-    if (run == 1) {
-      const auto before = again.value()->appStore().revision();
-      EXPECT_TRUE(again.value()->appStore().dismissNotice(StorageNoticeKind::UnsavedChangesLost));
-      EXPECT_GT(again.value()->appStore().revision(), before);
-      EXPECT_FALSE(again.value()->appStore().dismissNotice(StorageNoticeKind::UnsavedChangesLost));
-    }
-  }
-  auto last = Storage::open(small / "data", dialogs, testing::testClock());
-  ASSERT_TRUE(last.ok()) << last.error();
-  EXPECT_TRUE(last.value()->appStore().snapshot().notices.empty());
-}
-
 // Another program (another instance, a sync tool, an editor) changed the
 // linked file: it is not overwritten; the document goes to a copy beside it,
 // which becomes the linked file, and the storage card says where.

@@ -51,7 +51,8 @@ export type StorageNoticeKind =
   | "fileChangedElsewhere"
   | "newerCopyShown"
   | "readOnly"
-  | "localStoreFull";
+  | "localStoreFull"
+  | "rescueCopyFound";
 
 export interface StorageNotice {
   kind: StorageNoticeKind;

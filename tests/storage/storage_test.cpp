@@ -1,0 +1,122 @@
+#include "storage/storage.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ids.h"
+#include "features/commands/command.h"
+#include "features/document/change.h"
+#include "test_support.h"
+
+namespace calepa {
+namespace {
+
+using testing::ScriptedDialogs;
+using testing::TempDir;
+
+std::unique_ptr<Storage> openStorage(const std::filesystem::path& folder,
+                                     ScriptedDialogs& dialogs) {
+  auto opened = Storage::open(folder, dialogs, testing::testClock());
+  EXPECT_TRUE(opened.ok()) << opened.error();
+  return opened.ok() ? std::move(opened.value()) : nullptr;
+}
+
+CommandResult addAccount(AppStore& app, const char* name) {
+  static SequentialIdSource ids;
+  const ChangeContext context{"2025-03-05T10:00:00.000Z", ids};
+  return app.execute(SaveAccountCommand{"", {name, "lcl", "checking", "", "0"}}, context);
+}
+
+std::size_t accounts(const AppStore& app) { return app.data()->accounts.size(); }
+
+// The data folder's disk is full: the program starts all the same, shows the
+// linked file, says that the local store is full, and the file keeps taking
+// every change.
+TEST(Storage, StartsOnAFullDataFolderWithTheLinkedFile) {
+  TempDir dir;
+  testing::SmallTmpfs small(dir / "small", "512k");
+  if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+  ScriptedDialogs dialogs;
+  const auto file = dir / "Comptes.calepa";
+  {
+    auto storage = openStorage(small / "data", dialogs);
+    ASSERT_TRUE(storage);
+    dialogs.answer(file.string());
+    ASSERT_EQ(storage->appStore().saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
+    addAccount(storage->appStore(), "Courant");
+  }
+  small.fill();
+
+  auto storage = openStorage(small / "data", dialogs);
+  ASSERT_TRUE(storage);
+  AppStore& app = storage->appStore();
+  EXPECT_TRUE(app.linkedToFile());
+  EXPECT_EQ(app.fileName(), "Comptes.calepa");
+  EXPECT_EQ(accounts(app), 1u);
+  const std::vector<StorageNotice> full{{StorageNoticeKind::LocalStoreFull,
+                                         (small / "data" / "calepa.sqlite3").string(),
+                                         file.string()}};
+  EXPECT_EQ(app.snapshot().notices, full);
+  addAccount(app, "Livret");
+  app.flush();
+  EXPECT_NE(testing::readText(file).find("Livret"), std::string::npos);
+}
+
+// With no file linked and the local store full, a change goes to the user's
+// data home when it can; when no place takes it, the change is answered as
+// not saved and taken back, the notice says that nothing could be kept, and
+// the next start says that the last changes were lost.
+TEST(Storage, AChangeTheLocalStoreRefusesGoesElsewhereOrIsAnsweredNotSaved) {
+  struct Case {
+    const char* name;
+    bool homeOnTheFullDisk;
+  };
+  for (const Case& c : {Case{"the data home takes it", false}, Case{"no place takes it", true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    testing::SmallTmpfs small(dir / "small", "512k");
+    if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+    const std::filesystem::path home = c.homeOnTheFullDisk ? small / "home" : dir / "home";
+    testing::DataHome dataHome(home);
+    const std::filesystem::path rescue =
+        home / "calepa" / "Calepa (copie de secours Calepa).calepa";
+    const std::string database = (small / "data" / "calepa.sqlite3").string();
+    ScriptedDialogs dialogs;
+    {
+      auto storage = openStorage(small / "data", dialogs);
+      ASSERT_TRUE(storage);
+      AppStore& app = storage->appStore();
+      addAccount(app, "Courant");
+      app.flush();
+      small.fill();
+      // A document larger than what is left anywhere on the full disk.
+      const std::string label(200000, 'x');
+      addAccount(app, label.c_str());
+      app.flush();
+      const std::vector<StorageNotice> notices{
+          {StorageNoticeKind::LocalStoreFull, database,
+           c.homeOnTheFullDisk ? std::string() : rescue.string()}};
+      EXPECT_EQ(app.snapshot().notices, notices);
+      EXPECT_EQ(accounts(app), 2u) << "the change is kept in memory";
+      if (c.homeOnTheFullDisk) {
+        EXPECT_EQ(app.fileError(), FileError::Failed);
+        EXPECT_THROW(addAccount(app, "Livret"), NotSavedError);
+        EXPECT_EQ(accounts(app), 2u) << "the change not kept is taken back";
+      } else {
+        addAccount(app, "Livret");
+        app.flush();
+        EXPECT_NE(testing::readText(rescue).find("Livret"), std::string::npos);
+      }
+    }
+    auto next = openStorage(small / "data", dialogs);
+    ASSERT_TRUE(next);
+    const std::vector<StorageNotice> notices = next->appStore().snapshot().notices;
+    const StorageNotice told =
+        c.homeOnTheFullDisk
+            ? StorageNotice{StorageNoticeKind::UnsavedChangesLost, {}, {}}
+            : StorageNotice{StorageNoticeKind::RescueCopyFound, rescue.string(), {}};
+    EXPECT_NE(std::find(notices.begin(), notices.end(), told), notices.end());
+  }
+}
+
+}  // namespace
+}  // namespace calepa

@@ -34,10 +34,8 @@ class AppStoreTest : public ::testing::Test {
   AppStore& app() { return storage->appStore(); }
   std::size_t operations() { return app().data()->operations.size(); }
   long localCopy() {
-    auto stored = storage->localStore().get(kAppDataKey);
-    if (!stored) return -1;
-    return static_cast<long>(
-        normaliseDocument(parseJson(*stored), testing::kNow).operations.size());
+    auto copy = BrowserStore(storage->localStore(), testing::testClock()).loadCopy();
+    return copy ? static_cast<long>(copy->operations.size()) : -1;
   }
   void addOperations(int count) {
     for (int i = 0; i < count; ++i) app().update(testing::withOneMore);

@@ -118,9 +118,7 @@ std::optional<std::string> BrowserStore::rememberedFile() const {
   }
 }
 
-std::string BrowserStore::where() const {
-  return (local_.directory() / kLocalStoreFileName).string();
-}
+std::string BrowserStore::where() const { return copyFile().string(); }
 
 const std::filesystem::path& BrowserStore::folder() const { return local_.directory(); }
 

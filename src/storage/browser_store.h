@@ -49,7 +49,7 @@ class BrowserStore {
   void clear();
   // The full path of the file remembered as linked, when there is one.
   std::optional<std::string> rememberedFile() const;
-  // Where the copy is kept, as a user can find it: the database's path.
+  // Where the copy is kept, as a user can find it: its file's path.
   std::string where() const;
   // The data folder.
   const std::filesystem::path& folder() const;

@@ -302,6 +302,16 @@ TEST_F(BrowserMode, ASecondProgramOnTheDataFolderChangesNothing) {
     const fs::path data = folder / c.label;
     Instance first = launch(c.firstArguments, "first", data);
     ASSERT_EQ(call(first, "POST", "/api/commands/saveAccount", account("Compte A")).status, 200);
+    // The save follows the answer: the second program starts once it landed.
+    const fs::path kept = c.firstArguments.empty() ? data / "copie-locale.json" : foyer;
+    for (int wait = 0; wait < 500; ++wait) {
+      std::ifstream in(kept);
+      if (std::string(std::istreambuf_iterator<char>(in), {}).find("Compte A") !=
+          std::string::npos) {
+        break;
+      }
+      ::usleep(10000);
+    }
 
     Instance second = launch({}, "second", data);
     for (const auto& [path, body] : std::vector<std::pair<std::string, std::string>>{

@@ -53,7 +53,7 @@ TEST(Storage, StartsOnAFullDataFolderWithTheLinkedFile) {
   EXPECT_EQ(app.fileName(), "Comptes.calepa");
   EXPECT_EQ(accounts(app), 1u);
   const std::vector<StorageNotice> full{{StorageNoticeKind::LocalStoreFull,
-                                         (small / "data" / "calepa.sqlite3").string(),
+                                         (small / "data" / kLocalCopyFileName).string(),
                                          file.string()}};
   EXPECT_EQ(app.snapshot().notices, full);
   addAccount(app, "Livret");
@@ -79,7 +79,7 @@ TEST(Storage, AChangeTheLocalStoreRefusesGoesElsewhereOrIsAnsweredNotSaved) {
     testing::DataHome dataHome(home);
     const std::filesystem::path rescue =
         home / "calepa" / "Calepa (copie de secours Calepa).calepa";
-    const std::string database = (small / "data" / "calepa.sqlite3").string();
+    const std::string database = (small / "data" / kLocalCopyFileName).string();
     ScriptedDialogs dialogs;
     {
       auto storage = openStorage(small / "data", dialogs);

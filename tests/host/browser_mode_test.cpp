@@ -65,6 +65,10 @@ class BrowserMode : public ::testing::Test {
   }
   void TearDown() override {
     stop();
+    // Programs a failed check left running.
+    for (const pid_t launched : launched_) {
+      if (::kill(launched, SIGKILL) == 0) ::waitpid(launched, nullptr, 0);
+    }
     fs::remove_all(folder);
   }
   // A running program: its process and the address it printed.
@@ -104,6 +108,7 @@ class BrowserMode : public ::testing::Test {
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     EXPECT_EQ(posix_spawn(&instance.pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    launched_.push_back(instance.pid);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     FILE* stream = ::fdopen(out[0], "r");
@@ -118,7 +123,8 @@ class BrowserMode : public ::testing::Test {
     pid = instance.pid;
     address = instance.address;
   }
-  static void stop(Instance& instance) {
+  void stop(Instance& instance) {
+    std::erase(launched_, instance.pid);
     if (instance.pid > 0) {
       ::kill(instance.pid, SIGTERM);
       int status = 0;
@@ -161,6 +167,7 @@ class BrowserMode : public ::testing::Test {
   fs::path folder;
   pid_t pid = -1;
   std::string address;
+  std::vector<pid_t> launched_;
 };
 
 TEST_F(BrowserMode, PrintsItsAddressAndGuardsItsApi) {
@@ -344,6 +351,53 @@ TEST_F(BrowserMode, ASecondProgramOnTheDataFolderChangesNothing) {
     EXPECT_EQ(accounts.find("Compte B"), std::string::npos);
     EXPECT_EQ(call(next, "POST", "/api/commands/setTheme", R"({"mode": "dark"})").status, 200)
         << "the folder's writer is gone: the next start writes it";
+    stop(next);
+  }
+}
+
+// "Conserver dans le navigateur" killed at any moment never leaves an empty
+// document: the file stays linked until its local copy is complete.
+TEST_F(BrowserMode, KeepInBrowserKilledMidwayKeepsTheDocument) {
+  const fs::path foyer = folder / "Foyer.calepa";
+  {
+    std::ofstream out(foyer);
+    out << R"({"version": 7, "accounts": [{"id": "a1", "name": "Compte joint",
+      "bankId": "lcl", "accountType": "checking", "initialBalance": 0}], "operations": [)";
+    for (int i = 0; i < 60000; ++i) {
+      out << (i ? "," : "") << R"({"id": "op-)" << i
+          << R"(", "accountId": "a1", "date": "2026-01-10", "label": "Courses", "amount": -)" << i
+          << "}";
+    }
+    out << "]}";
+  }
+  for (const int delayMs : {0, 5, 20, 60, 150}) {
+    SCOPED_TRACE(delayMs);
+    const fs::path data = folder / ("data-" + std::to_string(delayMs));
+    Instance first = launch({foyer.string()}, "first", data);
+    std::smatch match;
+    ASSERT_TRUE(
+        std::regex_search(first.address, match, std::regex(R"(:(\d+)/#token=([0-9a-f]+))")));
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(match[1])));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string keep =
+        "POST /api/commands/keepInBrowser HTTP/1.1\r\nHost: 127.0.0.1:" + match[1].str() +
+        "\r\nX-Calepa-Token: " + match[2].str() +
+        "\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+    ::send(fd, keep.data(), keep.size(), MSG_NOSIGNAL);
+    ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+    ::kill(first.pid, SIGKILL);
+    ::waitpid(first.pid, nullptr, 0);
+    std::erase(launched_, first.pid);
+    ::close(fd);
+
+    Instance next = launch({}, "next", data);
+    const Json settings = parseJson(call(next, "GET", "/api/views/settings").body);
+    EXPECT_TRUE(settings.find("documentHasContent")->asBool())
+        << "linked: " << settings.find("linkedToFile")->asBool();
     stop(next);
   }
 }

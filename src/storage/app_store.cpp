@@ -72,10 +72,12 @@ void AppStore::readLocation() {
   const StoreLocation location = store_.location();
   const std::optional<FileError> error = store_.consumeError();
   std::lock_guard lock(stateMutex_);
-  const bool changed = fileName_ != location.name || linkedToFile_ != location.linked ||
+  const bool changed = fileName_ != location.name ||
+                       linkedToFile_ != (location.linked && !readOnly_) ||
                        (error && fileError_ != error) || notices_ != location.notices;
   fileName_ = location.name;
-  linkedToFile_ = location.linked;
+  // A read-only store shows the file but writes nothing to it.
+  linkedToFile_ = location.linked && !readOnly_;
   notices_ = location.notices;
   // A reading without an error leaves the shown error as it is.
   if (error) fileError_ = error;

@@ -1,6 +1,10 @@
 #include "storage/storage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
 
 #include "core/ids.h"
 #include "features/commands/command.h"
@@ -66,26 +70,31 @@ TEST(Storage, StartsOnAFullDataFolderWithTheLinkedFile) {
 // not saved and taken back, the notice says that nothing could be kept, and
 // the next start says that the last changes were lost.
 TEST(Storage, AChangeTheLocalStoreRefusesGoesElsewhereOrIsAnsweredNotSaved) {
-  struct Case {
-    const char* name;
-    bool homeOnTheFullDisk;
-  };
-  for (const Case& c : {Case{"the data home takes it", false}, Case{"no place takes it", true}}) {
-    SCOPED_TRACE(c.name);
+  enum class Place { DataHome, BesideTheFile, Nowhere };
+  for (const Place place : {Place::DataHome, Place::BesideTheFile, Place::Nowhere}) {
+    SCOPED_TRACE(static_cast<int>(place));
     TempDir dir;
     testing::SmallTmpfs small(dir / "small", "512k");
     if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
-    const std::filesystem::path home = c.homeOnTheFullDisk ? small / "home" : dir / "home";
+    const std::filesystem::path home = place == Place::DataHome ? dir / "home" : small / "home";
     testing::DataHome dataHome(home);
+    const std::filesystem::path file = dir / "Comptes.calepa";
     const std::filesystem::path rescue =
-        home / "calepa" / "Calepa (copie de secours Calepa).calepa";
-    const std::string database = (small / "data" / kLocalCopyFileName).string();
+        place == Place::BesideTheFile ? dir / "Comptes (copie de secours Calepa).calepa"
+                                      : home / "calepa" / "Calepa (copie de secours Calepa).calepa";
+    const std::string copy = (small / "data" / kLocalCopyFileName).string();
     ScriptedDialogs dialogs;
     {
       auto storage = openStorage(small / "data", dialogs);
       ASSERT_TRUE(storage);
       AppStore& app = storage->appStore();
       addAccount(app, "Courant");
+      if (place == Place::BesideTheFile) {
+        // A linked file that then refuses writes (marked read-only).
+        dialogs.answer(file.string());
+        ASSERT_EQ(app.saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
+        ::chmod(file.c_str(), 0444);
+      }
       app.flush();
       small.fill();
       // A document larger than what is left anywhere on the full disk.
@@ -93,11 +102,11 @@ TEST(Storage, AChangeTheLocalStoreRefusesGoesElsewhereOrIsAnsweredNotSaved) {
       addAccount(app, label.c_str());
       app.flush();
       const std::vector<StorageNotice> notices{
-          {StorageNoticeKind::LocalStoreFull, database,
-           c.homeOnTheFullDisk ? std::string() : rescue.string()}};
+          {StorageNoticeKind::LocalStoreFull, copy,
+           place == Place::Nowhere ? std::string() : rescue.string()}};
       EXPECT_EQ(app.snapshot().notices, notices);
       EXPECT_EQ(accounts(app), 2u) << "the change is kept in memory";
-      if (c.homeOnTheFullDisk) {
+      if (place == Place::Nowhere) {
         EXPECT_EQ(app.fileError(), FileError::Failed);
         EXPECT_THROW(addAccount(app, "Livret"), NotSavedError);
         EXPECT_EQ(accounts(app), 2u) << "the change not kept is taken back";
@@ -111,9 +120,63 @@ TEST(Storage, AChangeTheLocalStoreRefusesGoesElsewhereOrIsAnsweredNotSaved) {
     ASSERT_TRUE(next);
     const std::vector<StorageNotice> notices = next->appStore().snapshot().notices;
     const StorageNotice told =
-        c.homeOnTheFullDisk
+        place == Place::Nowhere
             ? StorageNotice{StorageNoticeKind::UnsavedChangesLost, {}, {}}
             : StorageNotice{StorageNoticeKind::RescueCopyFound, rescue.string(), {}};
+    EXPECT_NE(std::find(notices.begin(), notices.end(), told), notices.end());
+  }
+}
+
+// Whatever was kept after the linked file stopped being written is what the
+// next start shows, with a notice naming the file and the copy, also once the
+// file reads and takes writes again.
+TEST(Storage, ChangesAfterTheFileStoppedBeingWrittenWinAtTheNextStart) {
+  enum class Fault { ReadOnlyFile, FullDisk, UnreadableAtStart };
+  for (const Fault fault : {Fault::ReadOnlyFile, Fault::FullDisk, Fault::UnreadableAtStart}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    TempDir dir;
+    std::optional<testing::SmallTmpfs> small;
+    if (fault == Fault::FullDisk) {
+      small.emplace(dir / "small", "512k");
+      if (!small->mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+    }
+    const std::filesystem::path file =
+        fault == Fault::FullDisk ? *small / "Comptes.calepa" : dir / "Comptes.calepa";
+    testing::writeText(file, serialiseDocument(testing::documentWith(5)));
+    const std::string text = testing::readText(file);
+    ScriptedDialogs dialogs;
+    {
+      auto storage = openStorage(dir / "data", dialogs);
+      ASSERT_TRUE(storage);
+      AppStore& app = storage->appStore();
+      if (fault == Fault::ReadOnlyFile) ::chmod(file.c_str(), 0444);
+      if (fault == Fault::FullDisk) small->fill();
+      ASSERT_EQ(app.openFile(file.string()), FileCommandOutcome::Done);
+      if (fault == Fault::UnreadableAtStart) {
+        ASSERT_TRUE(app.linkedToFile());
+        storage.reset();
+        testing::writeText(file, text.substr(0, text.size() / 2));
+        storage = openStorage(dir / "data", dialogs);
+        ASSERT_TRUE(storage);
+        EXPECT_EQ(storage->appStore().fileError(), FileError::Invalid);
+      } else {
+        EXPECT_FALSE(app.linkedToFile());
+      }
+      for (const char* name : {"Courant", "Livret", "Joint"}) {
+        addAccount(storage->appStore(), name);
+      }
+      storage->appStore().flush();
+    }
+    // The file is readable and writable again, with its older document.
+    ::chmod(file.c_str(), 0644);
+    if (small) std::filesystem::remove(*small / "plein");
+    testing::writeText(file, text);
+    auto next = openStorage(dir / "data", dialogs);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(accounts(next->appStore()), 3u);
+    const std::vector<StorageNotice> notices = next->appStore().snapshot().notices;
+    const StorageNotice told{StorageNoticeKind::NewerCopyShown, file.string(),
+                             (dir / "data" / kLocalCopyFileName).string()};
     EXPECT_NE(std::find(notices.begin(), notices.end(), told), notices.end());
   }
 }

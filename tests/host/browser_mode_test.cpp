@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -400,6 +401,40 @@ TEST_F(BrowserMode, KeepInBrowserKilledMidwayKeepsTheDocument) {
         << "linked: " << settings.find("linkedToFile")->asBool();
     stop(next);
   }
+}
+
+// A data folder whose disk is full: the program starts all the same, shows
+// the linked file and says that the local store is full.
+TEST_F(BrowserMode, StartsOnAFullDataFolder) {
+  const fs::path small = folder / "small";
+  fs::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=512k") != 0) {
+    GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+  }
+  struct Unmount {
+    fs::path path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{small};
+  const fs::path foyer = folder / "Foyer.calepa";
+  std::ofstream(foyer) << R"({"version": 7, "accounts": [{"id": "a1", "name": "Compte joint",
+    "bankId": "lcl", "accountType": "checking", "initialBalance": 0}]})";
+  Instance first = launch({foyer.string()}, "first", small / "data");
+  stop(first);
+  {
+    std::ofstream fill(small / "plein", std::ios::binary);
+    const std::string block(4096, '\0');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+  Instance next = launch({}, "next", small / "data");
+  ASSERT_NE(next.address.find("#token="), std::string::npos) << readStderr("next");
+  const Json settings = parseJson(call(next, "GET", "/api/views/settings").body);
+  EXPECT_TRUE(settings.find("linkedToFile")->asBool());
+  EXPECT_EQ(settings.find("fileName")->asString(), "Foyer.calepa");
+  const std::string notices = writeJson(*settings.find("notices"));
+  EXPECT_NE(notices.find("localStoreFull"), std::string::npos) << notices;
+  EXPECT_NE(call(next, "GET", "/api/views/accounts").body.find("Compte joint"), std::string::npos);
+  stop(next);
 }
 
 }  // namespace

@@ -52,6 +52,11 @@ std::filesystem::path dataDirectory(const Options& options) {
 void openGivenFile(const Options& options, AppStore& store) {
   if (!options.file) return;
   const std::string path = std::filesystem::absolute(*options.file).lexically_normal().string();
+  if (store.readOnly()) {
+    std::cerr << "calepa : " << path
+              << " n’a pas été ouvert : un autre Calepa écrit ce dossier de données.\n";
+    return;
+  }
   if (!store.linkedToFile() && documentHasContent(*store.data())) {
     std::cerr << "calepa: " << path
               << " was not opened: the document kept by Calepa would be replaced; open the file "
@@ -93,6 +98,14 @@ bool displayNamed() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+// A second program on a data folder says at once why it changes nothing.
+void sayWhenReadOnly(const Options& options, const Storage& storage) {
+  if (!storage.readOnly()) return;
+  std::cerr << "calepa : un autre Calepa écrit déjà le dossier de données "
+            << dataDirectory(options).string()
+            << " ; celui-ci l’affiche en lecture seule et n’accepte aucune modification.\n";
+}
+
 // Opens the window when the desktop module loads and GTK reaches the display;
 // otherwise sets `noWindow` (the reason is reported) and opens nothing.
 int runWindow(const Options& options, std::chrono::steady_clock::time_point started,
@@ -115,6 +128,7 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
       return nullptr;
     }
     storage = std::move(opened.value());
+    sayWhenReadOnly(options, *storage);
     openGivenFile(options, storage->appStore());
     router.emplace(hostRoutes(),
                    RouteContext{storage->appStore(), storage->localStore(), clock, &ceilings},
@@ -149,6 +163,7 @@ int runBrowser(const Options& options, CeilingsRefresh& ceilings) {
   SystemClock clock;
   auto storage = Storage::open(dataDirectory(options), dialogs, clock);
   if (!storage) return fail("cannot open the local store: " + storage.error());
+  sayWhenReadOnly(options, *storage.value());
   openGivenFile(options, storage.value()->appStore());
 
   std::atomic<Router*> ready{nullptr};

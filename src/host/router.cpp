@@ -247,6 +247,10 @@ Json Router::shownViews(std::string_view wanted) {
 HttpResponse Router::command(std::string_view name, const HttpRequest& request) {
   auto found = routes_.commands.find(name);
   if (found == routes_.commands.end()) return errorResponse(404, "bad-request", "unknown command");
+  // Another program writes this data folder: nothing asked here can be kept.
+  if (context_.store.readOnly()) {
+    return errorResponse(409, "read-only", translate("settings.readOnlyRefused"));
+  }
   Json body = Json(JsonObject{});
   if (!request.body.empty()) {
     try {
@@ -266,6 +270,10 @@ HttpResponse Router::command(std::string_view name, const HttpRequest& request) 
     return jsonResponse(200, Json(JsonObject{{"ok", false},
                                              {"code", "textTooLong"},
                                              {"error", translate("errors.textTooLong")}}));
+  } catch (const NotSavedError&) {
+    // The disk refuses everything: the change was taken back, and the storage
+    // card says where things stand.
+    return errorResponse(507, "not-saved", translate("settings.changeNotSaved"));
   }
   if (!reply.isObject()) reply = Json(JsonObject{});
   if (reply.find("ok") == nullptr) reply = reply.with("ok", true);

@@ -37,6 +37,22 @@ Json noticesView(const std::vector<StorageNotice>& notices) {
         text =
             translate("settings.noticeFileChanged", {{"path", notice.path}, {"copy", notice.copy}});
         break;
+      case StorageNoticeKind::NewerCopyShown:
+        text =
+            translate("settings.noticeNewerCopy", {{"path", notice.path}, {"copy", notice.copy}});
+        break;
+      case StorageNoticeKind::ReadOnly:
+        text = translate("settings.noticeReadOnly", {{"path", notice.path}});
+        break;
+      case StorageNoticeKind::LocalStoreFull:
+        text = notice.copy.empty()
+                   ? translate("settings.noticeLocalStoreFullNowhere", {{"path", notice.path}})
+                   : translate("settings.noticeLocalStoreFull",
+                               {{"path", notice.path}, {"copy", notice.copy}});
+        break;
+      case StorageNoticeKind::RescueCopyFound:
+        text = translate("settings.noticeRescueCopy", {{"path", notice.path}});
+        break;
     }
     list.push_back(Json(JsonObject{{"kind", std::string(storageNoticeName(notice.kind))},
                                    {"text", std::move(text)}}));

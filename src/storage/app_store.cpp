@@ -9,8 +9,9 @@
 
 namespace calepa {
 
-AppStore::AppStore(DataStore& store)
+AppStore::AppStore(DataStore& store, bool readOnly)
     : store_(store),
+      readOnly_(readOnly),
       queue_(
           [this](const AppData& document) {
             store_.save(document);
@@ -50,8 +51,20 @@ void AppStore::saveFailed(std::exception_ptr failure) {
   ++revision_;
 }
 
+void AppStore::requireWritable() const {
+  if (readOnly_) throw ReadOnlyError("another program writes this data folder");
+}
+
 AppStore::~AppStore() {
   queue_.flush();
+  if (!readOnly_ && !store_.lastSaveKept()) {
+    // Space may have been freed since: the last chance to keep the document.
+    try {
+      store_.save(*data());
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "calepa: the document could not be saved at exit: %s\n", error.what());
+    }
+  }
   unsubscribe_();
 }
 
@@ -59,10 +72,12 @@ void AppStore::readLocation() {
   const StoreLocation location = store_.location();
   const std::optional<FileError> error = store_.consumeError();
   std::lock_guard lock(stateMutex_);
-  const bool changed = fileName_ != location.name || linkedToFile_ != location.linked ||
+  const bool changed = fileName_ != location.name ||
+                       linkedToFile_ != (location.linked && !readOnly_) ||
                        (error && fileError_ != error) || notices_ != location.notices;
   fileName_ = location.name;
-  linkedToFile_ = location.linked;
+  // A read-only store shows the file but writes nothing to it.
+  linkedToFile_ = location.linked && !readOnly_;
   notices_ = location.notices;
   // A reading without an error leaves the shown error as it is.
   if (error) fileError_ = error;
@@ -136,6 +151,7 @@ void AppStore::publishHistory() {
 }
 
 CommandResult AppStore::execute(const Command& command, const ChangeContext& context) {
+  requireWritable();
   std::lock_guard guard(commandMutex_);
   // Only commands replace the version, and they hold the command lock, so the
   // version read here is still the current one when the result is set.
@@ -154,10 +170,28 @@ CommandResult AppStore::execute(const Command& command, const ChangeContext& con
     result.revision = revision();
     return result;
   }
+  const bool saving = store_.lastSaveKept();
   undo_.push_back({current->shared(), result.outcome.label});
   if (undo_.size() > kHistoryLimit) undo_.pop_front();
-  redo_.clear();
+  std::deque<HistoryEntry> redo = std::exchange(redo_, {});
   result.revision = install(result.outcome.document);
+  if (!saving) {
+    // Saves are failing everywhere: this change is answered only once it is
+    // kept, and taken back when it is not.
+    queue_.flush();
+    if (!store_.lastSaveKept()) {
+      undo_.pop_back();
+      redo_ = std::move(redo);
+      current->dropBudgetLines();
+      {
+        std::lock_guard lock(stateMutex_);
+        version_ = current;
+        ++revision_;
+      }
+      publishHistory();
+      throw NotSavedError("the change could be kept nowhere");
+    }
+  }
   publishHistory();
   return result;
 }
@@ -168,6 +202,7 @@ std::optional<std::uint64_t> AppStore::redo() { return step(redo_, undo_); }
 
 std::optional<std::uint64_t> AppStore::step(std::deque<HistoryEntry>& from,
                                             std::deque<HistoryEntry>& to) {
+  requireWritable();
   std::lock_guard guard(commandMutex_);
   if (from.empty()) return std::nullopt;
   HistoryEntry entry = std::move(from.back());
@@ -194,6 +229,7 @@ std::uint64_t AppStore::update(const std::function<AppData(const AppData&)>& cha
 
 std::uint64_t AppStore::updateWith(const std::function<AppData(const AppData&)>& change,
                                    const ChangeContext* settleContext) {
+  requireWritable();
   std::lock_guard guard(commandMutex_);
   const std::shared_ptr<DocumentVersion> current = currentVersion();
   std::shared_ptr<const AppData> next;
@@ -221,6 +257,7 @@ void clearError(std::mutex& mutex, std::optional<FileError>& error) {
 }  // namespace
 
 FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
+  requireWritable();
   std::lock_guard command(commandMutex_);
   // File commands change where saves go: the writer must be idle first.
   queue_.flush();
@@ -271,6 +308,7 @@ FileCommandOutcome AppStore::saveFileAs(std::string_view name) {
 
 FileCommandOutcome AppStore::saveWith(bool (DataStore::*save)(const AppData&, std::string_view),
                                       std::string_view name) {
+  requireWritable();
   std::lock_guard command(commandMutex_);
   queue_.flush();
   clearError(stateMutex_, fileError_);
@@ -292,6 +330,7 @@ FileCommandOutcome AppStore::saveWith(bool (DataStore::*save)(const AppData&, st
 }
 
 FileCommandOutcome AppStore::keepInBrowser() {
+  requireWritable();
   std::lock_guard command(commandMutex_);
   queue_.flush();
   clearError(stateMutex_, fileError_);
@@ -310,6 +349,7 @@ FileCommandOutcome AppStore::keepInBrowser() {
 }
 
 bool AppStore::dismissNotice(StorageNoticeKind kind) {
+  requireWritable();
   std::lock_guard command(commandMutex_);
   const std::vector<StorageNotice> before = store_.location().notices;
   store_.dismissNotices(kind);
@@ -338,6 +378,7 @@ void AppStore::takeBackup(const AppData& document, bool daily) {
 }
 
 std::optional<std::uint64_t> AppStore::restoreBackup(std::string_view name) {
+  requireWritable();
   std::lock_guard guard(commandMutex_);
   if (!backups_) return std::nullopt;
   BackupStamp stamp;

@@ -19,6 +19,7 @@
 #include "features/commands/command.h"
 #include "features/versions/document_version.h"
 #include "storage/data_store.h"
+#include "storage/result.h"
 #include "storage/save_queue.h"
 
 namespace calepa {
@@ -55,6 +56,20 @@ struct HistoryState {
 // How a file command ended. Failures are not thrown: they become fileError.
 enum class FileCommandOutcome : std::uint8_t { Done, Cancelled, Failed };
 
+// A change asked of a read-only store (another program writes its data
+// folder): nothing was changed.
+class ReadOnlyError : public StorageError {
+ public:
+  using StorageError::StorageError;
+};
+
+// A change that could be kept nowhere (the linked file, the local store and
+// every rescue place refused it): the document is as it was before it.
+class NotSavedError : public StorageError {
+ public:
+  using StorageError::StorageError;
+};
+
 // Commands (update and the file commands) are applied one at a time, in
 // arrival order; readers never wait for a command. A file command that shows
 // a dialog holds back later commands until the dialog is answered.
@@ -62,11 +77,16 @@ class AppStore {
  public:
   // Loads the document at once (the data store's load); the store must
   // outlive the app store. Saves run on a writer thread of the app store.
-  explicit AppStore(DataStore& store);
+  // Read-only, every change, undo, file command and notice dismissal throws
+  // ReadOnlyError and nothing is ever saved.
+  explicit AppStore(DataStore& store, bool readOnly = false);
   AppStore(const AppStore&) = delete;
   AppStore& operator=(const AppStore&) = delete;
-  // Writes what is still pending, then stops listening.
+  // Writes what is still pending, then stops listening. A document whose
+  // save was kept nowhere is tried once more wherever it can go.
   ~AppStore();
+
+  bool readOnly() const { return readOnly_; }
 
   AppSnapshot snapshot() const;
   std::shared_ptr<const AppData> data() const;
@@ -79,7 +99,9 @@ class AppStore {
   // Applies the command to the current document. A change becomes current,
   // moves the revision, is handed to the save queue at once and can be undone;
   // a command that changes nothing or is refused moves nothing and writes
-  // nothing.
+  // nothing. While saves are kept nowhere (a full disk everywhere), a change
+  // waits for its save, and one that could not be kept is taken back and
+  // NotSavedError thrown.
   CommandResult execute(const Command& command, const ChangeContext& context);
 
   // Gives back the document as it was before the latest change of the session
@@ -147,7 +169,10 @@ class AppStore {
                               std::string_view name);
   // A failure of a backup is reported and never stops a save or a command.
   void takeBackup(const AppData& document, bool daily);
+  // Throws ReadOnlyError when the store is read-only.
+  void requireWritable() const;
   DataStore& store_;
+  const bool readOnly_;
   Backups* backups_ = nullptr;
   std::mutex commandMutex_;        // one command at a time
   mutable std::mutex stateMutex_;  // guards the fields below

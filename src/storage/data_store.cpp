@@ -7,6 +7,8 @@
 #include "storage/browser_store.h"
 #include "storage/file_lock.h"
 #include "storage/file_port.h"
+#include "storage/files.h"
+#include "storage/local_store.h"
 
 namespace calepa {
 
@@ -22,13 +24,23 @@ std::string_view storageNoticeName(StorageNoticeKind kind) {
       return "fileNotFound";
     case StorageNoticeKind::FileChangedElsewhere:
       return "fileChangedElsewhere";
+    case StorageNoticeKind::NewerCopyShown:
+      return "newerCopyShown";
+    case StorageNoticeKind::ReadOnly:
+      return "readOnly";
+    case StorageNoticeKind::LocalStoreFull:
+      return "localStoreFull";
+    case StorageNoticeKind::RescueCopyFound:
+      return "rescueCopyFound";
   }
   return "fileNotFound";
 }
 
 std::optional<StorageNoticeKind> storageNoticeKind(std::string_view name) {
   for (auto kind : {StorageNoticeKind::UnsavedChangesLost, StorageNoticeKind::FileNotFound,
-                    StorageNoticeKind::FileChangedElsewhere}) {
+                    StorageNoticeKind::FileChangedElsewhere, StorageNoticeKind::NewerCopyShown,
+                    StorageNoticeKind::ReadOnly, StorageNoticeKind::LocalStoreFull,
+                    StorageNoticeKind::RescueCopyFound}) {
     if (storageNoticeName(kind) == name) return kind;
   }
   return std::nullopt;
@@ -86,6 +98,67 @@ void DataStore::saveCopy(const AppData& document, NewerMark mark) {
   }
 }
 
+namespace {
+
+constexpr std::string_view kRescueSuffix = " (copie de secours Calepa).calepa";
+
+}  // namespace
+
+std::vector<std::filesystem::path> DataStore::rescuePlaces() const {
+  std::vector<std::filesystem::path> places;
+  if (std::optional<std::string> remembered = browser_.rememberedFile()) {
+    const std::filesystem::path file(*remembered);
+    places.push_back(file.parent_path() /
+                     (fileNameStem(file.filename().string()) + std::string(kRescueSuffix)));
+  }
+  const std::filesystem::path home = defaultDataDirectory();
+  std::error_code ignored;
+  if (home.is_absolute() && std::filesystem::weakly_canonical(home, ignored) !=
+                                std::filesystem::weakly_canonical(browser_.folder(), ignored)) {
+    places.push_back(home / ("Calepa" + std::string(kRescueSuffix)));
+  }
+  return places;
+}
+
+void DataStore::saveKept(const AppData& document, NewerMark mark) {
+  try {
+    saveCopy(document, mark);
+  } catch (...) {
+    std::optional<std::filesystem::path> place;
+    const std::string text = serialiseDocument(document);
+    for (const std::filesystem::path& candidate : rescuePlaces()) {
+      try {
+        // The data home is made as the data folder is, private to the user.
+        if (LocalStore::makeDirectory(candidate.parent_path())) continue;
+        writeFileAtomically(candidate, text);
+        place = candidate;
+        break;
+      } catch (const std::exception&) {
+        // The next place may take it.
+      }
+    }
+    addNotice({StorageNoticeKind::LocalStoreFull, browser_.where(),
+               place ? place->string() : std::string()});
+    lastSaveKept_ = place.has_value();
+    if (!place) {
+      publish();
+      throw;
+    }
+    rescued_ = place;
+    // Nothing is lost: the next start finds the rescue file instead.
+    browser_.clearFailedSave();
+    publish();
+    return;
+  }
+  lastSaveKept_ = true;
+  if (rescued_) {
+    // The copy holds everything again.
+    std::error_code ignored;
+    std::filesystem::remove(*rescued_, ignored);
+    rescued_.reset();
+  }
+}
+
 std::optional<FileError> DataStore::consumeError() {
   std::lock_guard lock(mutex_);
   return std::exchange(error_, std::nullopt);
@@ -121,28 +194,43 @@ std::shared_ptr<const AppData> DataStore::load() {
     addNotice({StorageNoticeKind::UnsavedChangesLost, {}, {}});
   }
   std::optional<OpenedFile> opened;
+  const auto unlinked = [this](FileError error) {
+    std::lock_guard lock(mutex_);
+    linked_ = false;
+    name_.reset();
+    error_ = error;
+  };
   try {
     opened = files_.restore();
   } catch (const CalepaFileError&) {
-    std::lock_guard lock(mutex_);
-    linked_ = false;
-    name_.reset();
-    error_ = FileError::Invalid;
+    unlinked(FileError::Invalid);
+    supersedes_ = true;
   } catch (const FileInUseError&) {
     // Another program writes this file: this one starts without it, and the
     // file stays remembered for the next start.
-    std::lock_guard lock(mutex_);
-    linked_ = false;
-    name_.reset();
-    error_ = FileError::InUse;
+    unlinked(FileError::InUse);
   } catch (...) {
-    std::lock_guard lock(mutex_);
-    linked_ = false;
-    name_.reset();
-    error_ = FileError::Failed;
+    unlinked(FileError::Failed);
+    supersedes_ = true;
   }
   if (auto missing = files_.takeMissingFile()) {
     addNotice({StorageNoticeKind::FileNotFound, std::move(*missing), {}});
+  }
+  // A rescue file holds changes that an earlier run could keep nowhere else;
+  // it is named until the user opens it (then it is the remembered file) or
+  // removes it.
+  const std::optional<std::string> remembered = browser_.rememberedFile();
+  for (const std::filesystem::path& place : rescuePlaces()) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(place, error) && place.string() != remembered) {
+      addNotice({StorageNoticeKind::RescueCopyFound, place.string(), {}});
+      break;
+    }
+  }
+  if (localStoreFull_) {
+    addNotice({StorageNoticeKind::LocalStoreFull, browser_.where(),
+               opened && !browser_.holdsNewerCopy() ? browser_.rememberedFile().value_or("")
+                                                    : std::string()});
   }
   if (!opened) return browser_.load();
 
@@ -151,6 +239,9 @@ std::shared_ptr<const AppData> DataStore::load() {
   // remembered and its name shown, and the error asks the user to save again.
   if (browser_.holdsNewerCopy()) {
     if (auto copy = browser_.loadCopy()) {
+      addNotice({StorageNoticeKind::NewerCopyShown,
+                 browser_.rememberedFile().value_or(opened->name), browser_.where()});
+      supersedes_ = true;
       std::lock_guard lock(mutex_);
       linked_ = false;
       name_ = opened->name;
@@ -171,7 +262,7 @@ void DataStore::save(const AppData& document) {
     linked = linked_;
   }
   if (!linked) {
-    saveCopy(document, NewerMark::Keep);
+    saveKept(document, supersedes_ ? NewerMark::Set : NewerMark::Keep);
     return;
   }
   bool failed = false;
@@ -186,6 +277,7 @@ void DataStore::save(const AppData& document) {
         }
         publish();
       }
+      lastSaveKept_ = true;
       return;
     }
   } catch (...) {
@@ -196,9 +288,10 @@ void DataStore::save(const AppData& document) {
     linked_ = false;
     if (failed) error_ = FileError::Failed;
   }
+  if (failed) supersedes_ = true;
   publish();
   // The remembered file now holds an older document than the copy.
-  saveCopy(document, failed ? NewerMark::Set : NewerMark::Keep);
+  saveKept(document, failed ? NewerMark::Set : NewerMark::Keep);
 }
 
 std::shared_ptr<const AppData> DataStore::openFile(const std::optional<std::string>& path) {
@@ -215,7 +308,9 @@ std::shared_ptr<const AppData> DataStore::openFile(const std::optional<std::stri
     name_ = opened->name;
     linked_ = written;
   }
-  // The copy, when kept, holds what the file holds: it is not newer.
+  // The copy, when kept, holds what the file holds: it is not newer, but
+  // every change saved after it is.
+  supersedes_ = !written;
   if (written) {
     browser_.clear();
   } else {
@@ -244,6 +339,7 @@ bool DataStore::saveFile(const AppData& document, std::string_view name) {
       std::lock_guard lock(mutex_);
       linked_ = false;
     }
+    supersedes_ = true;
     browser_.save(document, NewerMark::Set);
     publish();
   }
@@ -263,6 +359,7 @@ bool DataStore::saveFileAs(const AppData& document, std::string_view name) {
     name_ = saved->name;
     linked_ = saved->linked;
   }
+  supersedes_ = false;
   if (saved->linked) {
     browser_.clear();
   } else {
@@ -273,13 +370,16 @@ bool DataStore::saveFileAs(const AppData& document, std::string_view name) {
 }
 
 void DataStore::keepInBrowser(const AppData& document) {
+  // The copy is complete before the file is forgotten: a run that ends in
+  // between (killed while a large copy is written) starts again on the file.
+  browser_.save(document, NewerMark::Clear);
   files_.release();
+  supersedes_ = false;
   {
     std::lock_guard lock(mutex_);
     linked_ = false;
     name_.reset();
   }
-  browser_.save(document, NewerMark::Clear);
   publish();
 }
 

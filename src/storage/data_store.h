@@ -3,7 +3,9 @@
 // The data store: decides where the document lives (the linked file or the
 // local store's copy), loads it at start and saves every change there.
 
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <list>
 #include <memory>
@@ -40,8 +42,22 @@ enum class StorageNoticeKind : std::uint8_t {
   // Another program changed the linked file: it was left as it was and the
   // document went to `copy`, beside it.
   FileChangedElsewhere,
+  // The changes made after the remembered file `path` stopped being written
+  // were shown at start, from the local copy `copy`; the file itself holds an
+  // older document and was left as it was.
+  NewerCopyShown,
+  // Another running program writes this data folder: this one shows the
+  // document and changes nothing. `path` names the folder.
+  ReadOnly,
+  // The local store `path` cannot be written (its disk is full): the
+  // document went to `copy` instead, or nowhere when `copy` is empty.
+  LocalStoreFull,
+  // A run whose local store was full kept its last changes in `path`, a
+  // file newer than the copy shown.
+  RescueCopyFound,
 };
-// "unsavedChangesLost", "fileNotFound", "fileChangedElsewhere".
+// "unsavedChangesLost", "fileNotFound", "fileChangedElsewhere",
+// "newerCopyShown", "readOnly", "localStoreFull", "rescueCopyFound".
 std::string_view storageNoticeName(StorageNoticeKind kind);
 std::optional<StorageNoticeKind> storageNoticeKind(std::string_view name);
 
@@ -80,8 +96,10 @@ class DataStore {
   // The document at start: the linked file when it reads, else the local
   // copy, else the default document. When the local copy is marked newer than
   // the remembered file (a write to the file failed in an earlier run), the
-  // copy wins: the store starts unlinked, shows the file's name and records
-  // `Failed` so that the user saves again; the file stays remembered.
+  // copy wins: the store starts unlinked, shows the file's name, records
+  // `Failed` so that the user saves again and adds a notice naming the file
+  // and the copy; the file stays remembered. A remembered file that cannot be
+  // read at start makes every later copy newer than it in the same way.
   std::shared_ptr<const AppData> load();
   // Saves to the linked file, or to the local copy when not linked or when the
   // write fails (then unlinks and records `Failed`). Never throws for the file;
@@ -97,19 +115,46 @@ class DataStore {
   // Lets the user choose a file and links it. An empty name proposes the
   // current file name, else "Calepa.calepa". False when cancelled.
   bool saveFileAs(const AppData& document, std::string_view name);
-  // Forgets the linked file and keeps the document in the local copy.
+  // Keeps the document in the local copy, then forgets the linked file: a
+  // run killed in between still has the file linked.
   void keepInBrowser(const AppData& document);
 
   // Removes the notice of that kind (all of them when nothing is given).
   void dismissNotices(std::optional<StorageNoticeKind> kind = std::nullopt);
+  // Shows a notice; one of each kind, the latest replacing the one before.
+  void addNotice(StorageNotice notice);
+
+  // The local store could not be opened for writing (LocalStore::openedFull):
+  // the start says so at once.
+  void startWithLocalStoreFull() { localStoreFull_ = true; }
+  // Whether the latest save was kept somewhere: in the linked file, the
+  // local copy, or, when the local store refuses it, a rescue file (beside
+  // the remembered file, else in the user's data home).
+  bool lastSaveKept() const { return lastSaveKept_; }
+  // Where a copy refused by the local store goes, in order of preference:
+  // beside the remembered file, then in the user's data home (when that is
+  // not the data folder itself).
+  std::vector<std::filesystem::path> rescuePlaces() const;
 
  private:
-  void addNotice(StorageNotice notice);
   // Saves the local copy; a failure is recorded so that the next start says
   // that the last changes were lost, and is thrown.
   void saveCopy(const AppData& document, NewerMark mark);
+  // saveCopy, and when the local store refuses it, the first rescue place
+  // that takes the document; a notice says where it went. Throws only when
+  // the document was kept nowhere.
+  void saveKept(const AppData& document, NewerMark mark);
+  bool localStoreFull_ = false;
+  std::atomic<bool> lastSaveKept_{true};
+  // The rescue file this run wrote, removed once the local copy takes a save.
+  std::optional<std::filesystem::path> rescued_;
   // Whether the latest save of the local copy failed in this run.
   bool copyFailed_ = false;
+  // The remembered file is not being written (a write to it failed, or it
+  // could not be read at start) while it stays remembered: every copy saved
+  // meanwhile is marked newer, so that the next start shows it and not the
+  // older file.
+  bool supersedes_ = false;
   std::vector<StorageNotice> notices_;  // guarded by mutex_
   void setError(FileError error);
   FilePort& files_;

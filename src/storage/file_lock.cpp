@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace calepa {
@@ -54,6 +55,26 @@ std::optional<FileLock> FileLock::acquire(const std::filesystem::path& folder,
     [[maybe_unused]] const ssize_t written = ::write(fd, (key + "\n").data(), key.size() + 1);
   }
   return FileLock(fd, document);
+}
+
+std::optional<FileLock> FileLock::acquireFolder(const std::filesystem::path& dataDirectory) {
+  const std::filesystem::path file = dataDirectory / "calepa.lock";
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw StorageError(file.string() + ": " + std::strerror(errno));
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return std::nullopt;
+    throw StorageError(file.string() + ": " + std::strerror(error));
+  }
+  // The process number inside tells a person which program holds the folder;
+  // on a full disk it is left out, and the lock holds all the same.
+  const std::string holder = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) == 0) {
+    [[maybe_unused]] const ssize_t written = ::write(fd, holder.data(), holder.size());
+  }
+  return FileLock(fd, file.string());
 }
 
 FileLock::FileLock(FileLock&& other) noexcept

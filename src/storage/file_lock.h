@@ -27,6 +27,11 @@ class FileLock {
   // Throws StorageError when the lock file cannot be opened.
   static std::optional<FileLock> acquire(const std::filesystem::path& folder,
                                          const std::string& document);
+  // Takes the lock of the data folder itself (the file "calepa.lock" in it,
+  // which names the holder's process): one program writes a data folder at a
+  // time. Nothing when another program holds it. Throws StorageError when the
+  // lock file cannot be opened.
+  static std::optional<FileLock> acquireFolder(const std::filesystem::path& dataDirectory);
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;

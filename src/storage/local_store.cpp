@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -36,9 +37,10 @@ std::filesystem::path defaultDataDirectory() {
 
 // --- Database -----------------------------------------------------------
 
-Result<Database> Database::open(const std::filesystem::path& file) {
+Result<Database> Database::open(const std::filesystem::path& file, bool readOnly) {
   sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    SQLITE_OPEN_FULLMUTEX;
   if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     std::string message = sqliteMessage(db, file.string());
     sqlite3_close(db);
@@ -182,8 +184,7 @@ void keepPrivate(const std::filesystem::path& database) {
 
 }  // namespace
 
-Result<std::unique_ptr<LocalStore>> LocalStore::open(const std::filesystem::path& dataDirectory) {
-  using R = Result<std::unique_ptr<LocalStore>>;
+std::optional<std::string> LocalStore::makeDirectory(const std::filesystem::path& dataDirectory) {
   std::error_code error;
   if (!std::filesystem::exists(dataDirectory, error)) {
     std::filesystem::create_directories(dataDirectory.parent_path().empty()
@@ -191,36 +192,99 @@ Result<std::unique_ptr<LocalStore>> LocalStore::open(const std::filesystem::path
                                             : dataDirectory.parent_path(),
                                         error);
     if (::mkdir(dataDirectory.c_str(), 0700) != 0 && errno != EEXIST) {
-      return R::failure(dataDirectory.string() + ": " + std::strerror(errno));
+      return dataDirectory.string() + ": " + std::strerror(errno);
     }
   }
   if (!std::filesystem::is_directory(dataDirectory, error)) {
-    return R::failure(dataDirectory.string() + ": Not a directory");
+    return dataDirectory.string() + ": Not a directory";
+  }
+  return std::nullopt;
+}
+
+Result<std::unique_ptr<LocalStore>> LocalStore::open(const std::filesystem::path& dataDirectory,
+                                                     Access access) {
+  using R = Result<std::unique_ptr<LocalStore>>;
+  if (auto failure = makeDirectory(dataDirectory)) return R::failure(std::move(*failure));
+  if (access == Access::ReadOnly) {
+    auto opened = Database::open(dataDirectory / kLocalStoreFileName, true);
+    if (!opened) return R::failure(opened.error());
+    sqlite3_busy_timeout(opened.value().handle(), 5000);
+    try {
+      return R::success(
+          std::unique_ptr<LocalStore>(new LocalStore(dataDirectory, std::move(opened.value()))));
+    } catch (const StorageError& failure) {
+      // A folder whose database was never made has no tables to read.
+      return R::failure((dataDirectory / kLocalStoreFileName).string() + ": " + failure.what());
+    }
   }
   keepPrivate(dataDirectory / kLocalStoreFileName);
-  auto opened = Database::open(dataDirectory / kLocalStoreFileName);
-  if (!opened) return R::failure(opened.error());
+  const std::filesystem::path file = dataDirectory / kLocalStoreFileName;
+  std::string failure;
+  if (auto opened = Database::open(file); opened) {
+    try {
+      Database& db = opened.value();
+      sqlite3_busy_timeout(db.handle(), 5000);
+      // Write-ahead logging keeps readers and the writer apart; FULL makes
+      // every commit durable before it returns, so a saved copy survives a
+      // power cut.
+      db.execute("PRAGMA journal_mode=WAL");
+      db.execute("PRAGMA synchronous=FULL");
+      // A run that ends without closing the database (killed, power cut)
+      // leaves its log behind, and the next runs would append to it: the log
+      // is folded into the database and emptied at every start, checkpointed
+      // every 1000 pages, and cut back to 4 MiB after each checkpoint.
+      db.execute("PRAGMA journal_size_limit=4194304");
+      db.execute("PRAGMA wal_autocheckpoint=1000");
+      // Best effort: a full disk must not keep the program from starting.
+      sqlite3_exec(db.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+      db.execute(
+          "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT "
+          "NULL);"
+          "CREATE TABLE IF NOT EXISTS granted_files (path TEXT PRIMARY KEY NOT NULL);");
+      return R::success(std::unique_ptr<LocalStore>(new LocalStore(dataDirectory, std::move(db))));
+    } catch (const StorageError& error) {
+      failure = file.string() + ": " + error.what();
+    }
+  } else {
+    failure = opened.error();
+  }
+  // The folder's disk is full (or refuses writes): the log's shared index
+  // cannot be made, and SQLite then cannot open the database at all. Held in
+  // exclusive mode the index lives in memory, so what the database holds can
+  // still be read (the remembered file, the copy, the granted files); writes
+  // fail and are reported where they happen.
+  std::fprintf(stderr, "calepa: the local store cannot be written (%s)\n", failure.c_str());
+  auto reader = Database::open(file);
+  if (reader) {
+    try {
+      Database& db = reader.value();
+      sqlite3_busy_timeout(db.handle(), 5000);
+      db.execute("PRAGMA locking_mode=EXCLUSIVE");
+      sqlite3_exec(db.handle(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+      db.execute("PRAGMA synchronous=FULL");
+      db.execute("SELECT count(*) FROM entries; SELECT count(*) FROM granted_files");
+      auto store = std::unique_ptr<LocalStore>(new LocalStore(dataDirectory, std::move(db)));
+      store->full_ = true;
+      return R::success(std::move(store));
+    } catch (const StorageError& error) {
+      // Nothing readable: the store starts empty, in memory, below.
+      std::fprintf(stderr, "calepa: the local store cannot be read (%s)\n", error.what());
+    }
+  }
+  // Nothing of the folder can be read: an empty store in memory lets the
+  // program start and say so; nothing is written into it that must last.
+  auto memory = Database::open(":memory:");
+  if (!memory) return R::failure(failure);
   try {
-    Database& db = opened.value();
-    sqlite3_busy_timeout(db.handle(), 5000);
-    // Write-ahead logging keeps readers and the writer apart; FULL makes every
-    // commit durable before it returns, so a saved copy survives a power cut.
-    db.execute("PRAGMA journal_mode=WAL");
-    db.execute("PRAGMA synchronous=FULL");
-    // A run that ends without closing the database (killed, power cut) leaves
-    // its log behind, and the next runs would append to it: the log is folded
-    // into the database and emptied at every start, checkpointed every 1000
-    // pages, and cut back to 4 MiB after each checkpoint.
-    db.execute("PRAGMA journal_size_limit=4194304");
-    db.execute("PRAGMA wal_autocheckpoint=1000");
-    // Best effort: a full disk must not keep the program from starting.
-    sqlite3_exec(db.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    db.execute(
-        "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS granted_files (path TEXT PRIMARY KEY NOT NULL);");
-    return R::success(std::unique_ptr<LocalStore>(new LocalStore(dataDirectory, std::move(db))));
-  } catch (const StorageError& failure) {
-    return R::failure((dataDirectory / kLocalStoreFileName).string() + ": " + failure.what());
+    memory.value().execute(
+        "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+        "CREATE TABLE granted_files (path TEXT PRIMARY KEY NOT NULL);");
+    auto store =
+        std::unique_ptr<LocalStore>(new LocalStore(dataDirectory, std::move(memory.value())));
+    store->full_ = true;
+    return R::success(std::move(store));
+  } catch (const StorageError& error) {
+    return R::failure(failure + "; " + error.what());
   }
 }
 

@@ -4,6 +4,7 @@
 // few texts kept between runs (the document copy, the remembered file path,
 // the theme) and the files the user granted through a dialog.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -42,8 +43,9 @@ std::filesystem::path defaultDataDirectory();
 // An open SQLite connection; closes it when destroyed. Move-only.
 class Database {
  public:
-  // Opens (creating when missing) the database file. Fails with SQLite's message.
-  static Result<Database> open(const std::filesystem::path& file);
+  // Opens (creating when missing) the database file, or opens it for reading
+  // only. Fails with SQLite's message.
+  static Result<Database> open(const std::filesystem::path& file, bool readOnly = false);
 
   Database(Database&& other) noexcept;
   Database& operator=(Database&& other) noexcept;
@@ -96,15 +98,26 @@ struct KeyChange {
 // every write is durable (synchronous=FULL) when the call returns.
 class LocalStore {
  public:
+  enum class Access : std::uint8_t { ReadWrite, ReadOnly };
   // Creates the folder (mode 0700) when missing and opens or creates the
   // database in it. Fails with a message naming the folder or the database.
-  static Result<std::unique_ptr<LocalStore>> open(const std::filesystem::path& dataDirectory);
+  // Read-only, the database is only opened (another program writes it) and
+  // every write throws StorageError.
+  static Result<std::unique_ptr<LocalStore>> open(const std::filesystem::path& dataDirectory,
+                                                  Access access = Access::ReadWrite);
+  // Creates the data folder (mode 0700) when missing; the message says why not.
+  static std::optional<std::string> makeDirectory(const std::filesystem::path& dataDirectory);
 
   LocalStore(const LocalStore&) = delete;
   LocalStore& operator=(const LocalStore&) = delete;
   ~LocalStore();
 
   const std::filesystem::path& directory() const { return directory_; }
+  // Whether the database could not be opened for writing (its disk is full):
+  // it was opened to be read only as far as it can be, or, when nothing of it
+  // could be read, in memory. Writes then throw StorageError or last only
+  // until the program ends.
+  bool openedFull() const { return full_; }
 
   // The stored text of the key, or nothing when absent.
   std::optional<std::string> get(std::string_view key) const;
@@ -123,6 +136,7 @@ class LocalStore {
   struct Statements;
   LocalStore(std::filesystem::path directory, Database db);
   std::filesystem::path directory_;
+  bool full_ = false;
   mutable std::mutex mutex_;
   Database db_;
   std::unique_ptr<Statements> statements_;

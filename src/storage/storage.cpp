@@ -6,22 +6,37 @@ namespace calepa {
 
 Result<std::unique_ptr<Storage>> Storage::open(const std::filesystem::path& dataDirectory,
                                                FileDialogs& dialogs, const Clock& clock) {
-  auto local = LocalStore::open(dataDirectory);
-  if (!local) return Result<std::unique_ptr<Storage>>::failure(local.error());
+  using R = Result<std::unique_ptr<Storage>>;
+  if (auto failure = LocalStore::makeDirectory(dataDirectory)) return R::failure(*failure);
   std::unique_ptr<Storage> storage(new Storage());
+  try {
+    storage->folderLock_ = FileLock::acquireFolder(dataDirectory);
+  } catch (const StorageError& failure) {
+    return R::failure(failure.what());
+  }
+  const bool readOnly = !storage->folderLock_;
+  auto local = LocalStore::open(
+      dataDirectory, readOnly ? LocalStore::Access::ReadOnly : LocalStore::Access::ReadWrite);
+  if (!local) return R::failure(local.error());
   storage->local_ = std::move(local.value());
-  storage->port_ = std::make_unique<DesktopFilePort>(*storage->local_, dialogs, clock,
-                                                     dataDirectory / "verrous");
+  // Read-only, the linked file is read without its lock, which the writer holds.
+  storage->port_ = std::make_unique<DesktopFilePort>(
+      *storage->local_, dialogs, clock,
+      readOnly ? std::filesystem::path() : dataDirectory / "verrous");
   storage->browser_ = std::make_unique<BrowserStore>(*storage->local_, clock);
   storage->data_ = std::make_unique<DataStore>(*storage->port_, *storage->browser_);
   storage->backups_ = std::make_unique<Backups>(dataDirectory / "sauvegardes", clock);
   try {
-    storage->app_ = std::make_unique<AppStore>(*storage->data_);
-    storage->app_->keepBackups(*storage->backups_);
+    if (readOnly) {
+      storage->data_->addNotice({StorageNoticeKind::ReadOnly, dataDirectory.string(), {}});
+    }
+    if (storage->local_->openedFull()) storage->data_->startWithLocalStoreFull();
+    storage->app_ = std::make_unique<AppStore>(*storage->data_, readOnly);
+    if (!readOnly) storage->app_->keepBackups(*storage->backups_);
   } catch (const std::exception& failure) {
-    return Result<std::unique_ptr<Storage>>::failure(failure.what());
+    return R::failure(failure.what());
   }
-  return Result<std::unique_ptr<Storage>>::success(std::move(storage));
+  return R::success(std::move(storage));
 }
 
 }  // namespace calepa

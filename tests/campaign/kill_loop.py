@@ -38,7 +38,9 @@ WAL_LIMIT = 64 * 1024 * 1024
 STORE = "calepa.sqlite3"
 # What the data folder holds once the program has started; anything else is
 # debris (a rollback journal, a failed-save marker, a stray temporary file).
-DATA_ENTRIES = {STORE, STORE + "-wal", STORE + "-shm", "verrous", "sauvegardes"}
+COPY = "copie-locale.json"
+DATA_ENTRIES = {STORE, STORE + "-wal", STORE + "-shm", COPY, "calepa.lock", "verrous",
+                "sauvegardes"}
 
 
 def document(operations):
@@ -96,9 +98,17 @@ def count(path):
 
 
 def stored_count(data):
-    """The number of operations of the local store's copy of the document,
-    read from a copy of the database and its log as the next start would find
-    them; None when the store does not open or the copy is not whole."""
+    """The number of operations of the local copy of the document, read from
+    its file, or from a copy of the database and its log as the next start
+    would find them when there is no such file; None when the copy is not
+    whole."""
+    try:
+        with open(os.path.join(data, COPY), encoding="utf-8") as handle:
+            return len(json.load(handle)["document"]["operations"])
+    except FileNotFoundError:
+        pass
+    except (OSError, ValueError, KeyError, TypeError):
+        return None
     scratch = tempfile.mkdtemp(prefix="calepa-store-")
     try:
         for suffix in ("", "-wal"):
@@ -125,11 +135,15 @@ def wal_size(data):
 
 
 def wal_stamp(data):
-    try:
-        info = os.stat(os.path.join(data, STORE + "-wal"))
-        return info.st_size, info.st_mtime_ns
-    except OSError:
-        return None
+    """What changes when a save to the local store lands: the copy's file
+    (replaced whole), else the database's log."""
+    for name in (COPY, STORE + "-wal"):
+        try:
+            info = os.stat(os.path.join(data, name))
+            return info.st_ino, info.st_size, info.st_mtime_ns
+        except OSError:
+            continue
+    return None
 
 
 def main():

@@ -34,10 +34,8 @@ class AppStoreTest : public ::testing::Test {
   AppStore& app() { return storage->appStore(); }
   std::size_t operations() { return app().data()->operations.size(); }
   long localCopy() {
-    auto stored = storage->localStore().get(kAppDataKey);
-    if (!stored) return -1;
-    return static_cast<long>(
-        normaliseDocument(parseJson(*stored), testing::kNow).operations.size());
+    auto copy = BrowserStore(storage->localStore(), testing::testClock()).loadCopy();
+    return copy ? static_cast<long>(copy->operations.size()) : -1;
   }
   void addOperations(int count) {
     for (int i = 0; i < count; ++i) app().update(testing::withOneMore);
@@ -256,40 +254,6 @@ TEST_F(AppStoreTest, AFullDiskLosesNothing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "small"),
                           std::filesystem::directory_iterator()),
             1);
-}
-
-// When the local store itself cannot keep the copy, the change stays in
-// memory and the settings screen says that saving failed.
-TEST_F(AppStoreTest, AFullLocalStoreIsReported) {
-  testing::SmallTmpfs small(dir / "small");
-  if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here";
-  auto opened = Storage::open(small / "data", dialogs, testing::testClock());
-  ASSERT_TRUE(opened.ok()) << opened.error();
-  AppStore& local = opened.value()->appStore();
-  const auto revision = local.update([](const AppData&) { return testing::documentWith(2000); });
-  local.flush();
-  EXPECT_EQ(local.data()->operations.size(), 2000u);
-  EXPECT_EQ(local.fileError(), FileError::Failed);
-  EXPECT_GT(local.revision(), revision);
-  opened.value().reset();
-
-  // The changes are lost with the run; every later start says so until the
-  // user dismisses the notice.
-  const StorageNotice lost{StorageNoticeKind::UnsavedChangesLost, {}, {}};
-  for (int run = 0; run < 2; ++run) {
-    auto again = Storage::open(small / "data", dialogs, testing::testClock());
-    ASSERT_TRUE(again.ok()) << again.error();
-    EXPECT_EQ(again.value()->appStore().snapshot().notices, std::vector<StorageNotice>{lost});
-    if (run == 1) {
-      const auto before = again.value()->appStore().revision();
-      EXPECT_TRUE(again.value()->appStore().dismissNotice(StorageNoticeKind::UnsavedChangesLost));
-      EXPECT_GT(again.value()->appStore().revision(), before);
-      EXPECT_FALSE(again.value()->appStore().dismissNotice(StorageNoticeKind::UnsavedChangesLost));
-    }
-  }
-  auto last = Storage::open(small / "data", dialogs, testing::testClock());
-  ASSERT_TRUE(last.ok()) << last.error();
-  EXPECT_TRUE(last.value()->appStore().snapshot().notices.empty());
 }
 
 // Another program (another instance, a sync tool, an editor) changed the

@@ -201,6 +201,57 @@ TEST_F(DataStoreTest, ANewerCopyWinsAtTheNextStart) {
   EXPECT_EQ(localCopy(), -1);
 }
 
+// Whatever was kept after the remembered file stopped being written is what
+// the next start shows, with a notice naming the file and the copy, even when
+// the file reads again by then.
+TEST(DataStoreNewerCopy, ChangesAfterTheFileStoppedBeingWrittenWinAtTheNextStart) {
+  struct Case {
+    const char* name;
+    Outcome restore;    // at the first start
+    bool openThenFail;  // the user opens a file whose write-back fails
+    bool writeFails;    // writes to the linked file fail from then on
+  };
+  const Case cases[] = {
+      {"write-back of an opened file fails (read-only file)", Outcome::Nothing, true, true},
+      {"first save to the linked file fails (full disk)", Outcome::Gives, false, true},
+      {"remembered file not a document at start (truncated)", Outcome::Invalid, false, false},
+      {"remembered file unreadable at start", Outcome::Fails, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto local = std::move(LocalStore::open(dir.path()).value());
+    local->set(kHostFilePathKey, "/x/Comptes.calepa");
+    BrowserStore browser(*local, testing::testClock());
+    {
+      FakeFilePort files;
+      files.restoreOutcome = c.restore;
+      files.openOutcome = Outcome::Gives;
+      DataStore store(files, browser);
+      store.load();
+      if (c.openThenFail) {
+        files.writeFails = true;
+        ASSERT_NE(store.openFile(), nullptr);
+      }
+      files.writeFails = c.writeFails;
+      for (std::size_t operations : {6u, 7u, 8u}) store.save(testing::documentWith(operations));
+    }
+    // The file reads again, with its older document of 5 operations.
+    FakeFilePort nextRun;
+    nextRun.restoreOutcome = Outcome::Gives;
+    DataStore next(nextRun, browser);
+    EXPECT_EQ(next.load()->operations.size(), 8u);
+    EXPECT_FALSE(next.location().linked);
+    EXPECT_EQ(next.consumeError(), FileError::Failed);
+    const std::vector<StorageNotice> expected{
+        {StorageNoticeKind::NewerCopyShown, "/x/Comptes.calepa", browser.where()}};
+    EXPECT_EQ(next.location().notices, expected);
+    // Later changes stay marked newer until a file is written again.
+    next.save(testing::documentWith(9));
+    EXPECT_TRUE(browser.holdsNewerCopy());
+  }
+}
+
 TEST_F(DataStoreTest, OpenFile) {
   struct Case {
     const char* name;
@@ -307,6 +358,20 @@ TEST_F(DataStoreTest, KeepInBrowserForgetsTheFile) {
   EXPECT_EQ(publications, 1);
   store.save(testing::documentWith(5));
   EXPECT_EQ(files.writes, 0);
+}
+
+// The file stays linked until the copy that replaces it is complete: a copy
+// that cannot be written forgets nothing.
+TEST_F(DataStoreTest, KeepInBrowserForgetsTheFileOnlyOnceTheCopyIsKept) {
+  startLinked();
+  const AppData large = testing::documentWith(20000);
+  {
+    testing::FileSizeLimit full(64 * 1024);
+    EXPECT_ANY_THROW(store.keepInBrowser(large));
+  }
+  EXPECT_EQ(files.releases, 0);
+  EXPECT_TRUE(store.location().linked);
+  EXPECT_EQ(store.location().name, "Comptes.calepa");
 }
 
 TEST_F(DataStoreTest, UnsubscribedListenersAreNotCalled) {

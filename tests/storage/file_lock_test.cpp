@@ -25,9 +25,10 @@ TEST(FileLock, IsHeldByOneHolderAtATimeAndFreedWhenDropped) {
   EXPECT_TRUE(FileLock::acquire(dir / "verrous", document));
 }
 
-// Two programs started on the same data folder: the second finds the file
-// linked by the first, neither links nor writes it, and says so; once the
-// first has ended, the next start links the file again. The second program is
+// Two programs started on the same data folder: the second finds the folder
+// written by the first, shows the file the first linked, writes nothing and
+// refuses every change; once the first has ended, the next start links the
+// file again. The second program is
 // forked before the first starts its threads (a fork of a threaded process may
 // only call async-signal-safe functions), and waits until the file is linked.
 TEST(FileLock, ASecondProgramLeavesTheLinkedFileAlone) {
@@ -47,14 +48,21 @@ TEST(FileLock, ASecondProgramLeavesTheLinkedFileAlone) {
     auto second = Storage::open(dir / "data", none, testing::testClock());
     if (!second.ok()) ::_exit(2);
     AppStore& app = second.value()->appStore();
-    const bool refused = !app.linkedToFile() && app.fileError() == FileError::InUse;
-    app.update([](const AppData&) { return testing::documentWith(5); });
-    app.flush();
+    const bool shown = second.value()->readOnly() && app.data()->operations.size() == 2;
+    int refused = 0;
+    try {
+      app.update([](const AppData&) { return testing::documentWith(5); });
+    } catch (const ReadOnlyError&) {
+      ++refused;
+    }
     // Choosing the same file again is refused too.
     none.answer(file.string());
-    const bool reopenRefused =
-        app.openFile() == FileCommandOutcome::Failed && app.fileError() == FileError::InUse;
-    ::_exit(refused && reopenRefused ? 0 : 1);
+    try {
+      app.openFile();
+    } catch (const ReadOnlyError&) {
+      ++refused;
+    }
+    ::_exit(shown && refused == 2 ? 0 : 1);
   }
   ::close(ready[0]);
   // However the block below ends, the second program is let go and reaped.
@@ -84,11 +92,12 @@ TEST(FileLock, ASecondProgramLeavesTheLinkedFileAlone) {
     ASSERT_TRUE(WIFEXITED(reap.status));
     EXPECT_EQ(WEXITSTATUS(reap.status), 0);
     EXPECT_EQ(testing::readText(file), before);
-    // A second window of this program is refused the same way.
+    // A second window of this program is read-only the same way.
     auto window = Storage::open(dir / "data", dialogs, testing::testClock());
     ASSERT_TRUE(window.ok());
-    EXPECT_FALSE(window.value()->appStore().linkedToFile());
-    EXPECT_EQ(window.value()->appStore().fileError(), FileError::InUse);
+    EXPECT_TRUE(window.value()->readOnly());
+    EXPECT_THROW(window.value()->appStore().update([](const AppData& d) { return d; }),
+                 ReadOnlyError);
   }
   auto again = Storage::open(dir / "data", dialogs, testing::testClock());
   ASSERT_TRUE(again.ok());

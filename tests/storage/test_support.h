@@ -156,13 +156,16 @@ class FileSizeLimit {
   void (*previousHandler_)(int) = nullptr;
 };
 
-// A 64 KiB file system, when this process may mount one (as root in a
-// container); a full disk for everything written there.
+// A small file system (64 KiB unless told), when this process may mount one
+// (as root in a container); fill() makes it a full disk for everything
+// written there afterwards.
 class SmallTmpfs {
  public:
-  explicit SmallTmpfs(std::filesystem::path path) : path_(std::move(path)) {
+  explicit SmallTmpfs(std::filesystem::path path, std::string_view size = "64k")
+      : path_(std::move(path)) {
     std::filesystem::create_directories(path_);
-    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    const std::string options = "size=" + std::string(size);
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
   }
   SmallTmpfs(const SmallTmpfs&) = delete;
   SmallTmpfs& operator=(const SmallTmpfs&) = delete;
@@ -171,10 +174,38 @@ class SmallTmpfs {
   }
   bool mounted() const { return mounted_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // Takes every free block with a file of zeros.
+  void fill() const {
+    std::ofstream out(path_ / "plein", std::ios::binary);
+    const std::string block(4096, '\0');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
 
  private:
   std::filesystem::path path_;
   bool mounted_ = false;
+};
+
+// Points the user's data home (XDG_DATA_HOME) at `folder` while it lives.
+class DataHome {
+ public:
+  explicit DataHome(const std::filesystem::path& folder) {
+    if (const char* was = std::getenv("XDG_DATA_HOME")) saved_ = was;
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  }
+  DataHome(const DataHome&) = delete;
+  DataHome& operator=(const DataHome&) = delete;
+  ~DataHome() {
+    if (saved_) {
+      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
 };
 
 inline FixedClock& testClock() {

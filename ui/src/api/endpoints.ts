@@ -45,7 +45,14 @@ export interface ProgressView {
 }
 
 /** What the storage card tells until the user dismisses it. */
-export type StorageNoticeKind = "unsavedChangesLost" | "fileNotFound" | "fileChangedElsewhere";
+export type StorageNoticeKind =
+  | "unsavedChangesLost"
+  | "fileNotFound"
+  | "fileChangedElsewhere"
+  | "newerCopyShown"
+  | "readOnly"
+  | "localStoreFull"
+  | "rescueCopyFound";
 
 export interface StorageNotice {
   kind: StorageNoticeKind;

@@ -94,13 +94,16 @@ export function StorageCard({ view }: { view: SettingsView }) {
       {view.notices.map((item) => (
         <div key={item.kind} class="notice notice-error storage-notice" role="alert">
           <p>{item.text}</p>
-          <Button
-            variant="secondary"
-            disabled={busy}
-            onClick={() => void run(() => api.command("dismissNotice", { kind: item.kind }))}
-          >
-            {t("settings.noticeDismiss")}
-          </Button>
+          {/* A read-only window stays so until it is closed: nothing to dismiss. */}
+          {item.kind !== "readOnly" && (
+            <Button
+              variant="secondary"
+              disabled={busy}
+              onClick={() => void run(() => api.command("dismissNotice", { kind: item.kind }))}
+            >
+              {t("settings.noticeDismiss")}
+            </Button>
+          )}
         </div>
       ))}
       {confirmingOpen && (

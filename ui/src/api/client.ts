@@ -11,7 +11,9 @@ import {
   type ViewMap,
   type ViewName,
 } from "./endpoints";
+import { reportCommandFailure } from "./failures";
 import { apiToken } from "./token";
+import { t } from "../i18n";
 
 export class ApiError extends Error {
   constructor(
@@ -173,6 +175,25 @@ export const api = {
       throw error;
     } finally {
       if (isFile) setFileCommandsRunning(-1);
+    }
+  },
+
+  /**
+   * Runs a command whose caller draws nothing of its answer: a refused or
+   * failed command shows its French message in the shell's notice.
+   */
+  async run<C extends CommandName>(
+    name: C,
+    args: CommandMap[C]["args"],
+  ): Promise<CommandMap[C]["answer"] | CommandFailure> {
+    try {
+      const answer = await api.command(name, args);
+      if (!answer.ok) reportCommandFailure((answer as CommandFailure).error);
+      return answer;
+    } catch {
+      const error = t("common.commandFailed");
+      reportCommandFailure(error);
+      return { ok: false, error, code: "failed" };
     }
   },
 

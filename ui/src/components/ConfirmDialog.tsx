@@ -1,5 +1,6 @@
 import { t } from "../i18n";
 import { Button } from "./Button";
+import { ModalLayer } from "./ModalLayer";
 
 export interface ConfirmDialogProps {
   title: string;
@@ -11,15 +12,8 @@ export interface ConfirmDialogProps {
 
 export function ConfirmDialog({ title, message, detail, onConfirm, onCancel }: ConfirmDialogProps) {
   return (
-    <div class="modal-backdrop" onClick={onCancel}>
-      <div
-        class="modal-box"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="confirm-title"
-        onClick={(event) => event.stopPropagation()}
-      >
-        <h2 id="confirm-title" class="modal-title">
+    <ModalLayer labelledBy="confirm-title" onBackdrop={onCancel}>
+      <h2 id="confirm-title" class="modal-title">
           {title}
         </h2>
         <p>{message}</p>
@@ -32,7 +26,6 @@ export function ConfirmDialog({ title, message, detail, onConfirm, onCancel }: C
             {t("common.confirm")}
           </Button>
         </div>
-      </div>
-    </div>
+    </ModalLayer>
   );
 }

@@ -183,7 +183,7 @@ export function AccountsScreen() {
           onConfirm={() => {
             const id = deleting;
             setDeleting(null);
-            void api.command("deleteAccount", { id });
+            void api.run("deleteAccount", { id });
           }}
         />
       )}

@@ -45,7 +45,7 @@ function HolderField({ row }: { row: WealthRowView }) {
       }}
       onBlur={() => {
         if (text.trim() === row.holder) return;
-        void api.command("setAccountWealth", { accountId: row.accountId, wealthClass: row.wealthClass, holder: text });
+        void api.run("setAccountWealth", { accountId: row.accountId, wealthClass: row.wealthClass, holder: text });
       }}
     />
   );
@@ -94,7 +94,7 @@ function WealthTable({
                   aria-label={row.classLabel}
                   value={row.wealthClass}
                   onChange={(event) =>
-                    void api.command("setAccountWealth", {
+                    void api.run("setAccountWealth", {
                       accountId: row.accountId,
                       wealthClass: event.currentTarget.value as WealthClassKey,
                       holder: row.holder,
@@ -374,7 +374,7 @@ export function WealthSection({ view, dialog, onDialog, onClose }: WealthSection
           onConfirm={() => {
             const id = dialog.id;
             onClose();
-            void api.command("deleteProperty", { id });
+            void api.run("deleteProperty", { id });
           }}
         />
       )}

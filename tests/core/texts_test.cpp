@@ -186,6 +186,7 @@ TEST(Texts, EachPlaceholderAppearsOnceInItsText) {
       {"situation.wealth.deletePropertyOf", "{name}"},
       {"settings.noticeFileNotFound", "{path}"},
       {"backups.operations", "{count}"},
+      {"backups.operationsOne", "{count}"},
       // The texts with two placeholders, counted once below.
       {"settings.noticeFileChanged", "{copy}"},
       {"backups.restoreAria", "{time}"},

@@ -37,6 +37,9 @@ Json noticesView(const std::vector<StorageNotice>& notices) {
         text =
             translate("settings.noticeFileChanged", {{"path", notice.path}, {"copy", notice.copy}});
         break;
+      case StorageNoticeKind::GivenFileNotOpened:
+        text = translate("settings.noticeGivenFileNotOpened", {{"path", notice.path}});
+        break;
     }
     list.push_back(Json(JsonObject{{"kind", std::string(storageNoticeName(notice.kind))},
                                    {"text", std::move(text)}}));

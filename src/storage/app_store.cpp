@@ -317,6 +317,12 @@ bool AppStore::dismissNotice(StorageNoticeKind kind) {
   return store_.location().notices != before;
 }
 
+void AppStore::noteGivenFileNotOpened(std::string path) {
+  std::lock_guard command(commandMutex_);
+  store_.addNotice({StorageNoticeKind::GivenFileNotOpened, std::move(path), {}});
+  readLocation();
+}
+
 void AppStore::flush() { queue_.flush(); }
 
 void AppStore::keepBackups(Backups& backups) {

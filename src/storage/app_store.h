@@ -111,6 +111,9 @@ class AppStore {
   FileCommandOutcome keepInBrowser();
   // Removes the storage notice of that kind; false when none was shown.
   bool dismissNotice(StorageNoticeKind kind);
+  // Says on the page that the file named at start was not opened, the
+  // document kept by the program holding records: "Ouvrir" opens it.
+  void noteGivenFileNotOpened(std::string path);
 
   // Keeps the backups of the linked file in `backups` from now on: the day's
   // copy after a save to the file, and a copy of the document before another

@@ -22,13 +22,16 @@ std::string_view storageNoticeName(StorageNoticeKind kind) {
       return "fileNotFound";
     case StorageNoticeKind::FileChangedElsewhere:
       return "fileChangedElsewhere";
+    case StorageNoticeKind::GivenFileNotOpened:
+      return "givenFileNotOpened";
   }
   return "fileNotFound";
 }
 
 std::optional<StorageNoticeKind> storageNoticeKind(std::string_view name) {
-  for (auto kind : {StorageNoticeKind::UnsavedChangesLost, StorageNoticeKind::FileNotFound,
-                    StorageNoticeKind::FileChangedElsewhere}) {
+  for (auto kind :
+       {StorageNoticeKind::UnsavedChangesLost, StorageNoticeKind::FileNotFound,
+        StorageNoticeKind::FileChangedElsewhere, StorageNoticeKind::GivenFileNotOpened}) {
     if (storageNoticeName(kind) == name) return kind;
   }
   return std::nullopt;

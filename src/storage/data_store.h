@@ -40,8 +40,11 @@ enum class StorageNoticeKind : std::uint8_t {
   // Another program changed the linked file: it was left as it was and the
   // document went to `copy`, beside it.
   FileChangedElsewhere,
+  // The file named on the command line (`path`) was not opened: the document
+  // kept by the program alone holds records, which opening it would replace.
+  GivenFileNotOpened,
 };
-// "unsavedChangesLost", "fileNotFound", "fileChangedElsewhere".
+// "unsavedChangesLost", "fileNotFound", "fileChangedElsewhere", "givenFileNotOpened".
 std::string_view storageNoticeName(StorageNoticeKind kind);
 std::optional<StorageNoticeKind> storageNoticeKind(std::string_view name);
 
@@ -102,9 +105,10 @@ class DataStore {
 
   // Removes the notice of that kind (all of them when nothing is given).
   void dismissNotices(std::optional<StorageNoticeKind> kind = std::nullopt);
+  // Shows the notice, in place of any of its kind.
+  void addNotice(StorageNotice notice);
 
  private:
-  void addNotice(StorageNotice notice);
   // Saves the local copy; a failure is recorded so that the next start says
   // that the last changes were lost, and is thrown.
   void saveCopy(const AppData& document, NewerMark mark);

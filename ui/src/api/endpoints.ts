@@ -45,7 +45,7 @@ export interface ProgressView {
 }
 
 /** What the storage card tells until the user dismisses it. */
-export type StorageNoticeKind = "unsavedChangesLost" | "fileNotFound" | "fileChangedElsewhere";
+export type StorageNoticeKind = "unsavedChangesLost" | "fileNotFound" | "fileChangedElsewhere" | "givenFileNotOpened";
 
 export interface StorageNotice {
   kind: StorageNoticeKind;

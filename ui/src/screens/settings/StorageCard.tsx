@@ -5,6 +5,7 @@ import { Button } from "../../components/Button";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { rememberDialogOpener } from "../../components/dialogOpener";
 import { t } from "../../i18n";
+import { GivenFileNotice } from "./GivenFileNotice";
 
 // The name the field shows when no file name is known; saving completes it
 // to the default file name.
@@ -91,7 +92,8 @@ export function StorageCard({ view }: { view: SettingsView }) {
           {notice}
         </p>
       )}
-      {view.notices.map((item) => (
+      <GivenFileNotice view={view} />
+      {view.notices.filter((item) => item.kind !== "givenFileNotOpened").map((item) => (
         <div key={item.kind} class="notice notice-error storage-notice" role="alert">
           <p>{item.text}</p>
           <Button

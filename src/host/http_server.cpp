@@ -363,6 +363,19 @@ void HttpServer::serve(Connection& connection) {
       }
     }
     if (stopping_) keepAlive = false;
+    if (response.stream) {
+      std::string head = "HTTP/1.1 " + std::to_string(response.status) + " ";
+      head += reasonPhrase(response.status);
+      head += "\r\nContent-Type: " + response.contentType + "\r\n";
+      for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+      head += "Connection: close\r\n\r\n";
+      if (sendAll(fd, head)) {
+        response.stream([fd](std::string_view piece) { return sendAll(fd, piece); },
+                        [this] { return stopping_.load(); });
+      }
+      connection.handling = false;
+      return;
+    }
     const bool sent = sendAll(fd, serialise(response, keepAlive, request.method != "HEAD"));
     connection.handling = false;
     if (!sent || !keepAlive) return;

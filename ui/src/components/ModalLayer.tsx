@@ -74,15 +74,18 @@ export function ModalLayer({
       for (let node: Element = layer; node.parentElement && node !== document.body; node = node.parentElement) {
         for (const sibling of node.parentElement.children) {
           if (sibling === node || sibling.hasAttribute("inert")) continue;
+          // A layer opened over this one is never made inert by it.
+          const mine = shownLayers.indexOf(layer);
+          if (shownLayers.some((other, index) => index > mine && sibling.contains(other))) continue;
           if (sibling.tagName === "SCRIPT" || sibling.tagName === "STYLE") continue;
           sibling.setAttribute("inert", "");
           made.add(sibling);
         }
       }
     };
-    shade();
     shownLayers.push(layer);
     if (shownLayers.length === 1) document.addEventListener("keydown", onTab);
+    shade();
     // What the page draws behind the layer meanwhile is inert too.
     const observer = new MutationObserver(shade);
     for (let node: Element | null = layer.parentElement; node; node = node.parentElement) {

@@ -67,7 +67,11 @@ test("a loan's start date is typed and shown in the French form", async ({ app: 
   const dialog = page.getByRole("dialog");
   const start = dialog.getByLabel("Date début");
   await start.fill("");
-  await start.pressSequentially("31012024");
+  await start.pressSequentially("28012024");
+  await expect(start).toHaveValue("28/01/2024");
+  // An edit inside the text stays as typed: the day alone replaced.
+  await start.evaluate((input: HTMLInputElement) => input.setSelectionRange(0, 2));
+  await start.pressSequentially("31");
   await expect(start).toHaveValue("31/01/2024");
   await dialog.getByRole("button", { name: "Enregistrer" }).click();
   await expect(dialog).toHaveCount(0);

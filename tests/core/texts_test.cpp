@@ -117,7 +117,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
   const std::vector<std::pair<std::string, int>> expected = {
       {"appName", 1},     {"nav", 4},         {"dashboard", 14}, {"accounts", 69},
       {"operations", 58}, {"categories", 17}, {"budgets", 57},   {"analysis", 16},
-      {"situation", 115}, {"settings", 46},   {"backups", 17},   {"common", 10},
+      {"situation", 115}, {"settings", 46},   {"backups", 17},   {"common", 11},
       {"errors", 9},
   };
   const JsonObject& groups = textCatalogue().asObject();
@@ -131,7 +131,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(count, expected[i].second) << name.view();
     total += count;
   }
-  EXPECT_EQ(total, 433);
+  EXPECT_EQ(total, 434);
 }
 
 TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
@@ -144,7 +144,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 433);
+  EXPECT_EQ(texts, 434);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {

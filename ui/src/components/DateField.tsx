@@ -1,5 +1,6 @@
 import type { Ref } from "preact";
 import { useLayoutEffect, useRef } from "preact/hooks";
+import { t } from "../i18n";
 
 /** The French form of a calendar date ("2026-12-29" gives "29/12/2026"); other texts unchanged. */
 export function dateFieldText(value: string): string {
@@ -64,22 +65,16 @@ export function DateField({
   onBlur,
 }: DateFieldProps) {
   const own = useRef<HTMLInputElement | null>(null);
-  // The caret after a keystroke, by the number of digits before it.
-  const caret = useRef<number | null>(null);
+  // Set when a keystroke laid the text out: the caret goes back to its end.
+  const laidOut = useRef(false);
   const shown = dateFieldText(value);
 
   useLayoutEffect(() => {
     const input = own.current;
-    const digits = caret.current;
-    caret.current = null;
-    if (!input || digits === null || document.activeElement !== input) return;
-    let at = 0;
-    for (let seen = 0; at < input.value.length && seen < digits; at += 1) {
-      if (input.value[at]! >= "0" && input.value[at]! <= "9") seen += 1;
-    }
-    // A separator just laid out stays before the caret.
-    if (at < input.value.length && input.value[at] === "/") at += 1;
-    input.setSelectionRange(at, at);
+    const moved = laidOut.current;
+    laidOut.current = false;
+    if (!input || !moved || document.activeElement !== input) return;
+    input.setSelectionRange(input.value.length, input.value.length);
   });
 
   return (
@@ -94,17 +89,21 @@ export function DateField({
       type="text"
       inputMode="numeric"
       autoComplete="off"
-      placeholder="jj/mm/aaaa"
+      placeholder={t("common.datePlaceholder")}
       maxLength={10}
       data-date-field=""
       aria-label={ariaLabel}
       value={shown}
       onInput={(event) => {
         const input = event.currentTarget;
-        const before = input.value.slice(0, input.selectionStart ?? input.value.length);
-        const atEnd = (input.selectionStart ?? input.value.length) === input.value.length;
+        // Digits typed straight through are laid out as they come; an edit
+        // inside the text is left as typed (the host reads "3/12/2026" too).
+        if ((input.selectionStart ?? input.value.length) !== input.value.length) {
+          onChange(input.value);
+          return;
+        }
         const text = layOutTypedDate(input.value);
-        caret.current = atEnd ? Number.MAX_SAFE_INTEGER : before.replace(/\D/g, "").length;
+        laidOut.current = true;
         // The field shows the laid-out text even when the caller keeps the same value.
         input.value = text;
         onChange(text);

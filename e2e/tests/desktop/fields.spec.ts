@@ -115,3 +115,18 @@ test("a confirmation holds the page behind it inert; Ctrl+Z does nothing in a di
   );
   expect(await undoTitle()).toBe(before);
 });
+
+test("a ceiling field selects its whole content on a click", async ({ window }) => {
+  await window.click(`//nav//a[contains(., "Paramètres")]`);
+  const ldds = `//*[contains(@class, "ceilings-card")]//input[@id="ceiling-ldds"]`;
+  await window.find(ldds);
+  await window.run(`document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.scrollIntoView({ block: "center" })`, ldds);
+  await window.click(ldds);
+  const selection = await window.run<number[]>(
+    `const input = document.evaluate(arguments[0], document, null, 9, null).singleNodeValue;
+     return [input.selectionStart, input.selectionEnd, input.value.length];`,
+    ldds,
+  );
+  expect(selection[0]).toBe(0);
+  expect(selection[1]).toBe(selection[2]);
+});

@@ -15,8 +15,14 @@ test("a confirmation keeps the page behind it inert and deletes only the line it
   await command(request, calepa, "saveIncome", income("Salaire A"));
   await command(request, calepa, "saveIncome", income("Salaire B"));
   await visit(page, calepa, "/situation");
-  await row(page, "Salaire A").getByRole("button", { name: "Supprimer Salaire A" }).click();
+  const deleteA = row(page, "Salaire A").getByRole("button", { name: "Supprimer Salaire A" });
   const confirm = page.getByRole("dialog", { name: "Supprimer" });
+  // Cancelled, the confirmation gives the focus back to the button behind it.
+  await deleteA.focus();
+  await page.keyboard.press("Enter");
+  await confirm.getByRole("button", { name: "Annuler" }).click();
+  await expect(deleteA).toBeFocused();
+  await deleteA.click();
   await expect(confirm).toHaveAttribute("aria-modal", "true");
   const otherDelete = row(page, "Salaire B").getByRole("button", { name: "Supprimer Salaire B" });
   expect(await otherDelete.evaluate((button) => button.closest("[inert]") !== null)).toBe(true);

@@ -69,6 +69,9 @@ export function ModalLayer({
     const layer = layerRef.current;
     if (!layer) return;
     const made = new Set<Element>();
+    // Made inert, the control that had the focus loses it; it gets it back
+    // when the layer goes, unless the layer's owner put the focus elsewhere.
+    const focusedBefore = document.activeElement;
     // Every sibling of the layer and of each of its ancestors, up to the body.
     const shade = () => {
       for (let node: Element = layer; node.parentElement && node !== document.body; node = node.parentElement) {
@@ -98,6 +101,11 @@ export function ModalLayer({
       if (shownLayers.length === 0) document.removeEventListener("keydown", onTab);
       for (const element of made) element.removeAttribute("inert");
       goneRef.current?.();
+      const active = document.activeElement;
+      if ((active === null || active === document.body || layer.contains(active)) &&
+          focusedBefore instanceof HTMLElement && focusedBefore.isConnected) {
+        focusedBefore.focus();
+      }
     };
   }, []);
 

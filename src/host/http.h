@@ -33,9 +33,9 @@ struct HttpResponse {
   std::string body;
   // When set, the answer is a stream (server-sent events): its head goes
   // without a length, then `stream` writes pieces until it returns, and the
-  // connection closes. `stopping` turns true when the server stops; the
-  // stream must then end within a second.
-  std::function<void(const StreamWrite& write, const std::function<bool()>& stopping)> stream;
+  // connection closes. `ended` turns true when the server stops or the client
+  // has gone; the stream asks it at least twice a second and then returns.
+  std::function<void(const StreamWrite& write, const std::function<bool()>& ended)> stream;
 };
 
 // The reason phrase of a status code ("OK", "Not Found", ...).

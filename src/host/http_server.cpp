@@ -44,6 +44,16 @@ bool sendAll(int fd, std::string_view data) {
   return true;
 }
 
+// Whether the client closed its side: a page that went away leaves its
+// stream of events at once rather than hold a connection until a write fails.
+bool peerClosed(int fd) {
+  pollfd watched{fd, POLLIN | POLLRDHUP, 0};
+  if (::poll(&watched, 1, 0) <= 0) return false;
+  if ((watched.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0) return true;
+  char byte = 0;
+  return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 using SteadyClock = std::chrono::steady_clock;
 
 enum class Read : std::uint8_t { More, Closed, TimedOut };
@@ -371,7 +381,7 @@ void HttpServer::serve(Connection& connection) {
       head += "Connection: close\r\n\r\n";
       if (sendAll(fd, head)) {
         response.stream([fd](std::string_view piece) { return sendAll(fd, piece); },
-                        [this] { return stopping_.load(); });
+                        [this, fd] { return stopping_ || peerClosed(fd); });
       }
       connection.handling = false;
       return;

@@ -196,13 +196,13 @@ HttpResponse Router::events() {
   response.headers.emplace_back("Cache-Control", "no-store");
   response.headers.emplace_back("X-Content-Type-Options", "nosniff");
   AppStore& store = context_.store;
-  response.stream = [&store](const StreamWrite& write, const std::function<bool()>& stopping) {
+  response.stream = [&store](const StreamWrite& write, const std::function<bool()>& ended) {
     constexpr auto kWait = std::chrono::milliseconds(500);
     constexpr int kWaitsBetweenComments = 30;
     std::uint64_t known = store.revision();
     if (!write("retry: 1000\ndata: " + std::to_string(known) + "\n\n")) return;
     int quiet = 0;
-    while (!stopping()) {
+    while (!ended()) {
       const std::uint64_t now = store.waitForRevision(known, kWait);
       if (now != known) {
         known = now;

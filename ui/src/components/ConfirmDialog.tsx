@@ -14,18 +14,18 @@ export function ConfirmDialog({ title, message, detail, onConfirm, onCancel }: C
   return (
     <ModalLayer labelledBy="confirm-title" onBackdrop={onCancel}>
       <h2 id="confirm-title" class="modal-title">
-          {title}
-        </h2>
-        <p>{message}</p>
-        {detail && <p>{detail}</p>}
-        <div class="dialog-actions">
-          <Button variant="secondary" onClick={onCancel}>
-            {t("common.cancel")}
-          </Button>
-          <Button variant="danger" onClick={onConfirm}>
-            {t("common.confirm")}
-          </Button>
-        </div>
+        {title}
+      </h2>
+      <p>{message}</p>
+      {detail && <p>{detail}</p>}
+      <div class="dialog-actions">
+        <Button variant="secondary" onClick={onCancel}>
+          {t("common.cancel")}
+        </Button>
+        <Button variant="danger" onClick={onConfirm}>
+          {t("common.confirm")}
+        </Button>
+      </div>
     </ModalLayer>
   );
 }

@@ -58,6 +58,12 @@ test("the compose line reads a date typed as digits, with slashes or with spaces
   await expect(page.getByRole("alert")).toHaveText(/La date n’est pas valide\./);
   await expect(line.getByRole("combobox", { name: "Libellé / Tiers" })).toHaveValue("Mauvaise date");
   expect(await storedDates(request, calepa, id)).toHaveLength(expected.length);
+  // Put right, the entry goes through and the message goes.
+  await date.fill("");
+  await date.pressSequentially("29122026");
+  await line.getByRole("textbox", { name: "Montant" }).press("Enter");
+  await expect.poll(async () => (await storedDates(request, calepa, id)).length).toBe(expected.length + 1);
+  await expect(page.getByRole("alert").filter({ hasText: "La date" })).toHaveCount(0);
 });
 
 test("a loan's start date is typed and shown in the French form", async ({ app: page, calepa, request }) => {

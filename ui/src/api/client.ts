@@ -11,7 +11,7 @@ import {
   type ViewMap,
   type ViewName,
 } from "./endpoints";
-import { reportCommandFailure } from "./failures";
+import { dismissCommandFailure, reportCommandFailure } from "./failures";
 import { apiToken } from "./token";
 import { t } from "../i18n";
 
@@ -253,7 +253,9 @@ export const api = {
   ): Promise<CommandMap[C]["answer"] | CommandFailure> {
     try {
       const answer = await api.command(name, args);
-      if (!answer.ok) reportCommandFailure((answer as CommandFailure).error);
+      // A command that went through makes an earlier failure's message stale.
+      if (answer.ok) dismissCommandFailure();
+      else reportCommandFailure((answer as CommandFailure).error);
       return answer;
     } catch {
       const error = t("common.commandFailed");

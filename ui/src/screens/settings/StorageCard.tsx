@@ -33,7 +33,7 @@ export function StorageCard({ view }: { view: SettingsView }) {
     }
   };
 
-  const openFile = () => run(() => api.command("openFile", {}));
+  const openFile = () => run(() => api.run("openFile", {}));
   const onOpen = (event: MouseEvent) => {
     rememberDialogOpener(event.currentTarget);
     if (view.documentHasContent) setConfirmingOpen(true);
@@ -72,7 +72,7 @@ export function StorageCard({ view }: { view: SettingsView }) {
         </Button>
         <Button variant="secondary" disabled={busy} onClick={(event) => {
             rememberDialogOpener(event.currentTarget);
-            void run(() => api.command("saveFile", { fileName: name }));
+            void run(() => api.run("saveFile", { fileName: name }));
           }}>
           {t("common.save")}
         </Button>
@@ -81,7 +81,7 @@ export function StorageCard({ view }: { view: SettingsView }) {
           disabled={busy}
           onClick={(event) => {
             rememberDialogOpener(event.currentTarget);
-            void run(() => api.command("saveFileAs", { fileName: name }));
+            void run(() => api.run("saveFileAs", { fileName: name }));
           }}
         >
           {t("settings.saveAs")}
@@ -99,7 +99,7 @@ export function StorageCard({ view }: { view: SettingsView }) {
           <Button
             variant="secondary"
             disabled={busy}
-            onClick={() => void run(() => api.command("dismissNotice", { kind: item.kind }))}
+            onClick={() => void run(() => api.run("dismissNotice", { kind: item.kind }))}
           >
             {t("settings.noticeDismiss")}
           </Button>

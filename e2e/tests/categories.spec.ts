@@ -89,7 +89,7 @@ test("a category added, renamed, moved, deactivated and deleted; the list and th
   await confirm.getByRole("button", { name: "Confirmer" }).click();
   await expect(row(page, "Ventes de pain")).toHaveCount(0);
   // The deletion is one step of the history.
-  const undo = page.getByRole("button", { name: "Annuler", exact: true });
+  const undo = page.getByRole("button", { name: "Annuler la dernière modification" });
   await expect(undo).toHaveAttribute("title", "Annuler\u00a0: suppression de la catégorie Ventes de pain");
   await undo.click();
   await expect(row(page, "Ventes de pain")).toHaveCount(1);

@@ -20,8 +20,12 @@ export interface Calepa {
 const binary = resolve(process.env["CALEPA_BINARY"] ?? join(import.meta.dirname, "..", "..", "build", "calepa"));
 const addressLine = /(http:\/\/127\.0\.0\.1:\d+)\/#token=([A-Za-z0-9_\-.~%]+)/;
 
-function startServer(dataDir: string): Promise<{ child: ChildProcess; origin: string; token: string }> {
-  const child = spawn(binary, ["--serve", "--port", "0", "--data-dir", dataDir], {
+/** Starts `calepa --serve` on the data folder, with further command-line words. */
+export function startServer(
+  dataDir: string,
+  args: string[] = [],
+): Promise<{ child: ChildProcess; origin: string; token: string }> {
+  const child = spawn(binary, ["--serve", "--port", "0", "--data-dir", dataDir, ...args], {
     stdio: ["ignore", "pipe", "pipe"],
     env: { ...process.env, DISPLAY: "", WAYLAND_DISPLAY: "" },
   });
@@ -57,7 +61,7 @@ function startServer(dataDir: string): Promise<{ child: ChildProcess; origin: st
   });
 }
 
-async function stopServer(child: ChildProcess): Promise<void> {
+export async function stopServer(child: ChildProcess): Promise<void> {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const exited = new Promise<void>((done) => child.once("exit", () => done()));
   child.kill("SIGTERM");

@@ -30,7 +30,7 @@ test("Ctrl+Z takes back a typed operation, from the list and the file; Ctrl+Shif
   await linkFile(request, calepa, file);
   await visit(page, calepa, `/accounts/${accountId}`);
 
-  const undo = page.getByRole("button", { name: "Annuler", exact: true });
+  const undo = page.getByRole("button", { name: "Annuler la dernière modification" });
   const redo = page.getByRole("button", { name: "Rétablir" });
   await expect(undo).toHaveAttribute("title", "Annuler\u00a0: ajout du compte Courant");
   await expect(redo).toBeDisabled();

@@ -4,7 +4,7 @@ import type { APIRequestContext, Locator, Page } from "@playwright/test";
 import type { OperationRowView } from "../../ui/src/screens/account/api";
 import type { AccountTypeName } from "../../ui/src/screens/accounts/api";
 import { expect, test, visit, type Calepa } from "./fixtures";
-import { command, localDate, nb, repaidLoan, view, type NewOperation as Operation } from "./account-api";
+import { command, localDate, nb, repaidLoan, shortDate, view, type NewOperation as Operation } from "./account-api";
 
 async function addAccount(request: APIRequestContext, calepa: Calepa, name: string, accountType: AccountTypeName = "checking") {
   const answer = await command(request, calepa, "saveAccount", {
@@ -278,7 +278,7 @@ test.describe("compose line", () => {
     await expect(rows(page).last()).toContainText(nb("−12,50 €"));
     // The entry is back to its defaults, with the focus in the date field.
     await expect(line.getByLabel("Date")).toBeFocused();
-    await expect(line.getByLabel("Date")).toHaveValue(localDate(0));
+    await expect(line.getByLabel("Date")).toHaveValue(shortDate(localDate(0)));
     await expect(label).toHaveValue("");
     await expect(category).toHaveValue("");
     const stored = await storedRows(request, calepa, accountId);
@@ -385,7 +385,13 @@ test("inline edits commit when the cell is left, and invalid or cancelled ones a
     { name: "unparsable amount", column: "amount", text: "douze", key: "Enter", change: {} },
     { name: "zero amount", column: "amount", text: "0", key: "Enter", change: {} },
     { name: "label, Escape", column: "label", text: "Autre chose", key: "Escape", change: {} },
-    { name: "date, left with Tab", column: "date", text: localDate(-4), key: "Tab", change: { date: localDate(-4) } },
+    {
+      name: "date typed as digits, left with Tab",
+      column: "date",
+      text: shortDate(localDate(-4)).replace(/\//g, ""),
+      key: "Tab",
+      change: { date: localDate(-4) },
+    },
     { name: "empty date", column: "date", text: "", key: "Tab", change: {} },
   ];
   let expected: Partial<OperationRowView> = { label: "Loyer", amount: 80000, date: localDate(-5) };

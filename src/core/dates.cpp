@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 #include "core/clock.h"
 
@@ -174,6 +175,48 @@ std::optional<LocalDay> parseIsoDate(std::string_view text) {
   // better than silently showing another date.
   if (!month || day < 1 || day > daysInMonth(month->year, month->month)) return std::nullopt;
   return LocalDay{month->year, month->month, day};
+}
+
+std::optional<LocalDay> parseTypedDate(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (const auto iso = parseIsoDate(text)) return iso;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto isSeparator = [](char c) { return c == '/' || c == ' ' || c == '.' || c == '-'; };
+  // The runs of digits, as (start, length); separators may repeat ("29  12").
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t at = 0; at < text.size();) {
+    if (isSeparator(text[at])) {
+      ++at;
+      continue;
+    }
+    if (!isDigit(text[at])) return std::nullopt;
+    const std::size_t start = at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+    runs.emplace_back(start, at - start);
+  }
+  int day = 0;
+  int month = 0;
+  int year = 0;
+  std::size_t yearDigits = 0;
+  if (runs.size() == 1 && (runs[0].second == 8 || runs[0].second == 6)) {
+    const std::size_t start = runs[0].first;
+    day = readDigits(text, start, 2);
+    month = readDigits(text, start + 2, 2);
+    yearDigits = runs[0].second - 4;
+    year = readDigits(text, start + 4, yearDigits);
+  } else if (runs.size() == 3 && runs[0].second <= 2 && runs[1].second <= 2 &&
+             (runs[2].second == 4 || runs[2].second == 2)) {
+    day = readDigits(text, runs[0].first, runs[0].second);
+    month = readDigits(text, runs[1].first, runs[1].second);
+    yearDigits = runs[2].second;
+    year = readDigits(text, runs[2].first, yearDigits);
+  } else {
+    return std::nullopt;
+  }
+  if (yearDigits == 2) year += 2000;
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return std::nullopt;
+  return LocalDay{year, month, day};
 }
 
 std::string toIsoDate(const LocalDay& day) {

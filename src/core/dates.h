@@ -26,6 +26,12 @@ struct LocalDay {
 // Reads exactly "YYYY-MM-DD". Gives nothing for any other shape, a month
 // outside 1 to 12, or a day the month does not have (2025-02-30).
 std::optional<LocalDay> parseIsoDate(std::string_view text);
+// A date as a French user types it: day, month and year in that order,
+// written straight through ("29122026", "291226") or separated by slashes,
+// spaces, dots or hyphens ("29/12/2026", "1/2/26", "29 12 2026"); a two-digit
+// year is in the 2000s. "YYYY-MM-DD" reads too. White space around is
+// ignored. Nothing for any other text or a day the month does not have.
+std::optional<LocalDay> parseTypedDate(std::string_view text);
 // "YYYY-MM-DD", month and day padded to two digits.
 std::string toIsoDate(const LocalDay& day);
 

@@ -5,7 +5,9 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "host/http.h"
 #include "host/identity.h"
 #include "host/router.h"
+#include "storage/app_store.h"
 
 namespace calepa {
 namespace {
@@ -164,8 +167,7 @@ void onSchemeRequest(WebKitURISchemeRequest* schemeRequest, gpointer data) {
     return;
   }
   if (tooLarge) {
-    finishSchemeRequest(schemeRequest,
-                        errorResponse(413, "bad-request", "request body too large"));
+    finishSchemeRequest(schemeRequest, errorResponse(413, "bad-request", "request body too large"));
     return;
   }
   if (!request.path.starts_with("/api/")) {
@@ -287,6 +289,27 @@ void setWindowIcon(GtkWindow* window) {
   }
 }
 
+// A move of the revision told to the page, which redraws: the store may move
+// it on another thread (a save failing in the background), so the message is
+// sent from the main loop.
+struct RevisionPush {
+  WebKitWebView* view;  // referenced until the message is sent
+  std::uint64_t revision;
+};
+
+gboolean pushRevision(gpointer data) {
+  std::unique_ptr<RevisionPush> push(static_cast<RevisionPush*>(data));
+  // A view whose window is closed is left alone.
+  if (g_object_get_data(G_OBJECT(push->view), "calepa-closed") == nullptr) {
+    const std::string script = "window.calepaHostRevision && window.calepaHostRevision(" +
+                               std::to_string(push->revision) + ");";
+    webkit_web_view_evaluate_javascript(push->view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  }
+  g_object_unref(push->view);
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 int runDesktop(WindowStart& start) {
@@ -374,7 +397,18 @@ int runDesktop(WindowStart& start) {
   };
   guint termSource = g_unix_signal_add(SIGTERM, quit, nullptr);
   guint intSource = g_unix_signal_add(SIGINT, quit, nullptr);
+  WebKitWebView* pageView = WEBKIT_WEB_VIEW(view);
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+                     g_object_set_data(G_OBJECT(widget), "calepa-closed", widget);
+                   }),
+                   nullptr);
+  const std::function<void()> stopPushing =
+      state.router->store().onRevision([pageView](std::uint64_t revision) {
+        g_object_ref(pageView);
+        g_idle_add(pushRevision, new RevisionPush{pageView, revision});
+      });
   gtk_main();
+  stopPushing();
   g_source_remove(termSource);
   g_source_remove(intSource);
 

@@ -4,6 +4,7 @@
 // server and the web view's custom scheme), so that one router serves both.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,11 +24,19 @@ struct HttpRequest {
   const std::string* header(std::string_view name) const;
 };
 
+// Writes one piece of a streamed answer; false once the client is gone.
+using StreamWrite = std::function<bool(std::string_view piece)>;
+
 struct HttpResponse {
   int status = 200;
   std::string contentType;
   std::vector<std::pair<std::string, std::string>> headers;  // besides type and length
   std::string body;
+  // When set, the answer is a stream (server-sent events): its head goes
+  // without a length, then `stream` writes pieces until it returns, and the
+  // connection closes. `ended` turns true when the server stops or the client
+  // has gone; the stream asks it at least twice a second and then returns.
+  std::function<void(const StreamWrite& write, const std::function<bool()>& ended)> stream;
 };
 
 // The reason phrase of a status code ("OK", "Not Found", ...).

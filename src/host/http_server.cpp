@@ -34,6 +34,16 @@ bool isTokenChar(char c) {
          std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
+// Whether the client closed its side: a page that went away leaves its
+// stream of events at once rather than hold a connection until a write fails.
+bool peerClosed(int fd) {
+  pollfd watched{fd, POLLIN | POLLRDHUP, 0};
+  if (::poll(&watched, 1, 0) <= 0) return false;
+  if ((watched.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0) return true;
+  char byte = 0;
+  return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 using SteadyClock = std::chrono::steady_clock;
 
 enum class Read : std::uint8_t { More, Closed, TimedOut };
@@ -384,12 +394,31 @@ void HttpServer::serve(Connection& connection) {
       }
     }
     if (stopping_) keepAlive = false;
+    if (response.stream) {
+      std::string head = "HTTP/1.1 " + std::to_string(response.status) + " ";
+      head += reasonPhrase(response.status);
+      head += "\r\nContent-Type: " + response.contentType + "\r\n";
+      for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+      head += "Connection: close\r\n\r\n";
+      // Each piece of a stream has the request deadline to leave, so that a
+      // client that stops reading its events is cut off like any other.
+      const auto pieceDeadline = [this] {
+        return SteadyClock::now() + std::chrono::seconds(limits_.requestTimeoutSeconds);
+      };
+      if (sendAll(fd, head, pieceDeadline())) {
+        response.stream([fd, &pieceDeadline](
+                            std::string_view piece) { return sendAll(fd, piece, pieceDeadline()); },
+                        [this, fd] { return stopping_ || peerClosed(fd); });
+      }
+      connection.handling = false;
+      return;
+    }
     connection.waitingSince = steadyNanoseconds();
     connection.sending = true;
-    const bool sent = sendAll(
-        fd, serialise(response, keepAlive, request.method != "HEAD"),
-        SteadyClock::now() + std::chrono::seconds(limits_.requestTimeoutSeconds),
-        &connection.waitingSince);
+    const bool sent =
+        sendAll(fd, serialise(response, keepAlive, request.method != "HEAD"),
+                SteadyClock::now() + std::chrono::seconds(limits_.requestTimeoutSeconds),
+                &connection.waitingSince);
     connection.sending = false;
     connection.handling = false;
     if (!sent || !keepAlive) return;

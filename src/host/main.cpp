@@ -61,6 +61,9 @@ void openGivenFile(const Options& options, AppStore& store) {
     std::cerr << "calepa: " << path
               << " was not opened: the document kept by Calepa would be replaced; open the file "
                  "from the settings screen (Ouvrir).\n";
+    // The window says so too, where the user looks: the accounts screen and
+    // the settings' file card.
+    store.noteGivenFileNotOpened(path);
     return;
   }
   if (store.openFile(path) == FileCommandOutcome::Failed) {

@@ -52,9 +52,15 @@ Cents positiveCentsArgument(const Json& body, std::string_view name) {
 }
 
 std::string dateArgument(const Json& body, std::string_view name) {
-  std::string date = stringArgument(body, name);
-  if (!parseIsoDate(date)) throw BadRequest(std::string(name) + " must be a date YYYY-MM-DD");
-  return date;
+  std::optional<std::string> date = typedDateArgument(body, name);
+  if (!date) throw BadRequest(std::string(name) + " must be a date YYYY-MM-DD");
+  return *std::move(date);
+}
+
+std::optional<std::string> typedDateArgument(const Json& body, std::string_view name) {
+  const std::optional<LocalDay> day = parseTypedDate(stringArgument(body, name));
+  if (!day) return std::nullopt;
+  return toIsoDate(*day);
 }
 
 OperationType typeArgument(const Json& body) {

@@ -42,8 +42,10 @@ struct Change {
 // A whole number of cents.
 Cents centsArgument(const Json& body, std::string_view name);
 Cents positiveCentsArgument(const Json& body, std::string_view name);
-// A date YYYY-MM-DD.
+// A date YYYY-MM-DD, or as typed in a date field ("29/12/2026"), as YYYY-MM-DD.
 std::string dateArgument(const Json& body, std::string_view name);
+// The same, nothing when the text does not read as a date (a form refuses it).
+std::optional<std::string> typedDateArgument(const Json& body, std::string_view name);
 // "expense" (also when missing) or "income".
 OperationType typeArgument(const Json& body);
 // A list of texts under "ids".

@@ -1,6 +1,7 @@
 #include "host/router.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -189,7 +190,43 @@ HttpResponse Router::api(const HttpRequest& request) {
     return command(name, request);
   }
   if (rest == "dialogs" || rest.starts_with("dialogs/")) return dialogs(rest.substr(7), request);
+  // The window's page hears the host through a script message instead.
+  if (rest == "events" && options_.transport == Transport::Browser) {
+    if (!isGet(request)) return errorResponse(405, "method-not-allowed", "use GET");
+    return events();
+  }
   return errorResponse(404, "not-found", "unknown API path");
+}
+
+// Server-sent events: the revision at once, then each time it moves, also
+// when no request of the page moved it (a save failing in the background, a
+// file diverted because it changed elsewhere), so that the page redraws. A
+// comment now and then finds a page that went away.
+HttpResponse Router::events() {
+  HttpResponse response;
+  response.contentType = "text/event-stream; charset=utf-8";
+  response.headers.emplace_back("Cache-Control", "no-store");
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  AppStore& store = context_.store;
+  response.stream = [&store](const StreamWrite& write, const std::function<bool()>& ended) {
+    constexpr auto kWait = std::chrono::milliseconds(500);
+    constexpr int kWaitsBetweenComments = 30;
+    std::uint64_t known = store.revision();
+    if (!write("retry: 1000\ndata: " + std::to_string(known) + "\n\n")) return;
+    int quiet = 0;
+    while (!ended()) {
+      const std::uint64_t now = store.waitForRevision(known, kWait);
+      if (now != known) {
+        known = now;
+        quiet = 0;
+        if (!write("data: " + std::to_string(known) + "\n\n")) return;
+      } else if (++quiet == kWaitsBetweenComments) {
+        quiet = 0;
+        if (!write(":\n\n")) return;
+      }
+    }
+  };
+  return response;
 }
 
 HttpResponse Router::boot() {

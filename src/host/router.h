@@ -98,6 +98,8 @@ class Router {
   Router(RouteTable routes, RouteContext context, PageDialogs* dialogs,
          std::span<const EmbeddedAsset> assets, RouterOptions options);
 
+  // The store the routes act on (the window hears its revision through it).
+  AppStore& store() { return context_.store; }
   HttpResponse handle(const HttpRequest& request) noexcept;
 
   const RouterOptions& options() const { return options_; }
@@ -109,6 +111,7 @@ class Router {
   HttpResponse api(const HttpRequest& request);
   HttpResponse asset(const HttpRequest& request);
   HttpResponse boot();
+  HttpResponse events();
   HttpResponse command(std::string_view name, const HttpRequest& request);
   HttpResponse view(std::string_view name, const HttpRequest& request);
   // The model of the view of that name for the query (with its revision), or

@@ -53,6 +53,9 @@ Json noticesView(const std::vector<StorageNotice>& notices) {
       case StorageNoticeKind::RescueCopyFound:
         text = translate("settings.noticeRescueCopy", {{"path", notice.path}});
         break;
+      case StorageNoticeKind::GivenFileNotOpened:
+        text = translate("settings.noticeGivenFileNotOpened", {{"path", notice.path}});
+        break;
     }
     list.push_back(Json(JsonObject{{"kind", std::string(storageNoticeName(notice.kind))},
                                    {"text", std::move(text)}}));

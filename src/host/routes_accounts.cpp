@@ -138,7 +138,9 @@ Json addOperationCommand(const Json& body, RouteContext& context) {
   AddOperationCommand command;
   NewOperation& values = command.values;
   values.accountId = stringArgument(body, "accountId");
-  values.date = dateArgument(body, "date");
+  std::optional<std::string> date = typedDateArgument(body, "date");
+  if (!date) return failure("invalidDate", "errors.invalidDate");
+  values.date = *std::move(date);
   values.label = stringArgument(body, "label");
   values.categoryId = nullableTextArgument(body, "categoryId");
   values.type = typeArgument(body);
@@ -153,7 +155,11 @@ Json upsertOperationCommand(const Json& body, RouteContext& context) {
   UpsertOperationCommand command;
   command.id = stringArgument(body, "id");
   OperationPatch& patch = command.patch;
-  if (body.find("date") != nullptr) patch.date = dateArgument(body, "date");
+  if (body.find("date") != nullptr) {
+    std::optional<std::string> date = typedDateArgument(body, "date");
+    if (!date) return failure("invalidDate", "errors.invalidDate");
+    patch.date = *std::move(date);
+  }
   if (body.find("label") != nullptr) patch.label = stringArgument(body, "label");
   if (body.find("categoryId") != nullptr)
     patch.categoryId = nullableTextArgument(body, "categoryId");
@@ -183,7 +189,9 @@ Json addInternalTransferCommand(const Json& body, RouteContext& context) {
   TransferRequest& request = command.request;
   request.accountId = stringArgument(body, "accountId");
   request.destinationAccountId = stringArgument(body, "destinationAccountId");
-  request.date = dateArgument(body, "date");
+  std::optional<std::string> date = typedDateArgument(body, "date");
+  if (!date) return failure("invalidDate", "errors.invalidDate");
+  request.date = *std::move(date);
   request.label = stringArgument(body, "label");
   request.categoryId = stringArgument(body, "categoryId", std::string(kInternalTransferCategoryId));
   request.type = typeArgument(body);

@@ -48,7 +48,31 @@ void AppStore::saveFailed(std::exception_ptr failure) {
   }
   std::lock_guard lock(stateMutex_);
   fileError_ = FileError::Failed;
+  moveRevision();
+}
+
+std::uint64_t AppStore::moveRevision() {
   ++revision_;
+  revisionMoved_.notify_all();
+  for (const auto& [id, listener] : revisionListeners_) listener(revision_);
+  return revision_;
+}
+
+std::function<void()> AppStore::onRevision(RevisionListener listener) {
+  std::lock_guard lock(stateMutex_);
+  const std::uint64_t id = ++lastListenerId_;
+  revisionListeners_.emplace_back(id, std::move(listener));
+  return [this, id] {
+    std::lock_guard lock(stateMutex_);
+    std::erase_if(revisionListeners_, [&](const auto& entry) { return entry.first == id; });
+  };
+}
+
+std::uint64_t AppStore::waitForRevision(std::uint64_t known,
+                                        std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(stateMutex_);
+  revisionMoved_.wait_for(lock, timeout, [&] { return revision_ != known; });
+  return revision_;
 }
 
 void AppStore::requireWritable() const {
@@ -82,7 +106,7 @@ void AppStore::readLocation() {
   // A reading without an error leaves the shown error as it is.
   if (error) fileError_ = error;
   // The page redraws when the revision moves, also for a change of the file state.
-  if (changed && version_) ++revision_;
+  if (changed && version_) moveRevision();
 }
 
 AppSnapshot AppStore::snapshot() const {
@@ -131,7 +155,7 @@ std::uint64_t AppStore::install(std::shared_ptr<const AppData> next) {
   std::uint64_t revision = 0;
   {
     std::lock_guard lock(stateMutex_);
-    revision = ++revision_;
+    revision = moveRevision();
   }
   auto version = std::make_shared<DocumentVersion>(next, revision, *current);
   {
@@ -278,22 +302,22 @@ FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
     redo_.clear();
     publishHistory();
     std::lock_guard lock(stateMutex_);
-    ++revision_;
+    moveRevision();
     // Nothing of the other document is carried.
     version_ = std::make_shared<DocumentVersion>(std::move(opened), revision_);
     return FileCommandOutcome::Done;
   } catch (const CalepaFileError&) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::Invalid;
-    ++revision_;
+    moveRevision();
   } catch (const FileInUseError&) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::InUse;
-    ++revision_;
+    moveRevision();
   } catch (...) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::Failed;
-    ++revision_;
+    moveRevision();
   }
   return FileCommandOutcome::Failed;
 }
@@ -320,11 +344,11 @@ FileCommandOutcome AppStore::saveWith(bool (DataStore::*save)(const AppData&, st
   } catch (const FileInUseError&) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::InUse;
-    ++revision_;
+    moveRevision();
   } catch (...) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::Failed;
-    ++revision_;
+    moveRevision();
   }
   return FileCommandOutcome::Failed;
 }
@@ -343,7 +367,7 @@ FileCommandOutcome AppStore::keepInBrowser() {
   } catch (...) {
     std::lock_guard lock(stateMutex_);
     fileError_ = FileError::Failed;
-    ++revision_;
+    moveRevision();
   }
   return FileCommandOutcome::Failed;
 }
@@ -355,6 +379,12 @@ bool AppStore::dismissNotice(StorageNoticeKind kind) {
   store_.dismissNotices(kind);
   readLocation();
   return store_.location().notices != before;
+}
+
+void AppStore::noteGivenFileNotOpened(std::string path) {
+  std::lock_guard command(commandMutex_);
+  store_.addNotice({StorageNoticeKind::GivenFileNotOpened, std::move(path), {}});
+  readLocation();
 }
 
 void AppStore::flush() { queue_.flush(); }

@@ -5,6 +5,8 @@
 // through update(); every file command of the settings screen through the
 // file operations below.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -133,6 +135,9 @@ class AppStore {
   FileCommandOutcome keepInBrowser();
   // Removes the storage notice of that kind; false when none was shown.
   bool dismissNotice(StorageNoticeKind kind);
+  // Says on the page that the file named at start was not opened, the
+  // document kept by the program holding records: "Ouvrir" opens it.
+  void noteGivenFileNotOpened(std::string path);
 
   // Keeps the backups of the linked file in `backups` from now on: the day's
   // copy after a save to the file, and a copy of the document before another
@@ -151,8 +156,20 @@ class AppStore {
   // Waits until the newest document is saved.
   void flush();
 
+  // The page learns at once that the revision moved, also when no request of
+  // its own moved it (a save failing in the background, a file diverted).
+  // `listener` runs on the thread that moved it, under the store's lock: it
+  // must not call the store. Gives the call that removes it.
+  using RevisionListener = std::function<void(std::uint64_t revision)>;
+  std::function<void()> onRevision(RevisionListener listener);
+  // Waits until the revision differs from `known`, or `timeout` passes; gives
+  // the revision then.
+  std::uint64_t waitForRevision(std::uint64_t known, std::chrono::milliseconds timeout) const;
+
  private:
   void readLocation();
+  // Under stateMutex_: moves the revision and tells those who wait for it.
+  std::uint64_t moveRevision();
   // Makes `next` current (under commandMutex_): a new version built on the
   // current one, the revision moves and the save queue takes it. Gives the
   // new revision.
@@ -180,6 +197,9 @@ class AppStore {
   // uses its budget-line index.
   std::shared_ptr<DocumentVersion> version_;
   std::uint64_t revision_ = 0;
+  mutable std::condition_variable revisionMoved_;
+  std::vector<std::pair<std::uint64_t, RevisionListener>> revisionListeners_;
+  std::uint64_t lastListenerId_ = 0;
   std::optional<std::string> fileName_;
   bool linkedToFile_ = false;
   std::optional<FileError> fileError_;

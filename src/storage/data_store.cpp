@@ -32,6 +32,8 @@ std::string_view storageNoticeName(StorageNoticeKind kind) {
       return "localStoreFull";
     case StorageNoticeKind::RescueCopyFound:
       return "rescueCopyFound";
+    case StorageNoticeKind::GivenFileNotOpened:
+      return "givenFileNotOpened";
   }
   return "fileNotFound";
 }
@@ -40,7 +42,7 @@ std::optional<StorageNoticeKind> storageNoticeKind(std::string_view name) {
   for (auto kind : {StorageNoticeKind::UnsavedChangesLost, StorageNoticeKind::FileNotFound,
                     StorageNoticeKind::FileChangedElsewhere, StorageNoticeKind::NewerCopyShown,
                     StorageNoticeKind::ReadOnly, StorageNoticeKind::LocalStoreFull,
-                    StorageNoticeKind::RescueCopyFound}) {
+                    StorageNoticeKind::RescueCopyFound, StorageNoticeKind::GivenFileNotOpened}) {
     if (storageNoticeName(kind) == name) return kind;
   }
   return std::nullopt;

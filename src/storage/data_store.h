@@ -55,9 +55,13 @@ enum class StorageNoticeKind : std::uint8_t {
   // A run whose local store was full kept its last changes in `path`, a
   // file newer than the copy shown.
   RescueCopyFound,
+  // The file named on the command line (`path`) was not opened: the document
+  // kept by the program alone holds records, which opening it would replace.
+  GivenFileNotOpened,
 };
 // "unsavedChangesLost", "fileNotFound", "fileChangedElsewhere",
-// "newerCopyShown", "readOnly", "localStoreFull", "rescueCopyFound".
+// "newerCopyShown", "readOnly", "localStoreFull", "rescueCopyFound",
+// "givenFileNotOpened".
 std::string_view storageNoticeName(StorageNoticeKind kind);
 std::optional<StorageNoticeKind> storageNoticeKind(std::string_view name);
 

@@ -30,6 +30,37 @@ TEST_F(DatesTest, ParsesOnlyRealDatesOfTheExactShape) {
   EXPECT_EQ(toIsoDate(LocalDay{987, 11, 25}), "0987-11-25");
 }
 
+TEST_F(DatesTest, ReadsDatesAsAFrenchUserTypesThem) {
+  const struct {
+    const char* typed;
+    std::optional<LocalDay> day;
+  } cases[] = {
+      {"29122026", LocalDay{2026, 12, 29}},
+      {"29/12/2026", LocalDay{2026, 12, 29}},
+      {"29 12 2026", LocalDay{2026, 12, 29}},
+      {" 29.12.2026 ", LocalDay{2026, 12, 29}},
+      {"29-12-2026", LocalDay{2026, 12, 29}},
+      {"1/2/2026", LocalDay{2026, 2, 1}},
+      {"01/02/26", LocalDay{2026, 2, 1}},
+      {"010226", LocalDay{2026, 2, 1}},
+      {"2026-12-29", LocalDay{2026, 12, 29}},
+      {"29/02/2024", LocalDay{2024, 2, 29}},
+      {"12292026", std::nullopt},
+      {"29/02/2025", std::nullopt},
+      {"31/04/2026", std::nullopt},
+      {"00/01/2026", std::nullopt},
+      {"29/12", std::nullopt},
+      {"2912202", std::nullopt},
+      {"29/12/202", std::nullopt},
+      {"123/1/2026", std::nullopt},
+      {"29/12/2026/1", std::nullopt},
+      {"29a12a2026", std::nullopt},
+      {"2026/12/29", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& each : cases) EXPECT_EQ(parseTypedDate(each.typed), each.day) << each.typed;
+}
+
 TEST_F(DatesTest, MonthKeys) {
   EXPECT_EQ(monthOf("2025-03-05"), "2025-03");
   EXPECT_TRUE(isInMonth("2025-03-31", "2025-03"));

@@ -117,8 +117,8 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
   const std::vector<std::pair<std::string, int>> expected = {
       {"appName", 1},     {"nav", 4},         {"dashboard", 14}, {"accounts", 69},
       {"operations", 58}, {"categories", 17}, {"budgets", 57},   {"analysis", 16},
-      {"situation", 115}, {"settings", 52},   {"backups", 17},   {"common", 7},
-      {"errors", 9},
+      {"situation", 115}, {"settings", 53},   {"backups", 17},   {"common", 11},
+      {"errors", 10},
   };
   const JsonObject& groups = textCatalogue().asObject();
   ASSERT_EQ(groups.size(), expected.size());
@@ -131,7 +131,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(count, expected[i].second) << name.view();
     total += count;
   }
-  EXPECT_EQ(total, 436);
+  EXPECT_EQ(total, 442);
 }
 
 TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
@@ -144,7 +144,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 436);
+  EXPECT_EQ(texts, 442);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {
@@ -185,10 +185,12 @@ TEST(Texts, EachPlaceholderAppearsOnceInItsText) {
       {"situation.wealth.editPropertyOf", "{name}"},
       {"situation.wealth.deletePropertyOf", "{name}"},
       {"settings.noticeFileNotFound", "{path}"},
+      {"settings.noticeGivenFileNotOpened", "{path}"},
       {"settings.noticeReadOnly", "{path}"},
       {"settings.noticeRescueCopy", "{path}"},
       {"settings.noticeLocalStoreFullNowhere", "{path}"},
       {"backups.operations", "{count}"},
+      {"backups.operationsOne", "{count}"},
       // The texts with two placeholders, counted once below.
       {"settings.noticeFileChanged", "{copy}"},
       {"settings.noticeNewerCopy", "{copy}"},

@@ -286,6 +286,14 @@ TEST_F(BrowserMode, KeepsADocumentThatNoFileHolds) {
   EXPECT_FALSE(settings.find("linkedToFile")->asBool());
   EXPECT_TRUE(settings.find("documentHasContent")->asBool());
   EXPECT_NE(readStderr().find(other.string() + " was not opened"), std::string::npos);
+  // The page says so too, with the file's path, until a file command or a dismissal.
+  const Json& notices = *settings.find("notices");
+  ASSERT_EQ(notices.asArray().size(), 1u) << writeJson(notices);
+  EXPECT_EQ(notices.asArray()[0].find("kind")->asString(), "givenFileNotOpened");
+  EXPECT_EQ(notices.asArray()[0].find("text")->asString(),
+            "Le fichier " + other.string() +
+                " n’a pas été ouvert : il remplacerait les données gardées par Calepa. Ouvrez-le "
+                "avec « Ouvrir » pour confirmer.");
 }
 
 // One data folder has one writer: a second program started on it, with or

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -65,6 +67,18 @@ class Client {
   bool readable() {
     pollfd ready{fd_, POLLIN, 0};
     return ::poll(&ready, 1, 0) > 0;
+  }
+  // What arrives up to and with `end`; empty when the connection ends first.
+  std::string receiveUntil(std::string_view end) {
+    while (buffer_.find(end) == std::string::npos) {
+      char chunk[4096];
+      ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (got <= 0) return {};
+      buffer_.append(chunk, static_cast<std::size_t>(got));
+    }
+    const std::string part = buffer_.substr(0, buffer_.find(end) + end.size());
+    buffer_.erase(0, part.size());
+    return part;
   }
   bool closedByServer() {
     char byte;
@@ -153,6 +167,47 @@ TEST(HttpServer, HandlerFailureIsAnInternalError) {
   // The connection still serves the next request.
   client.send("GET /ok HTTP/1.1\r\n\r\n");
   EXPECT_TRUE(client.receive().starts_with("HTTP/1.1 200"));
+}
+
+// A streamed answer: its head without a length, its pieces as written; it
+// ends when the client goes away (and so frees its connection) or the server
+// stops.
+TEST(HttpServer, StreamsUntilTheClientGoesOrTheServerStops) {
+  std::atomic<int> streamsEnded{0};
+  HttpServer server(
+      0,
+      [&](const HttpRequest&) {
+        HttpResponse response;
+        response.contentType = "text/event-stream";
+        response.stream = [&](const StreamWrite& write, const std::function<bool()>& ended) {
+          if (write("data: 1\n\n")) {
+            while (!ended()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+          ++streamsEnded;
+        };
+        return response;
+      },
+      smallLimits());
+  {
+    Client client(server.port());
+    client.send("GET /events HTTP/1.1\r\n\r\n");
+    const std::string head = client.receive();
+    EXPECT_NE(head.find("Content-Type: text/event-stream\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("Content-Length"), std::string::npos) << head;
+    EXPECT_NE(head.find("Connection: close\r\n"), std::string::npos) << head;
+    EXPECT_EQ(client.receiveUntil("\n\n"), "data: 1\n\n");
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (streamsEnded == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(streamsEnded, 1);
+
+  Client waiting(server.port());
+  waiting.send("GET /events HTTP/1.1\r\n\r\n");
+  EXPECT_FALSE(waiting.receive().empty());
+  server.stop();
+  EXPECT_EQ(streamsEnded, 2);
 }
 
 TEST(HttpServer, StopEndsIdleConnections) {

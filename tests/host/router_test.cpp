@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/clock.h"
 #include "features/document/document.h"
@@ -201,6 +203,42 @@ TEST_F(RouterTest, BootAndSettingsFollowTheTheme) {
 
   HttpResponse root = send(request("GET", "/"));
   EXPECT_EQ(root.body, "<script>mode=\"dark\"</script><script>null</script>");
+}
+
+// The page's stream of the revision: the revision at once, then each move,
+// made by no request (here a change of the store itself); the stream ends
+// when the client is gone. It takes the token like every other request.
+TEST_F(RouterTest, EventsCarryTheRevisionAsItMoves) {
+  HttpRequest anonymous = request("GET", "/api/events");
+  anonymous.headers = {{"host", kHost}};
+  EXPECT_EQ(send(anonymous).status, 403);
+
+  HttpResponse events = send(request("GET", "/api/events"));
+  ASSERT_EQ(events.status, 200);
+  EXPECT_EQ(events.contentType, "text/event-stream; charset=utf-8");
+  ASSERT_TRUE(events.stream);
+  const std::uint64_t first = storage->appStore().revision();
+  std::vector<std::string> pieces;
+  std::promise<void> started;
+  std::thread reader([&] {
+    events.stream(
+        [&](std::string_view piece) {
+          pieces.emplace_back(piece);
+          if (pieces.size() == 1) started.set_value();
+          return pieces.size() < 2;  // the client goes after the second piece
+        },
+        [] { return false; });
+  });
+  started.get_future().wait();
+  const std::uint64_t moved = storage->appStore().update([](const AppData& document) {
+    AppData next = document;
+    next.accounts.clear();
+    return next;
+  });
+  reader.join();
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0], "retry: 1000\ndata: " + std::to_string(first) + "\n\n");
+  EXPECT_EQ(pieces[1], "data: " + std::to_string(moved) + "\n\n");
 }
 
 TEST_F(RouterTest, AssetsAreCompressedOnlyForClientsThatAcceptIt) {

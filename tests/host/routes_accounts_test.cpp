@@ -208,7 +208,7 @@ TEST_F(AccountRoutesTest, MalformedArgumentsAreRefusedAndChangeNothing) {
                                                 {"targetAccountId", Json("nope")}})),
       command("addOperation", changed("amount", Json(0))),
       command("addOperation", changed("amount", Json("100"))),
-      command("addOperation", changed("date", Json("2026-02-30"))),
+      command("addOperation", changed("date", Json(3))),
       command("addOperation", changed("type", Json("transfer"))),
       command("addOperation", changed("accountId", Json(loan))),
       command("addOperation", changed("accountId", Json("nope"))),
@@ -232,9 +232,9 @@ TEST_F(AccountRoutesTest, MalformedArgumentsAreRefusedAndChangeNothing) {
       command("saveAccount", Json(JsonObject{{"name", Json("X")}, {"bankId", Json(" ")}})),
       command("saveAccount",
               Json(JsonObject{{"name", Json("X")}, {"bankId", Json("BANQUE-QUI-NEXISTE-PAS")}})),
-      command("saveAccount", Json(JsonObject{{"name", Json("X")},
-                                             {"bankId", Json("lcl")},
-                                             {"accountType", Json("NaN")}})),
+      command("saveAccount",
+              Json(JsonObject{
+                  {"name", Json("X")}, {"bankId", Json("lcl")}, {"accountType", Json("NaN")}})),
   };
   for (const Answer& answer : answers) {
     EXPECT_EQ(answer.status, 400) << writeJson(answer.body);
@@ -278,6 +278,50 @@ TEST_F(AccountRoutesTest, OversizedTextsAndUnknownChoicesAreRefused) {
                                                       {"amount", Json(100)}}))
                   .body.find("ok")
                   ->asBool());
+}
+
+// Dates come as the date fields show them, read as a French user means them;
+// a text that is no date is refused as a form refuses it, and nothing changes.
+TEST_F(AccountRoutesTest, TypedDatesAreReadByTheHost) {
+  const std::string courant = addAccount(
+      {{"name", Json("Courant")}, {"bankId", Json("lcl")}, {"initialBalance", Json("0")}});
+  const auto add = [&](std::string_view date) {
+    return command("addOperation", Json(JsonObject{{"accountId", Json(courant)},
+                                                   {"date", Json(date)},
+                                                   {"label", Json("Courses")},
+                                                   {"amount", Json(700)}}));
+  };
+  const struct {
+    std::string_view typed;
+    std::string_view stored;  // "" when refused
+  } cases[] = {
+      {"29/12/2026", "2026-12-29"},
+      {"29122026", "2026-12-29"},
+      {"29 12 2026", "2026-12-29"},
+      {"2026-12-29", "2026-12-29"},
+      {"12/29/2026", ""},
+      {"2026-02-30", ""},
+      {"", ""},
+  };
+  for (const auto& each : cases) {
+    const std::uint64_t before = revision();
+    const Answer answer = add(each.typed);
+    EXPECT_EQ(answer.status, 200) << each.typed;
+    if (each.stored.empty()) {
+      EXPECT_FALSE(answer.body.find("ok")->asBool()) << each.typed;
+      EXPECT_EQ(answer.body.find("code")->asString(), "invalidDate") << each.typed;
+      EXPECT_EQ(answer.body.find("error")->asString(), "La date n’est pas valide.") << each.typed;
+      EXPECT_EQ(revision(), before) << each.typed;
+      continue;
+    }
+    ASSERT_TRUE(answer.body.find("ok")->asBool()) << writeJson(answer.body);
+    const std::string id(answer.body.find("id")->asString());
+    for (const auto& operation : storage->appStore().data()->operations) {
+      if (operation->id == id) {
+        EXPECT_EQ(operation->date, each.stored) << each.typed;
+      }
+    }
+  }
 }
 
 // The texts typed in amount fields are read by the host: a new operation or

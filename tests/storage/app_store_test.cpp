@@ -238,6 +238,31 @@ TEST_F(AppStoreTest, AFailedWriteLosesNothingAndTheNextStartPrefersTheNewerCopy)
   EXPECT_EQ(operations(), 5u);
 }
 
+// A save failing on the writer's thread moves the revision with no command:
+// those who listen hear it, and a wait for it ends at once.
+TEST_F(AppStoreTest, ABackgroundSaveFailureIsHeard) {
+  start();
+  const auto file = dir / "Comptes.calepa";
+  linkNewFile(file);
+  app().flush();
+  std::atomic<std::uint64_t> heard{0};
+  const std::function<void()> stop =
+      app().onRevision([&](std::uint64_t revision) { heard = revision; });
+  ::chmod(file.c_str(), 0444);
+  addOperations(1);
+  const std::uint64_t afterCommand = app().revision();
+  EXPECT_EQ(heard, afterCommand);
+  app().flush();
+  ::chmod(file.c_str(), 0644);
+  ASSERT_EQ(app().fileError(), FileError::Failed);
+  EXPECT_GT(app().revision(), afterCommand);
+  EXPECT_EQ(heard, app().revision());
+  EXPECT_EQ(app().waitForRevision(afterCommand, std::chrono::seconds(5)), app().revision());
+  stop();
+  addOperations(1);
+  EXPECT_NE(heard, app().revision());
+}
+
 TEST_F(AppStoreTest, AFullDiskLosesNothing) {
   testing::SmallTmpfs small(dir / "small");
   if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here";

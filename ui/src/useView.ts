@@ -1,6 +1,7 @@
 import { useEffect, useState } from "preact/hooks";
 import { api, onViewsStale, viewKey } from "./api/client";
 import type { ViewMap, ViewName } from "./api/endpoints";
+import { clearViewFailure, reportViewFailure } from "./api/failures";
 
 // Until the first view of the page is read, nothing is drawn.
 type ReadyListener = () => void;
@@ -45,9 +46,16 @@ export function useView<V extends ViewName>(screen: V, params: ViewMap[V]["param
           if (live && mine === generation) {
             setModel(next);
             markFirstViewLoaded();
+            clearViewFailure(read);
           }
         })
-        .catch(() => undefined);
+        .catch(() => {
+          // The shell says so, with a retry; the page is shown rather than
+          // left blank when this was its first view.
+          if (!live || mine !== generation) return;
+          reportViewFailure(read);
+          markFirstViewLoaded();
+        });
     };
     read();
     // A command's answer may carry this view's model of the new revision.
@@ -65,6 +73,7 @@ export function useView<V extends ViewName>(screen: V, params: ViewMap[V]["param
     return () => {
       live = false;
       unsubscribe();
+      clearViewFailure(read);
     };
   }, [screen, paramsKey]);
   return model;

@@ -169,7 +169,8 @@ export class DesktopHarness {
   displayName = "";
   driverUrl = "";
 
-  async start(): Promise<void> {
+  /** `env` is added to the environment of the driver and the program it starts. */
+  async start(env: Record<string, string> = {}): Promise<void> {
     mkdirSync(this.dataDir);
     const { child, display } = await startDisplay();
     this.display = child;
@@ -178,7 +179,7 @@ export class DesktopHarness {
     this.driver = spawn(driverBinary, [`--port=${port}`], {
       stdio: "ignore",
       // The program honours --automation only under this variable.
-      env: { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: "", CALEPA_TEST_AUTOMATION: "1" },
+      env: { ...process.env, ...env, DISPLAY: display, WAYLAND_DISPLAY: "", CALEPA_TEST_AUTOMATION: "1" },
     });
     this.driverUrl = `http://127.0.0.1:${port}`;
     const deadline = Date.now() + 10_000;

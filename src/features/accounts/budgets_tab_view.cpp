@@ -301,9 +301,9 @@ Json budgetDialogView(const AppData& document, std::string_view accountId,
   }
   const std::optional<std::string_view> current =
       edited != nullptr ? std::optional<std::string_view>(edited->categoryId) : std::nullopt;
-  // The edited budget's category when the dialog offers it; else (a new
-  // budget, or a category that is no longer an expense category) the first
-  // offered category in document order, the one the drop-down shows.
+  // The edited budget's own category, which the dialog always offers; else
+  // (a new budget) the first offered category in document order, the one the
+  // drop-down shows.
   std::string categoryId;
   if (edited != nullptr && isOfferedBudgetCategory(document, edited->categoryId, current)) {
     categoryId = edited->categoryId;
@@ -322,9 +322,11 @@ Json budgetDialogView(const AppData& document, std::string_view accountId,
        Json(JsonObject{{"categoryId", Json(categoryId)},
                        {"amount", Json(edited != nullptr ? formatAmountPlain(edited->amount)
                                                          : std::string())}})},
-      {"categories",
-       offeredCategories(document, current,
-                         [](const Category& category) { return category.type == "expense"; })},
+      {"categories", offeredCategories(document, current,
+                                       [&](const Category& category) {
+                                         return category.type == "expense" ||
+                                                current == category.id;
+                                       })},
   });
 }
 

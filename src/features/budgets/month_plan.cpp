@@ -57,8 +57,12 @@ bool isBudgetTaken(const AppData& document, std::string_view accountId, std::str
 bool isOfferedBudgetCategory(const AppData& document, std::string_view categoryId,
                              std::optional<std::string_view> editedCategoryId) {
   const Category* category = findCategory(document, categoryId);
-  return category != nullptr && category->type == "expense" &&
-         (category->active || editedCategoryId == categoryId);
+  if (category == nullptr) return false;
+  // An edited budget keeps its own category, also one that is no longer an
+  // active expense category (moved under an income header since), which a
+  // new budget cannot choose.
+  if (editedCategoryId == categoryId) return true;
+  return category->type == "expense" && category->active;
 }
 
 BudgetFormResult checkBudgetForm(const AppData& document, std::string_view accountId,

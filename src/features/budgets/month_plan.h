@@ -46,8 +46,8 @@ struct BudgetFormResult {
 bool isBudgetTaken(const AppData& document, std::string_view accountId, std::string_view categoryId,
                    std::optional<std::string_view> excludedBudgetId = {});
 
-// True when the budget dialog offers the category: of type expense exactly,
-// and active or the edited budget's own.
+// True when the budget dialog offers the category: the edited budget's own,
+// whatever it has become, or an active category of type expense exactly.
 bool isOfferedBudgetCategory(const AppData& document, std::string_view categoryId,
                              std::optional<std::string_view> editedCategoryId = {});
 

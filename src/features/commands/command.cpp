@@ -32,7 +32,7 @@ struct HistoryText {
   std::string_view text;
 };
 constexpr HistoryText kHistoryTexts[] = {
-    {"undo", "Annuler"},
+    {"undo", "Annuler la dernière modification"},
     {"redo", "Rétablir"},
     {"undoWith", "Annuler\u00a0: {action}"},
     {"redoWith", "Rétablir\u00a0: {action}"},

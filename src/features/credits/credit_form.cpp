@@ -19,14 +19,18 @@ CreditFormResult checkCreditForm(const CreditFormFields& fields) {
   if (!rate) return failure("errors.invalidRate");
   const std::optional<std::int64_t> installments = parseInstallments(fields.installments);
   if (!installments) return failure("errors.invalidInstallments");
-  if (!parseIsoDate(fields.startDate)) return failure("errors.dateRequired");
+  const std::optional<LocalDay> start = parseTypedDate(fields.startDate);
+  if (!start) {
+    return failure(trimText(fields.startDate).empty() ? "errors.dateRequired"
+                                                      : "errors.invalidDate");
+  }
   const std::optional<Cents> insurance = parseTypedAmount(fields.insurance);
   if (!insurance || *insurance < 0) return failure("errors.invalidAmount");
 
   JsonObject terms{{"principal", Json(*principal)},
                    {"annualRate", Json(*rate)},
                    {"installments", Json(*installments)},
-                   {"startDate", Json(fields.startDate)},
+                   {"startDate", Json(toIsoDate(*start))},
                    {"insurance", Json(*insurance)}};
   if (const std::string_view number = trimText(fields.contractNumber); !number.empty()) {
     terms.emplace_back("contractNumber", Json(number));

@@ -1,6 +1,10 @@
 #include "features/savings/ceilings_page.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/text_fold.h"
@@ -16,11 +20,29 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A character of a word, for the word boundaries of the page's markup and
-// labels: an ASCII letter, digit or underscore, or any character beyond ASCII
-// (accented letters), so that "lepé" is not the word "lep".
-bool isWordByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || byte >= 0x80;
+// labels: a letter, a digit, a combining mark or an underscore, so that "lepé"
+// is not the word "lep". Punctuation, symbols and spaces, of ASCII or beyond
+// ("Livret A’", "Livret A…"), end a word. A byte that is not UTF-8 counts as
+// part of a word.
+bool isWordCharacter(UChar32 c) {
+  if (c < 0) return true;
+  return c == '_' || u_isalnum(c) || (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
+}
+
+bool wordCharacterAt(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return false;
+  auto offset = static_cast<std::int32_t>(at);
+  UChar32 c = 0;
+  U8_NEXT(text.data(), offset, static_cast<std::int32_t>(text.size()), c);
+  return isWordCharacter(c);
+}
+
+bool wordCharacterBefore(std::string_view text, std::size_t at) {
+  if (at == 0) return false;
+  auto offset = static_cast<std::int32_t>(at);
+  UChar32 c = 0;
+  U8_PREV(text.data(), 0, offset, c);
+  return isWordCharacter(c);
 }
 
 bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
@@ -40,15 +62,13 @@ std::size_t findNoCase(std::string_view text, std::string_view needle, std::size
   return std::string_view::npos;
 }
 
-bool boundaryAt(std::string_view text, std::size_t at) {
-  return at >= text.size() || !isWordByte(text[at]);
-}
+bool boundaryAt(std::string_view text, std::size_t at) { return !wordCharacterAt(text, at); }
 
 // The text holds `word` with no word character on either side.
 bool containsWord(std::string_view text, std::string_view word) {
   for (std::size_t at = text.find(word); at != std::string_view::npos;
        at = text.find(word, at + 1)) {
-    if ((at == 0 || !isWordByte(text[at - 1])) && boundaryAt(text, at + word.size())) return true;
+    if (!wordCharacterBefore(text, at) && boundaryAt(text, at + word.size())) return true;
   }
   return false;
 }

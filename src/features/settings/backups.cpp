@@ -105,7 +105,8 @@ BackupRow backupRow(const BackupFacts& facts) {
   row.kind = facts.stamp.kind;
   if (facts.operations) {
     row.operations =
-        translate(*facts.operations == 1 ? "backups.operationsOne" : "backups.operations",
+        // French takes the singular for 0 and 1.
+        translate(*facts.operations <= 1 ? "backups.operationsOne" : "backups.operations",
                   {{"count", groupDigits(*facts.operations)}});
   }
   return row;

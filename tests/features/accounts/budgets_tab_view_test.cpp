@@ -87,5 +87,30 @@ TEST(BudgetsTabView, AgreesWithThePlainComputations) {
       budgetsTabView(data, "livret", "2026-05-15", "2026-05", "2026-05").find("found")->asBool());
 }
 
+// A budgeted category moved under an income header since: the dialog of its
+// budget shows it and offers it; a new budget's dialog does not.
+TEST(BudgetDialogView, KeepsTheBudgetsOwnCategory) {
+  DocumentParts parts = threeAccounts();
+  parts.categories = {category("courses", "Courses", "expense"),
+                      category("primes", "Primes", "income")};
+  parts.budgets = {budget("b-primes", "courant", "primes", 5000)};
+  const AppData data = document(parts);
+  const auto offered = [](const Json& view) {
+    std::vector<std::string> ids;
+    for (const Json& group : view.find("categories")->asArray()) {
+      for (const Json& option : group.find("options")->asArray()) {
+        ids.emplace_back(option.find("value")->asString());
+      }
+    }
+    return ids;
+  };
+  const Json edit = budgetDialogView(data, "courant", "b-primes");
+  EXPECT_EQ(edit.find("values")->find("categoryId")->asString(), "primes");
+  EXPECT_EQ(offered(edit), (std::vector<std::string>{"courses", "primes"}));
+  const Json add = budgetDialogView(data, "courant", "");
+  EXPECT_EQ(add.find("values")->find("categoryId")->asString(), "courses");
+  EXPECT_EQ(offered(add), (std::vector<std::string>{"courses"}));
+}
+
 }  // namespace
 }  // namespace calepa

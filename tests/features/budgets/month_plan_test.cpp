@@ -203,8 +203,12 @@ TEST(PlanTotals, CountsTheAccountsActiveItems) {
 TEST(CheckBudgetForm, RunsTheChecksInOrder) {
   DocumentParts parts = planned();
   parts.categories.push_back(category("cadeaux", "Cadeaux", "expense", false));
+  // A budgeted category moved under an income header since.
+  parts.categories.push_back(category("primes", "Primes", "income"));
+  parts.budgets.push_back(budget("b-primes", "courant", "primes", 5000));
   const AppData data = document(parts);
   const Budget* courses = findBudget(data, "b-courses");
+  const Budget* primes = findBudget(data, "b-primes");
   struct Case {
     const char* name;
     BudgetFormFields fields;
@@ -227,6 +231,9 @@ TEST(CheckBudgetForm, RunsTheChecksInOrder) {
       {"a category of both types", {"virement-interne", "10"}, nullptr, "-"},
       {"an inactive category", {"cadeaux", "10"}, nullptr, "-"},
       {"an unknown category", {"nope", "10"}, nullptr, "-"},
+      {"an edited budget keeps a category that no longer fits", {"primes", "60"}, primes, ""},
+      {"which a new budget cannot choose", {"primes", "60"}, nullptr, "-"},
+      {"nor another edited budget", {"primes", "60"}, courses, "-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

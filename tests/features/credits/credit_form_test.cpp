@@ -31,7 +31,8 @@ TEST(CheckCreditForm, ChecksRunInOrderAndTheFirstFailureWins) {
       {{"", "100", "3", "0", "", "-1"}, "errors.invalidInstallments"},
       {{"", "100", "3", "1201", "", "-1"}, "errors.invalidInstallments"},
       {{"", "100", "3", "12", "", "-1"}, "errors.dateRequired"},
-      {{"", "100", "3", "12", "2024-02-30", "-1"}, "errors.dateRequired"},
+      {{"", "100", "3", "12", "2024-02-30", "-1"}, "errors.invalidDate"},
+      {{"", "100", "3", "12", "30/02/2024", "-1"}, "errors.invalidDate"},
       {{"", "100", "3", "12", "2024-02-29", "-1"}, "errors.invalidAmount"},
       {{"", "100", "3", "12", "2024-02-29", ""}, "errors.invalidAmount"},
       {{"", "100", "3", "12", "2024-02-29", "0"}, ""},
@@ -61,6 +62,10 @@ TEST(CheckCreditForm, AValidFormGivesTheStoredTerms) {
                                           {"installments", Json(12)},
                                           {"startDate", Json("2024-01-31")},
                                           {"insurance", Json(500)}}));
+  // A start date typed in the French form is stored as a calendar date.
+  const CreditFormResult typed = checkCreditForm(with(&CreditFormFields::startDate, "31012024"));
+  ASSERT_TRUE(typed.ok());
+  EXPECT_EQ(typed.terms->find("startDate")->asString(), "2024-01-31");
   const CreditFormResult numbered =
       checkCreditForm(with(&CreditFormFields::contractNumber, " LA-7 "));
   ASSERT_TRUE(numbered.ok());

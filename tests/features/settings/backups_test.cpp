@@ -80,7 +80,10 @@ TEST(BackupRows, ShowSizesCountsAndUnreadableCopies) {
   EXPECT_EQ(readable.time, "14:07");
   EXPECT_EQ(readable.operations, "1\u00a0234 opérations");
   EXPECT_TRUE(readable.readable);
+  // French takes the singular for 0 and 1.
   EXPECT_EQ(backupRow({"b.calepa", stamp, 10, 1}).operations, "1 opération");
+  EXPECT_EQ(backupRow({"b.calepa", stamp, 10, 0}).operations, "0 opération");
+  EXPECT_EQ(backupRow({"b.calepa", stamp, 10, 2}).operations, "2 opérations");
   const BackupRow unreadable = backupRow({"c.calepa", stamp, 10, std::nullopt});
   EXPECT_FALSE(unreadable.readable);
   EXPECT_EQ(unreadable.operations, "");

@@ -11,7 +11,9 @@ import {
   type ViewMap,
   type ViewName,
 } from "./endpoints";
+import { dismissCommandFailure, reportCommandFailure } from "./failures";
 import { apiToken } from "./token";
+import { t } from "../i18n";
 
 export class ApiError extends Error {
   constructor(
@@ -107,6 +109,68 @@ function noteRevision(revision: number | undefined, force: boolean, models?: Rec
   }
 }
 
+declare global {
+  interface Window {
+    /** The window's host calls it when the revision moved without a request of the page. */
+    calepaHostRevision?: (revision: number) => void;
+  }
+}
+
+// While a command of the page runs, a revision the host announces is most
+// likely that command's own, whose answer brings the new views: it is looked
+// at again once the commands have answered.
+let commandsRunning = 0;
+let announcedRevision = -1;
+
+/** A revision the host announced: the shown views read themselves again when it is new. */
+function hostRevision(revision: number): void {
+  announcedRevision = Math.max(announcedRevision, revision);
+  if (commandsRunning === 0 && announcedRevision > knownRevision) noteRevision(announcedRevision, false);
+}
+
+/**
+ * Hears the host: a save failing in the background or a file diverted moves
+ * the revision with no request of the page. The window's host sends a script
+ * message; in the browser the page reads the host's server-sent events (with
+ * its token, which an EventSource could not send), and reconnects when the
+ * stream ends.
+ */
+export function listenToHost(platform: string): void {
+  window.calepaHostRevision = hostRevision;
+  if (platform !== "browser") return;
+  const listen = async (): Promise<void> => {
+    const headers: Record<string, string> = { Accept: "text/event-stream" };
+    const token = apiToken();
+    if (token) headers["X-Calepa-Token"] = token;
+    try {
+      const response = await fetch(endpoints.events.path(), { headers, cache: "no-store" });
+      if (!response.ok || !response.body) throw new Error(String(response.status));
+      const reader = response.body.pipeThrough(new TextDecoderStream()).getReader();
+      let pending = "";
+      for (;;) {
+        const { value, done } = await reader.read();
+        if (done) break;
+        pending += value;
+        let end: number;
+        while ((end = pending.indexOf("\n\n")) >= 0) {
+          const event = pending.slice(0, end);
+          pending = pending.slice(end + 2);
+          for (const line of event.split("\n")) {
+            if (line.startsWith("data:")) {
+              const revision = Number(line.slice(5).trim());
+              if (Number.isInteger(revision)) hostRevision(revision);
+            }
+          }
+        }
+      }
+    } catch {
+      // The host is gone or restarting: try again shortly.
+    }
+    window.setTimeout(() => void listen(), 1000);
+  };
+  void listen();
+}
+
 // Pending-dialog watchers (browser mode): notified while a file command runs.
 type CommandWatcher = (running: boolean) => void;
 const commandWatchers = new Set<CommandWatcher>();
@@ -152,6 +216,7 @@ export const api = {
   ): Promise<CommandMap[C]["answer"] | CommandFailure> {
     const isFile = fileCommands.has(name);
     if (isFile) setFileCommandsRunning(1);
+    commandsRunning += 1;
     try {
       const shown = shownViewKeys();
       const answer = await request<(CommandMap[C]["answer"] & { views?: Record<string, unknown> }) | CommandFailure>(
@@ -173,6 +238,29 @@ export const api = {
       throw error;
     } finally {
       if (isFile) setFileCommandsRunning(-1);
+      commandsRunning -= 1;
+      if (commandsRunning === 0 && announcedRevision > knownRevision) noteRevision(announcedRevision, false);
+    }
+  },
+
+  /**
+   * Runs a command whose caller draws nothing of its answer: a refused or
+   * failed command shows its French message in the shell's notice.
+   */
+  async run<C extends CommandName>(
+    name: C,
+    args: CommandMap[C]["args"],
+  ): Promise<CommandMap[C]["answer"] | CommandFailure> {
+    try {
+      const answer = await api.command(name, args);
+      // A command that went through makes an earlier failure's message stale.
+      if (answer.ok) dismissCommandFailure();
+      else reportCommandFailure((answer as CommandFailure).error);
+      return answer;
+    } catch {
+      const error = t("common.commandFailed");
+      reportCommandFailure(error);
+      return { ok: false, error, code: "failed" };
     }
   },
 

@@ -52,7 +52,8 @@ export type StorageNoticeKind =
   | "newerCopyShown"
   | "readOnly"
   | "localStoreFull"
-  | "rescueCopyFound";
+  | "rescueCopyFound"
+  | "givenFileNotOpened";
 
 export interface StorageNotice {
   kind: StorageNoticeKind;
@@ -158,6 +159,8 @@ export const fileCommands: ReadonlySet<CommandName> = new Set<CommandName>([
 export const endpoints = {
   boot: { method: "GET", path: () => "/api/boot" },
   revision: { method: "GET", path: () => "/api/revision" },
+  /** Server-sent events of the revision (browser mode). */
+  events: { method: "GET", path: () => "/api/events" },
   view: { method: "GET", path: (screen: ViewName) => `/api/views/${encodeURIComponent(screen)}` },
   command: { method: "POST", path: (name: CommandName) => `/api/commands/${encodeURIComponent(name)}` },
   dialogs: { method: "GET", path: () => "/api/dialogs" },

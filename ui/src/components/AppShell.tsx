@@ -4,6 +4,7 @@ import { api } from "../api/client";
 import { t } from "../i18n";
 import { navigate, type Location } from "../router";
 import { useView } from "../useView";
+import { FailureNotice } from "./FailureNotice";
 import { AccountsIcon, RedoIcon, SettingsIcon, SituationIcon, UndoIcon } from "./icons";
 
 export interface NavItem {
@@ -44,13 +45,21 @@ function onNavClick(event: MouseEvent, item: NavItem, location: Location): void 
   navigate(item.to, { replace });
 }
 
-/** True when the key goes to a field that edits text: its own Ctrl+Z undoes typing. */
+/**
+ * True when the key goes to a field in which text is being typed: its own
+ * Ctrl+Z undoes the typing. Drop-downs and date fields (which read what is
+ * typed as a whole date) take the program's undo.
+ */
 function inTextField(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
-  if (target.isContentEditable) return true;
-  if (target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) return true;
-  if (!(target instanceof HTMLInputElement)) return false;
+  if (target.isContentEditable || target instanceof HTMLTextAreaElement) return true;
+  if (!(target instanceof HTMLInputElement) || target.hasAttribute("data-date-field")) return false;
   return !["button", "checkbox", "radio", "submit", "reset", "range", "color", "file"].includes(target.type);
+}
+
+/** True when the key goes to a modal layer, whose fields are not yet the document's. */
+function inModalLayer(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest('[aria-modal="true"]') !== null;
 }
 
 /** The history command a key press asks for: Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo. */
@@ -68,8 +77,12 @@ function HistoryButtons() {
     const onKey = (event: KeyboardEvent) => {
       const command = historyCommand(event);
       if (command === null || event.defaultPrevented || inTextField(event.target)) return;
+      // Elsewhere the browser's own undo would take back typing in another
+      // field (a dialog's name after a drop-down was changed); inside a
+      // dialog nothing is undone, outside it the program's history is.
       event.preventDefault();
-      void api.command(command, {}).catch(() => undefined);
+      if (inModalLayer(event.target)) return;
+      void api.run(command, {});
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
@@ -83,7 +96,7 @@ function HistoryButtons() {
         aria-label={history.undoText}
         title={history.undoTitle}
         disabled={!history.canUndo}
-        onClick={() => void api.command("undo", {}).catch(() => undefined)}
+        onClick={() => void api.run("undo", {})}
       >
         <UndoIcon />
       </button>
@@ -93,7 +106,7 @@ function HistoryButtons() {
         aria-label={history.redoText}
         title={history.redoTitle}
         disabled={!history.canRedo}
-        onClick={() => void api.command("redo", {}).catch(() => undefined)}
+        onClick={() => void api.run("redo", {})}
       >
         <RedoIcon />
       </button>
@@ -127,6 +140,7 @@ export function AppShell({ location, children }: { location: Location; children:
       <main class="main-area" id="main-area">
         {children}
       </main>
+      <FailureNotice />
     </div>
   );
 }

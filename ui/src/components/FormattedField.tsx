@@ -17,6 +17,19 @@ export interface FormattedFieldProps {
 }
 
 /**
+ * A mouse press on an amount field that does not hold the focus yet gives it
+ * the focus with its whole content selected, where the press would otherwise
+ * place the caret (the desktop window's web view does so after the focus).
+ */
+export function selectOnPress(event: MouseEvent): void {
+  const input = event.currentTarget as HTMLInputElement;
+  if (document.activeElement === input || input.disabled) return;
+  event.preventDefault();
+  input.focus();
+  input.select();
+}
+
+/**
  * An amount or rate field: selects its whole content when it takes the focus
  * (also on a mouse press, which would otherwise place the caret), and when it
  * loses the focus rewrites a content that reads in the host's form.
@@ -47,13 +60,7 @@ export function FormattedField({
         value={value}
         onInput={(event) => onChange(event.currentTarget.value)}
         onFocus={(event) => event.currentTarget.select()}
-        onMouseDown={(event) => {
-          const input = event.currentTarget;
-          if (document.activeElement === input) return;
-          event.preventDefault();
-          input.focus();
-          input.select();
-        }}
+        onMouseDown={selectOnPress}
         onBlur={() => {
           if (disabled) return;
           const typed = latest.current;

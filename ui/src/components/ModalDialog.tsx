@@ -1,6 +1,7 @@
 import type { ComponentChildren } from "preact";
 import { useLayoutEffect, useRef } from "preact/hooks";
 import { takeDialogOpener } from "./dialogOpener";
+import { ModalLayer } from "./ModalLayer";
 
 export interface ModalDialogProps {
   title: string;
@@ -8,9 +9,6 @@ export interface ModalDialogProps {
   onClose: () => void;
   children?: ComponentChildren;
 }
-
-const focusableSelector =
-  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 /**
  * Puts the focus back on the control that opened a dialog. A control that is
@@ -38,60 +36,38 @@ export function ModalDialog({ title, titleId = "dialog-title", onClose, children
   const boxRef = useRef<HTMLDivElement>(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+  const openerRef = useRef<HTMLElement | null>(null);
+  const boxAtClose = useRef<HTMLElement | null>(null);
 
   // Attached before the dialog is painted, so that an Escape pressed as soon
   // as the dialog shows is never lost.
   useLayoutEffect(() => {
-    const opener = takeDialogOpener();
+    openerRef.current = takeDialogOpener();
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") {
-        event.preventDefault();
-        event.stopPropagation();
-        closeRef.current();
-        return;
-      }
-      // Tab moves among the dialog's controls only, wrapping at both ends.
-      const box = boxRef.current;
-      if (event.key !== "Tab" || !box) return;
-      const focusable = [...box.querySelectorAll<HTMLElement>(focusableSelector)];
-      if (focusable.length === 0) return;
-      const first = focusable[0]!;
-      const last = focusable[focusable.length - 1]!;
-      const active = document.activeElement;
-      if (!box.contains(active)) {
-        event.preventDefault();
-        (event.shiftKey ? last : first).focus();
-      } else if (event.shiftKey && active === first) {
-        event.preventDefault();
-        last.focus();
-      } else if (!event.shiftKey && active === last) {
-        event.preventDefault();
-        first.focus();
-      }
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      event.stopPropagation();
+      closeRef.current();
     };
     document.addEventListener("keydown", onKeyDown);
-    const box = boxRef.current;
-    return () => {
-      document.removeEventListener("keydown", onKeyDown);
-      if (opener) restoreFocus(opener, box);
-    };
+    boxAtClose.current = boxRef.current;
+    return () => document.removeEventListener("keydown", onKeyDown);
   }, []);
 
   return (
-    <div class="modal-backdrop" onClick={() => closeRef.current()}>
-      <div
-        ref={boxRef}
-        class="modal-box"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        onClick={(event) => event.stopPropagation()}
-      >
-        <h2 id={titleId} class="modal-title">
-          {title}
-        </h2>
-        {children}
-      </div>
-    </div>
+    <ModalLayer
+      labelledBy={titleId}
+      boxRef={boxRef}
+      onBackdrop={() => closeRef.current()}
+      // The page behind takes the focus only once it is no longer inert.
+      onGone={() => {
+        if (openerRef.current) restoreFocus(openerRef.current, boxAtClose.current);
+      }}
+    >
+      <h2 id={titleId} class="modal-title">
+        {title}
+      </h2>
+      {children}
+    </ModalLayer>
   );
 }

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "preact/hooks";
 import { api } from "../../api/client";
+import { ModalLayer } from "../../components/ModalLayer";
 import type { AccountDialogView } from "./api";
 import { AccountForm } from "./AccountForm";
 
@@ -35,13 +36,11 @@ export function AccountDialog({ accountId, onClose }: AccountDialogProps) {
 
   if (!view) return null;
   return (
-    <div class="modal-backdrop" onClick={onClose}>
-      <div class="modal-box account-dialog" onClick={(event) => event.stopPropagation()}>
-        <h2 id="account-dialog-title" class="modal-title">
-          {view.title}
-        </h2>
-        <AccountForm view={view} titleId="account-dialog-title" onCancel={onClose} onSaved={onClose} />
-      </div>
-    </div>
+    <ModalLayer labelledBy="account-dialog-title" boxClass="account-dialog" onBackdrop={onClose}>
+      <h2 id="account-dialog-title" class="modal-title">
+        {view.title}
+      </h2>
+      <AccountForm view={view} titleId="account-dialog-title" onCancel={onClose} onSaved={onClose} />
+    </ModalLayer>
   );
 }

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../api/client";
 import { t } from "../../i18n";
+import { DateField } from "../../components/DateField";
 import { FormattedField } from "../../components/FormattedField";
 import type { AccountDialogView, AccountFormTexts, AccountTypeName, CreditFormTexts, SavingsFormTexts } from "./api";
 import { DialogFooter } from "../../components/DialogFooter";
@@ -80,12 +81,7 @@ function CreditFields({ credit, onChange }: { credit: CreditFormTexts; onChange:
       </label>
       <label class="field">
         <span class="field-label">{t("accounts.credit.startDate")}</span>
-        <input
-          class="input"
-          type="date"
-          value={credit.startDate}
-          onInput={(event) => onChange({ startDate: event.currentTarget.value })}
-        />
+        <DateField value={credit.startDate} onChange={(startDate) => onChange({ startDate })} />
       </label>
       <div class="field">
         <label class="field-label" for="credit-insurance">

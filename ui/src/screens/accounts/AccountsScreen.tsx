@@ -7,6 +7,7 @@ import { EmptyState } from "../../components/EmptyState";
 import { PageHeader } from "../../components/PageHeader";
 import { ProgressBar } from "../../components/ProgressBar";
 import { t } from "../../i18n";
+import { GivenFileNotice } from "../settings/GivenFileNotice";
 import { navigate } from "../../router";
 import { useView } from "../../useView";
 import "./accounts.css";
@@ -130,6 +131,8 @@ export function AccountsScreen() {
   const [dialog, setDialog] = useState<OpenDialog>(null);
   const [deleting, setDeleting] = useState<string | null>(null);
   const view = useView("accounts", { q: search });
+  // The file card's notice of a file named at start and not opened.
+  const settings = useView("settings", {});
 
   if (!view) return null;
   const openAdd = () => setDialog({ mode: "add" });
@@ -139,6 +142,7 @@ export function AccountsScreen() {
       <PageHeader title={t("accounts.allTitle")}>
         {view.hasAccounts && <Button onClick={openAdd}>{t("accounts.add")}</Button>}
       </PageHeader>
+      {settings && <GivenFileNotice view={settings} />}
       {view.hasAccounts && (
         <label class="account-search">
           <MagnifierIcon />
@@ -183,7 +187,7 @@ export function AccountsScreen() {
           onConfirm={() => {
             const id = deleting;
             setDeleting(null);
-            void api.command("deleteAccount", { id });
+            void api.run("deleteAccount", { id });
           }}
         />
       )}

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../api/client";
 import { Button } from "../../components/Button";
+import { selectOnPress } from "../../components/FormattedField";
 import { useView } from "../../useView";
 import type { SavingsCeilingsView } from "./savingsApi";
 import "./ceilings.css";
@@ -20,17 +21,24 @@ export function SavingsCeilingsCard() {
   const [busy, setBusy] = useState(false);
   const [failed, setFailed] = useState(false);
   const seen = useRef<string | null>(null);
+  // The field being typed in, which a change of the stored ceilings leaves alone.
+  const typing = useRef<string | null>(null);
   const latest = useRef(view);
   latest.current = view;
 
   // The fields start again from the document, and the notice goes, whenever
-  // the stored ceilings change (a refresh, an undo, another file).
+  // the stored ceilings change (a refresh, an undo, another file, the commit
+  // of the field just left), except the field being typed in.
   useEffect(() => {
     if (!view) return;
     const key = storedKey(view);
     if (seen.current === key) return;
     seen.current = key;
-    setTexts(fieldTexts(view));
+    const stored = fieldTexts(view);
+    setTexts((all) => {
+      const field = typing.current;
+      return field !== null && field in all ? { ...stored, [field]: all[field]! } : stored;
+    });
     setFailed(false);
   }, [view]);
 
@@ -86,11 +94,18 @@ export function SavingsCeilingsCard() {
                     const text = event.currentTarget.value;
                     setTexts((all) => ({ ...all, [line.key]: text }));
                   }}
-                  onFocus={(event) => event.currentTarget.select()}
+                  onFocus={(event) => {
+                    typing.current = line.key;
+                    event.currentTarget.select();
+                  }}
+                  onMouseDown={selectOnPress}
                   onKeyDown={(event) => {
                     if (event.key === "Enter") event.currentTarget.blur();
                   }}
-                  onBlur={() => void commit(line.key)}
+                  onBlur={() => {
+                    if (typing.current === line.key) typing.current = null;
+                    void commit(line.key);
+                  }}
                 />
                 <span class="amount-affix" aria-hidden="true">
                   {"\u00a0€"}

@@ -5,6 +5,7 @@ import { Button } from "../../components/Button";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { rememberDialogOpener } from "../../components/dialogOpener";
 import { t } from "../../i18n";
+import { GivenFileNotice } from "./GivenFileNotice";
 
 // The name the field shows when no file name is known; saving completes it
 // to the default file name.
@@ -32,7 +33,7 @@ export function StorageCard({ view }: { view: SettingsView }) {
     }
   };
 
-  const openFile = () => run(() => api.command("openFile", {}));
+  const openFile = () => run(() => api.run("openFile", {}));
   const onOpen = (event: MouseEvent) => {
     rememberDialogOpener(event.currentTarget);
     if (view.documentHasContent) setConfirmingOpen(true);
@@ -71,7 +72,7 @@ export function StorageCard({ view }: { view: SettingsView }) {
         </Button>
         <Button variant="secondary" disabled={busy} onClick={(event) => {
             rememberDialogOpener(event.currentTarget);
-            void run(() => api.command("saveFile", { fileName: name }));
+            void run(() => api.run("saveFile", { fileName: name }));
           }}>
           {t("common.save")}
         </Button>
@@ -80,7 +81,7 @@ export function StorageCard({ view }: { view: SettingsView }) {
           disabled={busy}
           onClick={(event) => {
             rememberDialogOpener(event.currentTarget);
-            void run(() => api.command("saveFileAs", { fileName: name }));
+            void run(() => api.run("saveFileAs", { fileName: name }));
           }}
         >
           {t("settings.saveAs")}
@@ -91,7 +92,8 @@ export function StorageCard({ view }: { view: SettingsView }) {
           {notice}
         </p>
       )}
-      {view.notices.map((item) => (
+      <GivenFileNotice view={view} />
+      {view.notices.filter((item) => item.kind !== "givenFileNotOpened").map((item) => (
         <div key={item.kind} class="notice notice-error storage-notice" role="alert">
           <p>{item.text}</p>
           {/* A read-only window stays so until it is closed: nothing to dismiss. */}
@@ -99,7 +101,7 @@ export function StorageCard({ view }: { view: SettingsView }) {
             <Button
               variant="secondary"
               disabled={busy}
-              onClick={() => void run(() => api.command("dismissNotice", { kind: item.kind }))}
+              onClick={() => void run(() => api.run("dismissNotice", { kind: item.kind }))}
             >
               {t("settings.noticeDismiss")}
             </Button>

@@ -110,7 +110,7 @@ function ConfirmLineDeletion({ command, id, onClose }: { command: "deleteIncome"
       onCancel={onClose}
       onConfirm={() => {
         onClose();
-        void api.command(command, { id });
+        void api.run(command, { id });
       }}
     />
   );

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../api/client";
 import { Button } from "../../components/Button";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
@@ -23,31 +23,64 @@ function AccountLink({ id, name }: { id: string; name: string }) {
   );
 }
 
-/** The holder of an account: applied when the field loses the focus, Enter making it lose it. */
-function HolderField({ row }: { row: WealthRowView }) {
+/**
+ * One account's row: its class, applied when chosen, and its holder, applied
+ * when the field loses the focus (Enter making it lose it). A class chosen
+ * while a holder is typed carries that holder, and a change coming back from
+ * the host never replaces a holder being typed.
+ */
+function WealthRow({ row, classes }: { row: WealthRowView; classes: Wealth["classes"] }) {
   const [text, setText] = useState(row.holder);
+  const typing = useRef(false);
   // The field starts again from the stored holder whenever that changes.
-  useEffect(() => setText(row.holder), [row.holder]);
+  useEffect(() => {
+    if (!typing.current) setText(row.holder);
+  }, [row.holder]);
+  const apply = (wealthClass: WealthClassKey, holder: string) =>
+    void api.run("setAccountWealth", { accountId: row.accountId, wealthClass, holder });
   return (
-    <input
-      class="input situation-holder-input"
-      type="text"
-      autoComplete="off"
-      list={holderListId}
-      aria-label={row.holderLabel}
-      value={text}
-      onInput={(event) => setText(event.currentTarget.value)}
-      onKeyDown={(event) => {
-        if (event.key === "Enter") {
-          event.preventDefault();
-          event.currentTarget.blur();
-        }
-      }}
-      onBlur={() => {
-        if (text.trim() === row.holder) return;
-        void api.command("setAccountWealth", { accountId: row.accountId, wealthClass: row.wealthClass, holder: text });
-      }}
-    />
+    <tr>
+      <td class="situation-text">
+        <AccountLink id={row.accountId} name={row.name} />
+      </td>
+      <td>
+        <select
+          class="input"
+          aria-label={row.classLabel}
+          value={row.wealthClass}
+          onChange={(event) => apply(event.currentTarget.value as WealthClassKey, text)}
+        >
+          {classes.map((option) => (
+            <option key={option.key} value={option.key}>
+              {option.text}
+            </option>
+          ))}
+        </select>
+      </td>
+      <td>
+        <input
+          class="input situation-holder-input"
+          type="text"
+          autoComplete="off"
+          list={holderListId}
+          aria-label={row.holderLabel}
+          value={text}
+          onFocus={() => (typing.current = true)}
+          onInput={(event) => setText(event.currentTarget.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") {
+              event.preventDefault();
+              event.currentTarget.blur();
+            }
+          }}
+          onBlur={() => {
+            typing.current = false;
+            if (text.trim() !== row.holder) apply(row.wealthClass, text);
+          }}
+        />
+      </td>
+      <td class="situation-number">{row.balance}</td>
+    </tr>
   );
 }
 
@@ -84,35 +117,7 @@ function WealthTable({
       >
         <tbody>
           {rows.map((row) => (
-            <tr key={row.accountId}>
-              <td class="situation-text">
-                <AccountLink id={row.accountId} name={row.name} />
-              </td>
-              <td>
-                <select
-                  class="input"
-                  aria-label={row.classLabel}
-                  value={row.wealthClass}
-                  onChange={(event) =>
-                    void api.command("setAccountWealth", {
-                      accountId: row.accountId,
-                      wealthClass: event.currentTarget.value as WealthClassKey,
-                      holder: row.holder,
-                    })
-                  }
-                >
-                  {classes.map((option) => (
-                    <option key={option.key} value={option.key}>
-                      {option.text}
-                    </option>
-                  ))}
-                </select>
-              </td>
-              <td>
-                <HolderField row={row} />
-              </td>
-              <td class="situation-number">{row.balance}</td>
-            </tr>
+            <WealthRow key={row.accountId} row={row} classes={classes} />
           ))}
         </tbody>
         {total !== undefined && (
@@ -374,7 +379,7 @@ export function WealthSection({ view, dialog, onDialog, onClose }: WealthSection
           onConfirm={() => {
             const id = dialog.id;
             onClose();
-            void api.command("deleteProperty", { id });
+            void api.run("deleteProperty", { id });
           }}
         />
       )}

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../../api/client";
 import { CategorySelect } from "../../../components/categories";
+import { FormattedField } from "../../../components/FormattedField";
 import { ModalDialog } from "../../../components/ModalDialog";
 import { t } from "../../../i18n";
 import type { BudgetDialogView, BudgetFormTexts } from "./api";
@@ -56,21 +57,16 @@ function BudgetForm({
           onChange={(categoryId) => setValues((current) => ({ ...current, categoryId }))}
         />
       </label>
-      <label class="field">
-        <span class="field-label">{t("budgets.budgetedAmount")}</span>
-        <input
-          class="input plan-amount-input"
-          type="text"
-          inputMode="decimal"
-          autoComplete="off"
+      <div class="field">
+        <label class="field-label" for="budget-amount">
+          {t("budgets.budgetedAmount")}
+        </label>
+        <FormattedField
+          id="budget-amount"
           value={values.amount}
-          onFocus={(event) => event.currentTarget.select()}
-          onInput={(event) => {
-            const amount = event.currentTarget.value;
-            setValues((current) => ({ ...current, amount }));
-          }}
+          onChange={(amount) => setValues((current) => ({ ...current, amount }))}
         />
-      </label>
+      </div>
       <DialogFooter error={error} busy={busy} onCancel={onClose} />
     </form>
   );

@@ -118,7 +118,7 @@ function RecurringTable({
                 <ToggleSwitch
                   checked={row.active}
                   label={t("budgets.status")}
-                  onChange={(active) => void api.command("setRecurringOperationActive", { id: row.id, active })}
+                  onChange={(active) => void api.run("setRecurringOperationActive", { id: row.id, active })}
                 />
               </td>
               <td>
@@ -184,7 +184,7 @@ function BudgetTable({
                 <ToggleSwitch
                   checked={row.active}
                   label={t("budgets.status")}
-                  onChange={(active) => void api.command("setBudgetActive", { id: row.id, active })}
+                  onChange={(active) => void api.run("setBudgetActive", { id: row.id, active })}
                 />
               </td>
               <td>
@@ -372,7 +372,7 @@ export function BudgetsTab({ accountId, addMonth, onAddMonth }: BudgetsTabProps)
           onConfirm={() => {
             const id = dialog.id;
             closeDialog();
-            void api.command(dialog.kind === "deleteRecurring" ? "deleteRecurringOperation" : "deleteBudget", { id });
+            void api.run(dialog.kind === "deleteRecurring" ? "deleteRecurringOperation" : "deleteBudget", { id });
           }}
         />
       )}

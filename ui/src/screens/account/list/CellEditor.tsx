@@ -1,5 +1,6 @@
 import type { ComponentChildren } from "preact";
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { DateField, dateFieldText } from "../../../components/DateField";
 
 export type CellEditorKind = "text" | "date" | "amount";
 
@@ -50,7 +51,7 @@ export function CellEditor({ kind, value, children, onCommit, label, class: extr
         data-cell-editor=""
         onClick={() => {
           cancelled.current = false;
-          setEditing({ start: value });
+          setEditing({ start: kind === "date" ? dateFieldText(value) : value });
         }}
       >
         {children}
@@ -79,12 +80,38 @@ export function CellEditor({ kind, value, children, onCommit, label, class: extr
     setEditing(null);
     if (!drop && text !== start) onCommit(text);
   };
-  if (kind === "date") return <input {...inputProps} type="date" onKeyDown={onKeyDown} onBlur={onBlur} />;
+  if (kind === "date") {
+    return <DateCellInput start={start} label={label} inputRef={inputRef} onKeyDown={onKeyDown} onBlur={onBlur} />;
+  }
   return (
     <input
       {...inputProps}
       type="text"
       inputMode={kind === "amount" ? "decimal" : undefined}
+      onKeyDown={onKeyDown}
+      onBlur={onBlur}
+    />
+  );
+}
+
+interface DateCellInputProps {
+  start: string;
+  label: string;
+  inputRef: { current: HTMLInputElement | null };
+  onKeyDown: (event: KeyboardEvent) => void;
+  onBlur: (event: FocusEvent) => void;
+}
+
+/** The date cell's input, which keeps what is typed until it is left. */
+function DateCellInput({ start, label, inputRef, onKeyDown, onBlur }: DateCellInputProps) {
+  const [text, setText] = useState(start);
+  return (
+    <DateField
+      value={text}
+      onChange={setText}
+      class="cell-editor-input input"
+      aria-label={label}
+      inputRef={inputRef}
       onKeyDown={onKeyDown}
       onBlur={onBlur}
     />

@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../../api/client";
 import type { CategoryOptionGroup } from "../../../components/categories";
+import { DateField } from "../../../components/DateField";
 import { CheckIcon } from "../../../components/icons";
 import { t } from "../../../i18n";
 import type { AccountScreenView, LabelSuggestionsView } from "../api";
@@ -202,19 +203,19 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
     }
     const sent =
       categoryId === internalTransferCategoryId
-        ? api.command("addInternalTransfer", {
+        ? api.run("addInternalTransfer", {
             ...common,
             categoryId,
             destinationAccountId: entry.destinationAccountId,
           })
-        : api.command("addOperation", { ...common, categoryId: categoryId === "" ? null : categoryId });
+        : api.run("addOperation", { ...common, categoryId: categoryId === "" ? null : categoryId });
     submitting.current = true;
-    const done = () => {
+    const done = (answer: { ok: boolean }) => {
       submitting.current = false;
-      // What was typed into the line meanwhile stays.
-      if (drawn.current.entry === entry) reset();
+      // What was typed into the line meanwhile stays, and so does a refused entry.
+      if (answer.ok && drawn.current.entry === entry) reset();
     };
-    sent.then(done, done);
+    void sent.then(done);
     onCreated();
     return true;
   };
@@ -303,13 +304,11 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
           +
         </span>
         <span class="compose-field compose-date" data-grid-cell="">
-          <input
-            ref={dateRef}
-            class="input"
-            type="date"
+          <DateField
+            inputRef={dateRef}
             aria-label={t("operations.date")}
             value={entry.date}
-            onInput={(event) => setEntry({ date: event.currentTarget.value })}
+            onChange={(date) => setEntry({ date })}
           />
         </span>
         <span class="compose-field compose-label" data-grid-cell="">

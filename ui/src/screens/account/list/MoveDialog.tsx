@@ -1,5 +1,6 @@
 import { useState } from "preact/hooks";
 import { Button } from "../../../components/Button";
+import { ModalLayer } from "../../../components/ModalLayer";
 import { t } from "../../../i18n";
 import type { AccountRef } from "../api";
 
@@ -14,14 +15,7 @@ export interface MoveDialogProps {
 export function MoveDialog({ targets, onMove, onClose }: MoveDialogProps) {
   const [target, setTarget] = useState(targets[0]?.id ?? "");
   return (
-    <div class="modal-backdrop" onClick={onClose}>
-      <div
-        class="modal-box move-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="move-dialog-title"
-        onClick={(event) => event.stopPropagation()}
-      >
+    <ModalLayer labelledBy="move-dialog-title" boxClass="move-dialog" onBackdrop={onClose}>
         <h2 id="move-dialog-title" class="modal-title">
           {t("operations.transferTitle")}
         </h2>
@@ -43,7 +37,6 @@ export function MoveDialog({ targets, onMove, onClose }: MoveDialogProps) {
             {t("operations.transfer")}
           </Button>
         </div>
-      </div>
-    </div>
+    </ModalLayer>
   );
 }

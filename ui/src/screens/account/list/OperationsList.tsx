@@ -124,7 +124,7 @@ function OpeningLine({ opening, accountId }: { opening: NonNullable<OperationsLi
           kind="amount"
           value={opening.editText}
           label={t("accounts.initialBalance")}
-          onCommit={(text) => void api.command("setInitialBalance", { id: accountId, text })}
+          onCommit={(text) => void api.run("setInitialBalance", { id: accountId, text })}
         >
           <AmountDisplay text={opening.balance.text} kind="balance" negative={opening.balance.negative} />
         </CellEditor>
@@ -330,7 +330,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
   };
 
   const onEdit = useCallback((id: string, edit: OperationEdit) => {
-    void api.command("upsertOperation", { id, ...edit });
+    void api.run("upsertOperation", { id, ...edit });
   }, []);
   const onDeleteRow = useCallback((id: string) => setPendingDelete([id]), []);
 
@@ -402,7 +402,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     const ids = pendingDelete ?? [];
     setPendingDelete(null);
     if (ids.length === 0) return;
-    void api.command("deleteOperations", { ids });
+    void api.run("deleteOperations", { ids });
     setSelection((current) => {
       const kept = [...current.ids].filter((id) => !ids.includes(id));
       return { ids: new Set(kept), anchor: current.anchor };
@@ -419,7 +419,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
         <SelectionBar
           count={selectedIds.length}
           canMove={screen.moveTargets.length > 0}
-          onPoint={() => void api.command("pointOperations", { ids: selectedIds })}
+          onPoint={() => void api.run("pointOperations", { ids: selectedIds })}
           onMove={() => setMoving(true)}
           onDelete={() => setPendingDelete(selectedIds)}
         />
@@ -468,7 +468,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
           onClose={() => setMoving(false)}
           onMove={(targetAccountId) => {
             setMoving(false);
-            void api.command("moveOperations", { ids: selectedIds, targetAccountId });
+            void api.run("moveOperations", { ids: selectedIds, targetAccountId });
             setSelection(noSelection);
           }}
         />

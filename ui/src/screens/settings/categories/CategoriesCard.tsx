@@ -147,7 +147,7 @@ export function CategoriesCard() {
                     <ToggleSwitch
                       checked={row.active}
                       label={t("categories.active")}
-                      onChange={(active) => void api.command("setCategoryActive", { id: row.id, active })}
+                      onChange={(active) => void api.run("setCategoryActive", { id: row.id, active })}
                     />
                   </td>
                   <td>
@@ -197,7 +197,7 @@ export function CategoriesCard() {
           onConfirm={() => {
             const id = dialog.id;
             close();
-            void api.command("deleteCategory", { id });
+            void api.run("deleteCategory", { id });
           }}
         />
       )}

@@ -1,0 +1,33 @@
+// What fails away from any form is said in French: a view that cannot be
+// read (with a retry, never a blank window) and a command whose caller shows
+// nothing of its answer.
+import { addAccount } from "./account-api";
+import { expect, test } from "./fixtures";
+
+test("a first view that cannot be read shows an error and a retry, not a blank window", async ({ page, calepa }) => {
+  let failing = true;
+  await page.route("**/api/views/accounts**", (route) =>
+    failing ? route.fulfill({ status: 500, body: "{}", contentType: "application/json" }) : route.continue(),
+  );
+  await page.goto(calepa.url);
+  const alert = page.getByRole("alert").filter({ hasText: "Cet écran n’a pas pu être lu." });
+  await expect(alert).toBeVisible();
+  await expect(page.getByRole("navigation")).toBeVisible();
+  failing = false;
+  await alert.getByRole("button", { name: "Réessayer" }).click();
+  await expect(page.getByRole("heading", { name: "Aucun compte" })).toBeVisible();
+  await expect(alert).toHaveCount(0);
+});
+
+test("a refused or failed command shows its message", async ({ app: page, calepa, request }) => {
+  await addAccount(request, calepa, { name: "Courant" });
+  await page.reload();
+  await page.route("**/api/commands/deleteAccount", (route) => route.abort());
+  await page.getByRole("button", { name: "Supprimer" }).first().click();
+  await page.getByRole("dialog").getByRole("button", { name: "Confirmer" }).click();
+  const alert = page.getByRole("alert").filter({ hasText: "La modification n’a pas pu être faite. Réessayez." });
+  await expect(alert).toBeVisible();
+  await alert.getByRole("button", { name: "Fermer" }).click();
+  await expect(alert).toHaveCount(0);
+  await expect(page.getByRole("link", { name: /Courant/ })).toBeVisible();
+});

@@ -243,7 +243,10 @@ FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
     std::lock_guard lock(stateMutex_);
     ++revision_;
     // Nothing of the other document is carried.
-    version_ = std::make_shared<DocumentVersion>(std::move(opened), revision_);
+    version_ = std::make_shared<DocumentVersion>(opened, revision_);
+    // Written by the writer, after the answer, only when normalisation
+    // changed the file's text.
+    queue_.push(std::move(opened));
     return FileCommandOutcome::Done;
   } catch (const CalepaFileError&) {
     std::lock_guard lock(stateMutex_);

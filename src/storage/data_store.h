@@ -87,7 +87,8 @@ class DataStore {
   // write fails (then unlinks and records `Failed`). Never throws for the file;
   // a failure of the local store itself is thrown.
   void save(const AppData& document);
-  // Lets the user open a file and links it; nullptr when cancelled. Failures
+  // Lets the user open a file and links it, without writing it (the next
+  // save does, when its text differs); nullptr when cancelled. Failures
   // of the port are thrown unchanged and change nothing. Given a path, opens
   // that file without the dialog (the user chose it on the command line).
   std::shared_ptr<const AppData> openFile(const std::optional<std::string>& path = std::nullopt);

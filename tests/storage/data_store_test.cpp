@@ -60,6 +60,9 @@ class FakeFilePort final : public FilePort {
     linked.reset();
   }
   std::optional<std::string> linkedName() const override { return linked; }
+  void checkWritable() const override {
+    if (writeFails) throw StorageError("/x/Comptes.calepa: Permission denied");
+  }
 
  private:
   std::optional<OpenedFile> give(Outcome outcome, const std::string& name) {
@@ -214,10 +217,9 @@ TEST_F(DataStoreTest, OpenFile) {
     long copy;
   };
   const std::vector<Case> cases{
-      {"write-back succeeds", Outcome::Gives, false, false, true, true, "Autre.calepa",
-       std::nullopt, -1},
-      {"write-back fails", Outcome::Gives, true, false, true, false, "Autre.calepa",
-       FileError::Failed, 5},
+      {"writable", Outcome::Gives, false, false, true, true, "Autre.calepa", std::nullopt, -1},
+      {"not writable", Outcome::Gives, true, false, true, false, "Autre.calepa", FileError::Failed,
+       5},
       {"cancelled", Outcome::Nothing, false, false, false, false, std::nullopt, std::nullopt, 3},
       {"not a document", Outcome::Invalid, false, true, false, false, std::nullopt, std::nullopt,
        3},

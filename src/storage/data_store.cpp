@@ -41,6 +41,16 @@ StoreLocation DataStore::location() const {
   return StoreLocation{name_, linked_, notices_};
 }
 
+std::optional<std::string> DataStore::linkedPath() const {
+  {
+    std::lock_guard lock(mutex_);
+    if (!linked_) return std::nullopt;
+  }
+  return files_.linkedPath();
+}
+
+std::shared_ptr<const std::string> DataStore::bytesRead() const { return files_.bytesRead(); }
+
 void DataStore::addNotice(StorageNotice notice) {
   std::lock_guard lock(mutex_);
   // One notice of each kind: the latest says what holds now.

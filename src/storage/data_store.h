@@ -70,6 +70,10 @@ class DataStore {
   DataStore(FilePort& files, BrowserStore& browser);
 
   StoreLocation location() const;
+  // The full path of the linked file; nothing when none is linked.
+  std::optional<std::string> linkedPath() const;
+  // The linked file's bytes as they were read, until its first write.
+  std::shared_ptr<const std::string> bytesRead() const;
   // The last file error not yet taken, which is reset.
   std::optional<FileError> consumeError();
   // Adds a listener called after each change of the location or the error;

@@ -160,6 +160,7 @@ std::optional<OpenedFile> DesktopFilePort::openPath(const std::string& path) {
     lock(path);
     remember(path);
     noteRead(path, std::move(bytes));
+    openedByUser_ = true;
     removeStaleTemporaryFiles(path, started_);
     return OpenedFile{std::move(document), displayName(path)};
   } catch (const CalepaFileError&) {
@@ -213,7 +214,9 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
         checkWritable();
         return;
       }
-      if (keepOriginal_) keepOriginal_(*path_, *read);
+      // A file the user opened is kept as it was read; at start, the day's
+      // copy is the file as read.
+      if (keepOriginal_ && openedByUser_) keepOriginal_(*path_, *read);
     }
     try {
       writeText(*path_, text, keepOthersChanges ? TargetCheck(unchanged) : TargetCheck());
@@ -225,6 +228,7 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
 }
 
 void DesktopFilePort::noteRead(const std::string& path, std::string bytes) {
+  openedByUser_ = false;
   known_ = fingerprint(path, contentHash(bytes));
   bytesRead_ = std::make_shared<const std::string>(std::move(bytes));
 }

@@ -128,8 +128,8 @@ class DesktopFilePort final : public FilePort {
   std::shared_ptr<const std::string> bytesRead() const override;
   void checkWritable() const override;
 
-  // Called on the first write after a file was read, when that write changes
-  // the file's bytes, with the file's path and the bytes read: the file as
+  // Called on the first write after the user opened a file, when that write
+  // changes the file's bytes, with the file's path and the bytes read: the file as
   // it was before the program first rewrote it (normalisation drops what it
   // cannot use). A write whose text is the bytes read is not made at all.
   using OriginalKeeper = std::function<void(const std::string& path, std::string_view bytes)>;
@@ -179,6 +179,8 @@ class DesktopFilePort final : public FilePort {
   std::optional<std::string> sharedPath_;
   std::shared_ptr<const std::string> bytesRead_;
   OriginalKeeper keepOriginal_;
+  // Whether bytesRead_ come from open() rather than restore().
+  bool openedByUser_ = false;
   std::optional<Fingerprint> known_;  // of the linked file
   std::optional<std::string> missing_;
   std::optional<Diverted> diverted_;

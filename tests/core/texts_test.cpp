@@ -117,7 +117,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
   const std::vector<std::pair<std::string, int>> expected = {
       {"appName", 1},     {"nav", 4},         {"dashboard", 14}, {"accounts", 69},
       {"operations", 58}, {"categories", 17}, {"budgets", 57},   {"analysis", 16},
-      {"situation", 115}, {"settings", 45},   {"backups", 19},   {"common", 7},
+      {"situation", 115}, {"settings", 47},   {"backups", 19},   {"common", 7},
       {"errors", 8},
   };
   const JsonObject& groups = textCatalogue().asObject();
@@ -131,7 +131,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(count, expected[i].second) << name.view();
     total += count;
   }
-  EXPECT_EQ(total, 430);
+  EXPECT_EQ(total, 432);
 }
 
 TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
@@ -144,7 +144,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 430);
+  EXPECT_EQ(texts, 432);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {
@@ -190,6 +190,7 @@ TEST(Texts, EachPlaceholderAppearsOnceInItsText) {
       {"settings.noticeFileChanged", "{copy}"},
       {"backups.restoreAria", "{time}"},
       {"backups.ofFile", "{name}"},
+      {"settings.replaceMessage", "{name}"},
       {"backups.confirm", "{time}"},
       {"backups.restoreLabel", "{time}"},
   };

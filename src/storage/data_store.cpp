@@ -288,13 +288,15 @@ bool DataStore::saveFileAs(const AppData& document, std::string_view name) {
 }
 
 void DataStore::keepInBrowser(const AppData& document) {
+  // The copy first: until it is whole, the file stays the one the next start
+  // reads.
+  browser_.save(document, NewerMark::Clear);
   files_.release();
   {
     std::lock_guard lock(mutex_);
     linked_ = false;
     name_.reset();
   }
-  browser_.save(document, NewerMark::Clear);
   publish();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "storage/browser_store.h"
 #include "storage/file_port.h"
 #include "storage/local_store.h"
@@ -55,8 +57,10 @@ class FakeFilePort final : public FilePort {
     }
     return std::nullopt;
   }
+  std::function<void()> onRelease;
   void release() override {
     ++releases;
+    if (onRelease) onRelease();
     linked.reset();
   }
   std::optional<std::string> linkedName() const override { return linked; }
@@ -301,7 +305,11 @@ TEST_F(DataStoreTest, SaveAs) {
 
 TEST_F(DataStoreTest, KeepInBrowserForgetsTheFile) {
   startLinked();
+  // A kill at any moment leaves the file or the whole copy for the next start.
+  long copyWhenForgotten = -2;
+  files.onRelease = [&] { copyWhenForgotten = localCopy(); };
   store.keepInBrowser(testing::documentWith(4));
+  EXPECT_EQ(copyWhenForgotten, 4);
   EXPECT_EQ(files.releases, 1);
   EXPECT_FALSE(store.location().linked);
   EXPECT_EQ(store.location().name, std::nullopt);

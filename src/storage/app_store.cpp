@@ -341,6 +341,9 @@ void AppStore::keepBackups(Backups& backups) {
       takeBackup(*path, *data(), true);
     }
   }
+  // The bytes of the file read at start served for that copy only: the
+  // first write after a start is a change.
+  store_.forgetBytesRead();
 }
 
 std::string AppStore::backupOwner() const { return store_.linkedPath().value_or(std::string()); }

@@ -51,6 +51,8 @@ std::optional<std::string> DataStore::linkedPath() const {
 
 std::shared_ptr<const std::string> DataStore::bytesRead() const { return files_.bytesRead(); }
 
+void DataStore::forgetBytesRead() { files_.forgetBytesRead(); }
+
 void DataStore::addNotice(StorageNotice notice) {
   std::lock_guard lock(mutex_);
   // One notice of each kind: the latest says what holds now.

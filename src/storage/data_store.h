@@ -74,6 +74,7 @@ class DataStore {
   std::optional<std::string> linkedPath() const;
   // The linked file's bytes as they were read, until its first write.
   std::shared_ptr<const std::string> bytesRead() const;
+  void forgetBytesRead();
   // The last file error not yet taken, which is reset.
   std::optional<FileError> consumeError();
   // Adds a listener called after each change of the location or the error;

@@ -83,6 +83,8 @@ class FilePort {
   // The bytes of the linked file as restore() or open() read them, until the
   // first write after the reading; nothing otherwise.
   virtual std::shared_ptr<const std::string> bytesRead() const { return nullptr; }
+  // Lets go of them: the next write is made whatever the file holds.
+  virtual void forgetBytesRead() {}
   // Throws when the linked file could not be replaced (it is marked
   // read-only, or its folder refuses new files); nothing is written.
   virtual void checkWritable() const {}
@@ -126,6 +128,7 @@ class DesktopFilePort final : public FilePort {
   std::optional<Diverted> takeDiverted() override;
   std::optional<std::string> linkedPath() const override;
   std::shared_ptr<const std::string> bytesRead() const override;
+  void forgetBytesRead() override { bytesRead_.reset(); }
   void checkWritable() const override;
 
   // Called on the first write after the user opened a file, when that write

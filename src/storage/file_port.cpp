@@ -180,10 +180,11 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
   if (!local_.isGranted(*path_)) {
     throw StorageError(*path_ + ": access was not granted through a dialog");
   }
-  const bool changed = keepOthersChanges && changedElsewhere(*path_);
-  // The file as this write found it: another program that replaces or
-  // changes it while the text is written is seen right before the rename.
+  // The file as this write found it, before it is compared with what this
+  // program knows: another program that replaces or changes it from now on,
+  // while the text is written, is seen right before the rename.
   const std::optional<Fingerprint> seen = fingerprint(*path_, std::nullopt);
+  const bool changed = keepOthersChanges && changedElsewhere(*path_);
   const auto unchanged = [&] {
     const std::optional<Fingerprint> now = fingerprint(*path_, std::nullopt);
     if (!seen || !now) return !seen && !now;
@@ -254,15 +255,19 @@ void DesktopFilePort::checkWritable() const {
 
 void DesktopFilePort::writeText(const std::string& path, std::span<const std::string_view> text,
                                 const TargetCheck& check) {
+  FileIdentity written;
   try {
-    writeFileAtomically(path, text, check);
+    writeFileAtomically(path, text, check, &written);
   } catch (const TargetChangedError&) {
     throw;
   } catch (...) {
     if (known_ && !known_->hash) known_->bytesUnknown = true;
     throw;
   }
-  known_ = fingerprint(path, std::nullopt);
+  // The file this program wrote, not whatever is at the path by now: another
+  // program's file renamed over it right after stays another program's.
+  known_ =
+      Fingerprint{written.device, written.inode, written.size, written.modifiedNs, std::nullopt};
 }
 
 std::optional<DesktopFilePort::Fingerprint> DesktopFilePort::fingerprint(

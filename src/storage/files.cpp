@@ -177,6 +177,12 @@ void AtomicFileWriter::write(std::span<const std::string_view> pieces) {
 
 void AtomicFileWriter::commit(const TargetCheck& check) {
   if (::fsync(fd_) != 0) fail(file_, errno);
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) fail(file_, errno);
+  written_ = FileIdentity{
+      static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+      static_cast<std::int64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
   // The lock goes with the descriptor, so the file is unlinked before it is
   // released whenever the commit fails from here on.
   Descriptor closing(std::exchange(fd_, -1));
@@ -198,10 +204,12 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view byt
 }
 
 void writeFileAtomically(const std::filesystem::path& link,
-                         std::span<const std::string_view> pieces, const TargetCheck& check) {
+                         std::span<const std::string_view> pieces, const TargetCheck& check,
+                         FileIdentity* written) {
   AtomicFileWriter writer(link);
   writer.write(pieces);
   writer.commit(check);
+  if (written) *written = writer.written();
 }
 
 namespace {

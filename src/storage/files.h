@@ -3,6 +3,7 @@
 // Whole-file reading and writing for the linked document file.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -22,6 +23,15 @@ std::string readWholeFile(const std::filesystem::path& file);
 class TargetChangedError : public StorageError {
  public:
   using StorageError::StorageError;
+};
+
+// What tells one file apart from another at one path, and its last change.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
 // Asked right before the rename, with nothing left to do but the rename:
@@ -48,6 +58,9 @@ class AtomicFileWriter {
   // With a check, a target that it refuses is left as it is, the temporary
   // file removed and TargetChangedError thrown.
   void commit(const TargetCheck& check = {});
+  // The file written, as it was renamed: taken from the file itself, so that
+  // another program replacing it right after the rename is not taken for it.
+  const FileIdentity& written() const { return written_; }
 
  private:
   std::filesystem::path file_;
@@ -55,6 +68,7 @@ class AtomicFileWriter {
   std::string temporary_;
   int fd_ = -1;
   bool done_ = false;
+  FileIdentity written_;
 };
 
 // Replaces the file with the bytes so that a crash at any moment leaves either
@@ -68,9 +82,10 @@ class AtomicFileWriter {
 // exists, which tells a live write apart from the debris of a killed one.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 // The same for a text in pieces, written one after the other as one file;
-// with a check, as AtomicFileWriter::commit.
+// with a check, as AtomicFileWriter::commit, and `written` as its written().
 void writeFileAtomically(const std::filesystem::path& file,
-                         std::span<const std::string_view> pieces, const TargetCheck& check = {});
+                         std::span<const std::string_view> pieces, const TargetCheck& check = {},
+                         FileIdentity* written = nullptr);
 
 // Removes the debris that a process killed during writeFileAtomically leaves
 // beside `file`: hidden files named "." + the file's name + "." + six letters

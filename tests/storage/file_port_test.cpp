@@ -283,5 +283,44 @@ TEST_F(DesktopFilePortTest, AFileReplacedDuringTheWriteIsKept) {
   GTEST_SKIP() << "the replacement never fell inside a write";
 }
 
+// Another program renames its file over the linked one right after a save
+// renamed the program's: its file is not taken for the program's own, and the
+// next save goes beside it.
+TEST_F(DesktopFilePortTest, AFileReplacedRightAfterTheRenameIsKept) {
+  const std::string theirs = serialiseDocument(testing::documentWith(2));
+  const std::string path = documentFile("Comptes.calepa", 1);
+  testing::writeText(dir / "theirs.tmp", theirs);
+  dialogs.answer(path);
+  auto files = port();
+  ASSERT_TRUE(files.open());
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ::inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO);
+  std::thread other([&] {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t count = ::read(watch, buffer, sizeof buffer);
+      if (count <= 0) return;
+      for (ssize_t at = 0; at < count;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string moved = event->len > 0 ? event->name : "";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (moved != "Comptes.calepa") continue;
+        std::filesystem::rename(dir / "theirs.tmp", path);
+        return;
+      }
+    }
+  });
+  EXPECT_TRUE(files.write(testing::documentWith(3)));
+  other.join();
+  ::close(watch);
+  EXPECT_EQ(files.takeDiverted(), std::nullopt);
+  EXPECT_TRUE(files.write(testing::documentWith(4)));
+  EXPECT_EQ(testing::readText(path), theirs);
+  const auto diverted = files.takeDiverted();
+  ASSERT_TRUE(diverted);
+  EXPECT_EQ(testing::operationsInFile(diverted->copy), 4);
+}
+
 }  // namespace
 }  // namespace calepa

@@ -44,7 +44,7 @@ gboolean matchesExtension(const GtkFileFilterInfo* info, gpointer data) {
 
 // The chooser's own question is replaced by the program's, in its words: a
 // file that exists is replaced only when the user says so.
-GtkFileChooserConfirmation confirmOverwrite(GtkFileChooser* chooser, gpointer) {
+GtkFileChooserConfirmation confirmOverwrite(GtkFileChooser* chooser, gpointer dialog) {
   gchar* chosen = gtk_file_chooser_get_filename(chooser);
   std::string name = chosen != nullptr ? chosen : "";
   g_free(chosen);
@@ -54,7 +54,7 @@ GtkFileChooserConfirmation confirmOverwrite(GtkFileChooser* chooser, gpointer) {
   const std::string title = translate("settings.replaceTitle");
   const std::string message = translate("settings.replaceMessage", {{"name", name}});
   GtkWidget* question =
-      gtk_message_dialog_new(GTK_WINDOW(chooser), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+      gtk_message_dialog_new(GTK_WINDOW(dialog), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                              GTK_BUTTONS_NONE, "%s", title.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(question), "%s", message.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(question), "_Annuler", GTK_RESPONSE_CANCEL, "_Remplacer",
@@ -106,7 +106,7 @@ gboolean showDialog(gpointer data) {
   gtk_file_chooser_add_filter(chooser, filter);
   if (saving) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    g_signal_connect(dialog, "confirm-overwrite", G_CALLBACK(confirmOverwrite), nullptr);
+    g_signal_connect(dialog, "confirm-overwrite", G_CALLBACK(confirmOverwrite), dialog);
     gtk_file_chooser_set_current_name(chooser, request->proposedName.c_str());
   }
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "features/document/document.h"
+#include "features/settings/settings.h"
 #include "storage/backups.h"
 #include "storage/file_lock.h"
 #include "storage/file_port.h"
@@ -240,7 +241,11 @@ FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
     if (!opened) return FileCommandOutcome::Cancelled;
     // The document of the file that was linked is kept as it was last
     // written, before the other file replaces it on screen.
-    if (backups_) takeBackup(previousOwner, *previous, false);
+    // A document kept by the program alone is kept too, unless it holds
+    // nothing of the user's (the default document of a first start).
+    if (backups_ && (!previousOwner.empty() || documentHasContent(*previous))) {
+      takeBackup(previousOwner, *previous, false);
+    }
     // The history belongs to the document that was open.
     undo_.clear();
     redo_.clear();

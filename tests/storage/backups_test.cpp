@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "features/accounts/account.h"
 #include "storage/result.h"
 #include "storage/storage.h"
 #include "test_support.h"
@@ -290,6 +291,31 @@ TEST_F(RestoreTest, OpeningAnotherFileKeepsACopyOfTheLinkedOne) {
     if (facts.stamp.kind == BackupKind::Before) before.push_back(long(*facts.operations));
   }
   EXPECT_EQ(before, std::vector<long>{4});
+}
+
+// Opening a file over the document kept by the program alone keeps that
+// document, unless it holds nothing of the user's.
+TEST_F(RestoreTest, OpeningAFileKeepsTheDocumentWithoutAFile) {
+  const auto file = dir / "Comptes.calepa";
+  testing::writeText(file, serialiseDocument(testing::documentWith(1)));
+  const auto beforeCopies = [&] {
+    std::vector<long> counts;
+    for (const BackupFacts& facts : app().backups()->list("")) {
+      if (facts.stamp.kind == BackupKind::Before) counts.push_back(long(*facts.operations));
+    }
+    return counts;
+  };
+  dialogs.answer(file.string());
+  ASSERT_EQ(app().openFile(), FileCommandOutcome::Done);
+  EXPECT_TRUE(beforeCopies().empty());
+  ASSERT_EQ(app().keepInBrowser(), FileCommandOutcome::Done);
+  AppData withAccount = testing::documentWith(2);
+  withAccount.accounts.push_back(std::make_shared<const Account>(
+      Account::fromJson(parseJson(R"({"id": "a1", "name": "Compte joint"})"))));
+  app().update([&](const AppData&) { return withAccount; });
+  dialogs.answer(file.string());
+  ASSERT_EQ(app().openFile(), FileCommandOutcome::Done);
+  EXPECT_EQ(beforeCopies(), std::vector<long>{2});
 }
 
 // Opening a file does not rewrite it when its text is already the program's;

@@ -11,6 +11,7 @@ test("the backups card lists the copies and restores one", async ({ app: page, c
   await visit(page, calepa, "/settings");
   await expect(page.getByRole("heading", { name: "Sauvegardes" })).toBeVisible();
   await expect(page.getByText("Aucune sauvegarde pour l’instant.")).toBeVisible();
+  await expect(page.getByText("Sauvegardes des données gardées par l’application, sans fichier lié.")).toBeVisible();
 
   // Link a file, then make the first change of the day: its copy is taken.
   await page.getByRole("button", { name: "Enregistrer sous" }).click();
@@ -27,6 +28,7 @@ test("the backups card lists the copies and restores one", async ({ app: page, c
   // The bad change: the account and its operation are deleted.
   await command(request, calepa, "deleteAccount", { id: accountId });
   await page.reload();
+  await expect(page.getByText("Sauvegardes du fichier Foyer.calepa.")).toBeVisible();
   const table = page.getByRole("table", { name: "Sauvegardes" });
   await expect(table.getByRole("row")).toHaveCount(2);
   await expect(table.getByRole("cell", { name: copy!.date, exact: true })).toBeVisible();

@@ -43,6 +43,15 @@ async function choosePath(page: Page, path: string) {
   await expect(dialog).toBeHidden();
 }
 
+/** The same for a file that exists, whose replacement the page asks to confirm. */
+async function chooseExistingPath(page: Page, path: string) {
+  const dialog = fileDialog(page).first();
+  await dialog.getByRole("textbox").fill(path);
+  await dialog.getByRole("button", { name: /Enregistrer/ }).click();
+  await page.getByRole("dialog", { name: "Remplacer le fichier existant ?" }).getByRole("button", { name: "Confirmer" }).click();
+  await expect(fileDialog(page)).toHaveCount(0);
+}
+
 function nameField(page: Page) {
   return page.getByRole("textbox", { name: "Nom du fichier" });
 }
@@ -76,6 +85,29 @@ test("save as links the file, then save writes to it", async ({ app: page, calep
   await expect.poll(() => readFileSync(target, "utf8")).toContain('"version": 7');
   await expect(fileDialog(page)).toHaveCount(0);
   await expect(page.getByText(linkedLine)).toBeVisible();
+});
+
+test("save as onto an existing file asks before replacing it", async ({ app: page, calepa }) => {
+  const notes = join(calepa.files, "notes.txt");
+  writeFileSync(notes, "mes notes");
+  await openSettings(page, calepa);
+  await page.getByRole("button", { name: "Enregistrer sous" }).click();
+  const dialog = fileDialog(page);
+  await dialog.getByRole("textbox").fill(notes);
+  await dialog.getByRole("button", { name: /Enregistrer/ }).click();
+  const question = page.getByRole("dialog", { name: "Remplacer le fichier existant ?" });
+  await expect(question).toBeVisible();
+  await expect(question).toContainText("Le fichier « notes.txt » existe déjà.");
+
+  // "Annuler" goes back to the path, and the file is untouched.
+  await question.getByRole("button", { name: "Annuler" }).click();
+  await expect(dialog.getByRole("textbox")).toHaveValue(notes);
+  expect(readFileSync(notes, "utf8")).toBe("mes notes");
+
+  await dialog.getByRole("button", { name: /Enregistrer/ }).click();
+  await question.getByRole("button", { name: "Confirmer" }).click();
+  await expect(page.getByText(linkedLine)).toBeVisible();
+  expect(JSON.parse(readFileSync(notes, "utf8")).version).toBe(7);
 });
 
 test("save without a linked file asks where, proposing the typed name", async ({ app: page, calepa }) => {
@@ -182,7 +214,7 @@ test("a file that cannot be written is unlinked, and saving there again fails", 
     // The linked file refuses the write: the file is unlinked and the save
     // continues as "Enregistrer sous", here to the same place, which fails.
     await page.getByRole("button", { name: "Enregistrer", exact: true }).click();
-    await choosePath(page, target);
+    await chooseExistingPath(page, target);
     await expect(page.getByRole("alert")).toHaveText(failedNotice);
     await expect(page.getByText(promptLine)).toBeVisible();
     expect(readFileSync(target, "utf8")).toBe(before);

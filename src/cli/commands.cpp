@@ -24,6 +24,8 @@
 
 #include "core/clock.h"
 #include "features/document/document.h"
+#include "storage/files.h"
+#include "storage/result.h"
 
 namespace calepa {
 namespace {
@@ -69,13 +71,6 @@ void writeAll(int fd, std::string_view text, const std::string& path) {
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
-}
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // The whole content of a file. A regular file is mapped rather than read: its
@@ -263,36 +258,21 @@ class PieceWriter {
   std::thread thread_;  // last: it starts once the rest is ready
 };
 
-// Replaces the file so that it is never seen half written: `write` hands its
-// text to the sink it is given, piece by piece. Throws std::system_error; the
-// temporary file is removed on failure.
-void writeFileAtomically(const std::string& path,
-                         const std::function<void(const JsonPieceSink&)>& write) {
-  const std::string folder = folderOf(path);
-  const std::size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temporary = folder + "/." + name + ".XXXXXX";
-  FileDescriptor file(::mkstemp(temporary.data()));
-  if (file.get() < 0) throwErrno(path);
-  try {
-    struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    if (::fchmod(file.get(), mode) != 0) throwErrno(path);
-    {
-      PieceWriter writer(file.get(), path);
-      write([&](std::string_view piece) { writer.put(piece); });
-      writer.finish();
-    }
-    if (::fsync(file.get()) != 0) throwErrno(path);
-    if (file.close() != 0) throwErrno(path);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) throwErrno(path);
-  } catch (...) {
-    ::unlink(temporary.c_str());
-    throw;
+// Replaces the file as every file of the program is replaced (storage/
+// files.h: a locked temporary file beside it, synced, renamed over it, the
+// folder synced; a new file readable by its owner only, an existing one
+// keeping its mode): `write` hands its text to the sink it is given, piece by
+// piece. Throws std::system_error from the pieces' writer and StorageError
+// from the replacement; the temporary file is removed on failure.
+void writeNormalised(const std::string& path,
+                     const std::function<void(const JsonPieceSink&)>& write) {
+  AtomicFileWriter file(path);
+  {
+    PieceWriter writer(file.descriptor(), path);
+    write([&](std::string_view piece) { writer.put(piece); });
+    writer.finish();
   }
-  // The rename itself is durable only once the folder is synced.
-  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() >= 0) ::fsync(directory.get());
+  file.commit();
 }
 
 // "1 compte", "0 compte", "2 comptes": French takes the singular below 2.
@@ -366,11 +346,14 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
     return 0;
   }
   try {
-    writeFileAtomically(*outPath, [&](const JsonPieceSink& take) {
+    writeNormalised(*outPath, [&](const JsonPieceSink& take) {
       serialiseDocumentInPieces(written, kPiece, take);
     });
   } catch (const std::system_error& error) {
     err << "calepa: " << *outPath << "\u00a0: " << error.code().message() << '\n';
+    return 2;
+  } catch (const StorageError& error) {
+    err << "calepa: " << error.what() << '\n';
     return 2;
   }
   return 0;

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <future>
 #include <memory>
+#include <string>
+
+#include "core/texts.h"
 
 namespace calepa {
 
@@ -37,6 +40,31 @@ gboolean matchesExtension(const GtkFileFilterInfo* info, gpointer data) {
     if (name.size() > suffix.size() && name.ends_with(suffix)) return TRUE;
   }
   return FALSE;
+}
+
+// The chooser's own question is replaced by the program's, in its words: a
+// file that exists is replaced only when the user says so.
+GtkFileChooserConfirmation confirmOverwrite(GtkFileChooser* chooser, gpointer dialog) {
+  gchar* chosen = gtk_file_chooser_get_filename(chooser);
+  std::string name = chosen != nullptr ? chosen : "";
+  g_free(chosen);
+  if (const std::size_t slash = name.find_last_of('/'); slash != std::string::npos) {
+    name = name.substr(slash + 1);
+  }
+  const std::string title = translate("settings.replaceTitle");
+  const std::string message = translate("settings.replaceMessage", {{"name", name}});
+  GtkWidget* question =
+      gtk_message_dialog_new(GTK_WINDOW(dialog), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                             GTK_BUTTONS_NONE, "%s", title.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(question), "%s", message.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(question), "_Annuler", GTK_RESPONSE_CANCEL, "_Remplacer",
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);
+  gtk_window_set_title(GTK_WINDOW(question), title.c_str());
+  const gint response = gtk_dialog_run(GTK_DIALOG(question));
+  gtk_widget_destroy(question);
+  return response == GTK_RESPONSE_ACCEPT ? GTK_FILE_CHOOSER_CONFIRMATION_ACCEPT_FILENAME
+                                         : GTK_FILE_CHOOSER_CONFIRMATION_SELECT_AGAIN;
 }
 
 }  // namespace
@@ -78,6 +106,7 @@ gboolean showDialog(gpointer data) {
   gtk_file_chooser_add_filter(chooser, filter);
   if (saving) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    g_signal_connect(dialog, "confirm-overwrite", G_CALLBACK(confirmOverwrite), dialog);
     gtk_file_chooser_set_current_name(chooser, request->proposedName.c_str());
   }
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);

@@ -1,5 +1,7 @@
 #include "host/page_dialogs.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 namespace calepa {
@@ -45,11 +47,16 @@ std::optional<PendingDialog> PageDialogs::pending() const {
   return pending_;
 }
 
-DialogAnswer PageDialogs::answer(const std::string& id, const std::optional<std::string>& path) {
+DialogAnswer PageDialogs::answer(const std::string& id, const std::optional<std::string>& path,
+                                 bool replace) {
   std::lock_guard lock(mutex_);
   if (!pending_ || answered_ || pending_->id != id) return DialogAnswer::NotPending;
   if (path && (path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)) {
     return DialogAnswer::InvalidPath;
+  }
+  struct stat info {};
+  if (path && pending_->kind == "save" && !replace && ::lstat(path->c_str(), &info) == 0) {
+    return DialogAnswer::ExistingFile;
   }
   answer_ = path;
   answered_ = true;

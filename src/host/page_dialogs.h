@@ -31,6 +31,9 @@ enum class DialogAnswer : std::uint8_t {
   Accepted,
   NotPending,   // no dialog of that identifier is waiting for an answer
   InvalidPath,  // not an absolute path; the dialog stays pending
+  // A save dialog answered with a path that exists, without the user's word
+  // that it may be replaced; the dialog stays pending.
+  ExistingFile,
 };
 
 class PageDialogs final : public FileDialogs {
@@ -49,8 +52,11 @@ class PageDialogs final : public FileDialogs {
   // The dialog waiting for the page, if any.
   std::optional<PendingDialog> pending() const;
 
-  // Answers the pending dialog: a path, or nothing for a cancellation.
-  DialogAnswer answer(const std::string& id, const std::optional<std::string>& path);
+  // Answers the pending dialog: a path, or nothing for a cancellation. A save
+  // dialog takes a path that exists only with `replace`, the user having
+  // confirmed that the file may be replaced.
+  DialogAnswer answer(const std::string& id, const std::optional<std::string>& path,
+                      bool replace = false);
 
   // Cancels the pending dialog and every later one (at shutdown).
   void close();

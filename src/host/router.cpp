@@ -345,8 +345,10 @@ HttpResponse Router::dialogs(std::string_view rest, const HttpRequest& request) 
   }
   if (!body.isObject()) return errorResponse(400, "bad-request", "the body must be an object");
   std::optional<std::string> path;
+  bool replace = false;
   try {
     bool cancelled = boolArgument(body, "cancelled");
+    replace = boolArgument(body, "replace");
     const Json* pathValue = body.find("path");
     if (!cancelled) {
       if (pathValue == nullptr || !pathValue->isString()) {
@@ -357,12 +359,15 @@ HttpResponse Router::dialogs(std::string_view rest, const HttpRequest& request) 
   } catch (const BadRequest& error) {
     return errorResponse(400, "bad-request", error.what());
   }
-  DialogAnswer outcome = dialogs_ ? dialogs_->answer(id, path) : DialogAnswer::NotPending;
+  DialogAnswer outcome = dialogs_ ? dialogs_->answer(id, path, replace) : DialogAnswer::NotPending;
   switch (outcome) {
     case DialogAnswer::Accepted:
       return jsonResponse(200, Json(JsonObject{{"ok", true}}));
     case DialogAnswer::InvalidPath:
       return errorResponse(400, "bad-request", "the path must be absolute");
+    case DialogAnswer::ExistingFile:
+      // The page asks the user, then answers again with replace true.
+      return errorResponse(409, "file-exists", "the file exists: answer with replace true");
     case DialogAnswer::NotPending:
       break;
   }

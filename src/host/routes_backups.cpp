@@ -12,8 +12,9 @@ namespace {
 
 Json backupsView(std::string_view, RouteContext& context) {
   JsonArray rows;
-  if (Backups* backups = context.store.backups()) {
-    for (const BackupFacts& facts : backups->list()) {
+  const AppStore::DocumentBackups listed = context.store.listBackups();
+  {
+    for (const BackupFacts& facts : listed.backups) {
       const BackupRow row = backupRow(facts);
       rows.emplace_back(JsonObject{
           {"name", row.name},
@@ -28,6 +29,7 @@ Json backupsView(std::string_view, RouteContext& context) {
   }
   return Json(JsonObject{
       {"backups", Json(std::move(rows))},
+      {"document", listed.fileName ? Json(*listed.fileName) : Json()},
       {"revision", revisionOf(context.store.revision())},
   });
 }

@@ -4,8 +4,10 @@
 #include <exception>
 
 #include "features/document/document.h"
+#include "features/settings/settings.h"
 #include "storage/backups.h"
 #include "storage/file_lock.h"
+#include "storage/file_port.h"
 
 namespace calepa {
 
@@ -15,7 +17,11 @@ AppStore::AppStore(DataStore& store, bool readOnly)
       queue_(
           [this](const AppData& document) {
             store_.save(document);
-            if (backups_ && store_.location().linked) takeBackup(document, true);
+            if (backups_) {
+              if (std::optional<std::string> path = store_.linkedPath()) {
+                takeBackup(*path, document, true);
+              }
+            }
           },
           [this](std::exception_ptr failure) { saveFailed(failure); }) {
   unsubscribe_ = store_.subscribe([this] { readLocation(); });
@@ -289,14 +295,18 @@ FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
   // A file command is the user acting on what the storage card said.
   store_.dismissNotices();
   readLocation();
-  const bool wasLinked = linkedToFile();
+  const std::string previousOwner = backupOwner();
   const std::shared_ptr<const AppData> previous = data();
   try {
     std::shared_ptr<const AppData> opened = store_.openFile(path);
     if (!opened) return FileCommandOutcome::Cancelled;
     // The document of the file that was linked is kept as it was last
     // written, before the other file replaces it on screen.
-    if (backups_ && wasLinked) takeBackup(*previous, false);
+    // A document kept by the program alone is kept too, unless it holds
+    // nothing of the user's (the default document of a first start).
+    if (backups_ && (!previousOwner.empty() || documentHasContent(*previous))) {
+      takeBackup(previousOwner, *previous, false);
+    }
     // The history belongs to the document that was open.
     undo_.clear();
     redo_.clear();
@@ -304,7 +314,10 @@ FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
     std::lock_guard lock(stateMutex_);
     moveRevision();
     // Nothing of the other document is carried.
-    version_ = std::make_shared<DocumentVersion>(std::move(opened), revision_);
+    version_ = std::make_shared<DocumentVersion>(opened, revision_);
+    // Written by the writer, after the answer, only when normalisation
+    // changed the file's text.
+    queue_.push(std::move(opened));
     return FileCommandOutcome::Done;
   } catch (const CalepaFileError&) {
     std::lock_guard lock(stateMutex_);
@@ -392,15 +405,39 @@ void AppStore::flush() { queue_.flush(); }
 void AppStore::keepBackups(Backups& backups) {
   backups_ = &backups;
   // The file as it was read at start is the day's first copy.
-  if (linkedToFile()) takeBackup(*data(), true);
+  if (std::optional<std::string> path = store_.linkedPath()) {
+    if (std::shared_ptr<const std::string> bytes = store_.bytesRead()) {
+      try {
+        backups_->takeDaily(*path, *bytes);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "calepa: the backup could not be written: %s\n", error.what());
+      }
+    } else {
+      takeBackup(*path, *data(), true);
+    }
+  }
+  // The bytes of the file read at start served for that copy only: the
+  // first write after a start is a change.
+  store_.forgetBytesRead();
 }
 
-void AppStore::takeBackup(const AppData& document, bool daily) {
+std::string AppStore::backupOwner() const { return store_.linkedPath().value_or(std::string()); }
+
+AppStore::DocumentBackups AppStore::listBackups() const {
+  DocumentBackups result;
+  if (!backups_) return result;
+  const std::string owner = backupOwner();
+  if (!owner.empty()) result.fileName = displayName(owner);
+  result.backups = backups_->list(owner);
+  return result;
+}
+
+void AppStore::takeBackup(const std::string& owner, const AppData& document, bool daily) {
   try {
     if (daily) {
-      backups_->takeDaily(document);
+      backups_->takeDaily(owner, document);
     } else {
-      backups_->takeBefore(document);
+      backups_->takeBefore(owner, document);
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "calepa: the backup could not be written: %s\n", error.what());
@@ -412,11 +449,13 @@ std::optional<std::uint64_t> AppStore::restoreBackup(std::string_view name) {
   std::lock_guard guard(commandMutex_);
   if (!backups_) return std::nullopt;
   BackupStamp stamp;
-  std::shared_ptr<const AppData> restored = backups_->read(name, &stamp);
+  const std::string owner = backupOwner();
+  std::shared_ptr<const AppData> restored = backups_->read(owner, name, &stamp);
   const std::shared_ptr<const AppData> current = data();
   // The copy before the restore is taken after the backup was found to read,
-  // so that a failed restore leaves no copy behind.
-  if (linkedToFile()) takeBackup(*current, false);
+  // so that a failed restore leaves no copy behind; linked file or not, what
+  // the restore replaces is kept.
+  takeBackup(owner, *current, false);
   undo_.push_back({current, restoreLabel(stamp)});
   if (undo_.size() > kHistoryLimit) undo_.pop_front();
   redo_.clear();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "features/commands/command.h"
+#include "features/settings/backups.h"
 #include "features/versions/document_version.h"
 #include "storage/data_store.h"
 #include "storage/result.h"
@@ -152,6 +153,13 @@ class AppStore {
   // backup and CalepaFileError for one that is not a document; then nothing
   // changes.
   std::optional<std::uint64_t> restoreBackup(std::string_view name);
+  // The current document's backups, newest first, and the display name of
+  // its file (nothing for the document kept in the data folder).
+  struct DocumentBackups {
+    std::optional<std::string> fileName;
+    std::vector<BackupFacts> backups;
+  };
+  DocumentBackups listBackups() const;
 
   // Waits until the newest document is saved.
   void flush();
@@ -185,7 +193,12 @@ class AppStore {
   FileCommandOutcome saveWith(bool (DataStore::*save)(const AppData&, std::string_view),
                               std::string_view name);
   // A failure of a backup is reported and never stops a save or a command.
-  void takeBackup(const AppData& document, bool daily);
+  // `owner` is the linked file's path, or empty for the document kept in the
+  // data folder.
+  void takeBackup(const std::string& owner, const AppData& document, bool daily);
+  // The backups' name of the current document (Backups): the linked file's
+  // path, or empty.
+  std::string backupOwner() const;
   // Throws ReadOnlyError when the store is read-only.
   void requireWritable() const;
   DataStore& store_;

@@ -55,6 +55,18 @@ StoreLocation DataStore::location() const {
   return StoreLocation{name_, linked_, notices_};
 }
 
+std::optional<std::string> DataStore::linkedPath() const {
+  {
+    std::lock_guard lock(mutex_);
+    if (!linked_) return std::nullopt;
+  }
+  return files_.linkedPath();
+}
+
+std::shared_ptr<const std::string> DataStore::bytesRead() const { return files_.bytesRead(); }
+
+void DataStore::forgetBytesRead() { files_.forgetBytesRead(); }
+
 void DataStore::addNotice(StorageNotice notice) {
   std::lock_guard lock(mutex_);
   // One notice of each kind: the latest says what holds now.
@@ -299,9 +311,14 @@ void DataStore::save(const AppData& document) {
 std::shared_ptr<const AppData> DataStore::openFile(const std::optional<std::string>& path) {
   std::optional<OpenedFile> opened = path ? files_.openPath(*path) : files_.open();
   if (!opened) return nullptr;
+  // The file is not rewritten here: the first save (the app store hands the
+  // opened document to its writer) writes it only when its normalised text
+  // differs from what was read. A file that could not be written is not
+  // linked, as a failed write would leave it.
   bool written = false;
   try {
-    written = files_.write(*opened->data);
+    files_.checkWritable();
+    written = true;
   } catch (...) {
     setError(FileError::Failed);
   }

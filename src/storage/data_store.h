@@ -90,6 +90,11 @@ class DataStore {
   DataStore(FilePort& files, BrowserStore& browser);
 
   StoreLocation location() const;
+  // The full path of the linked file; nothing when none is linked.
+  std::optional<std::string> linkedPath() const;
+  // The linked file's bytes as they were read, until its first write.
+  std::shared_ptr<const std::string> bytesRead() const;
+  void forgetBytesRead();
   // The last file error not yet taken, which is reset.
   std::optional<FileError> consumeError();
   // Adds a listener called after each change of the location or the error;
@@ -109,7 +114,8 @@ class DataStore {
   // write fails (then unlinks and records `Failed`). Never throws for the file;
   // a failure of the local store itself is thrown.
   void save(const AppData& document);
-  // Lets the user open a file and links it; nullptr when cancelled. Failures
+  // Lets the user open a file and links it, without writing it (the next
+  // save does, when its text differs); nullptr when cancelled. Failures
   // of the port are thrown unchanged and change nothing. Given a path, opens
   // that file without the dialog (the user chose it on the command line).
   std::shared_ptr<const AppData> openFile(const std::optional<std::string>& path = std::nullopt);

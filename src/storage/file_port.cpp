@@ -1,9 +1,11 @@
 #include "storage/file_port.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -118,11 +120,15 @@ std::optional<OpenedFile> DesktopFilePort::restore() {
     if (!local_.isGranted(*remembered)) {
       throw StorageError(*remembered + ": access was not granted through a dialog");
     }
-    const std::string bytes = readWholeFile(*remembered);
+    std::string bytes = readWholeFile(*remembered);
     auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
     lock(*remembered);
     path_ = *remembered;
-    known_ = fingerprint(*remembered, contentHash(bytes));
+    {
+      std::lock_guard guard(pathMutex_);
+      sharedPath_ = path_;
+    }
+    noteRead(*remembered, std::move(bytes));
     removeStaleTemporaryFiles(*remembered, started_);
     return OpenedFile{std::move(document), displayName(*remembered)};
   } catch (const CalepaFileError&) {
@@ -149,11 +155,12 @@ std::optional<OpenedFile> DesktopFilePort::openPath(const std::string& path) {
   // The user chose this file, in the dialog or in the file manager.
   local_.grant(path);
   try {
-    const std::string bytes = readWholeFile(path);
+    std::string bytes = readWholeFile(path);
     auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
     lock(path);
     remember(path);
-    known_ = fingerprint(path, contentHash(bytes));
+    noteRead(path, std::move(bytes));
+    openedByUser_ = true;
     removeStaleTemporaryFiles(path, started_);
     return OpenedFile{std::move(document), displayName(path)};
   } catch (const CalepaFileError&) {
@@ -173,25 +180,94 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
   if (!local_.isGranted(*path_)) {
     throw StorageError(*path_ + ": access was not granted through a dialog");
   }
+  // The file as this write found it, before it is compared with what this
+  // program knows: another program that replaces or changes it from now on,
+  // while the text is written, is seen right before the rename.
+  const std::optional<Fingerprint> seen = fingerprint(*path_, std::nullopt);
   const bool changed = keepOthersChanges && changedElsewhere(*path_);
+  const auto unchanged = [&] {
+    const std::optional<Fingerprint> now = fingerprint(*path_, std::nullopt);
+    if (!seen || !now) return !seen && !now;
+    return now->device == seen->device && now->inode == seen->inode && now->size == seen->size &&
+           now->modifiedNs == seen->modifiedNs;
+  };
+  const std::shared_ptr<const std::string> read = std::exchange(bytesRead_, nullptr);
   texts_.write(document, [&](std::span<const std::string_view> text) {
     if (changed) {
       divert(*path_, text);
-    } else {
-      writeText(*path_, text);
+      return;
+    }
+    if (read && !seen) {
+      // The file read was removed since: nothing of it is on disk any more.
+    } else if (read) {
+      std::string_view rest = *read;
+      bool same = true;
+      for (std::string_view piece : text) {
+        if (!rest.starts_with(piece)) {
+          same = false;
+          break;
+        }
+        rest.remove_prefix(piece.size());
+      }
+      // The file already holds this text: it is not written again, but it
+      // must still be writable, as it would be for a write.
+      if (same && rest.empty()) {
+        checkWritable();
+        return;
+      }
+      // A file the user opened is kept as it was read; at start, the day's
+      // copy is the file as read.
+      if (keepOriginal_ && openedByUser_) keepOriginal_(*path_, *read);
+    }
+    try {
+      writeText(*path_, text, keepOthersChanges ? TargetCheck(unchanged) : TargetCheck());
+    } catch (const TargetChangedError&) {
+      divert(*path_, text);
     }
   });
   return true;
 }
 
-void DesktopFilePort::writeText(const std::string& path, std::span<const std::string_view> text) {
+void DesktopFilePort::noteRead(const std::string& path, std::string bytes) {
+  openedByUser_ = false;
+  known_ = fingerprint(path, contentHash(bytes));
+  bytesRead_ = std::make_shared<const std::string>(std::move(bytes));
+}
+
+std::optional<std::string> DesktopFilePort::linkedPath() const {
+  std::lock_guard guard(pathMutex_);
+  return sharedPath_;
+}
+
+std::shared_ptr<const std::string> DesktopFilePort::bytesRead() const { return bytesRead_; }
+
+void DesktopFilePort::checkWritable() const {
+  if (!path_) return;
+  struct stat info {};
+  if (::stat(path_->c_str(), &info) != 0) return;
+  if ((info.st_mode & 0222) == 0 || ::access(path_->c_str(), W_OK) != 0) {
+    throw StorageError(*path_ + ": " + std::strerror(EACCES));
+  }
+  std::string folder = std::filesystem::path(*path_).parent_path().string();
+  if (folder.empty()) folder = ".";
+  if (::access(folder.c_str(), W_OK) != 0) throw StorageError(folder + ": " + std::strerror(errno));
+}
+
+void DesktopFilePort::writeText(const std::string& path, std::span<const std::string_view> text,
+                                const TargetCheck& check) {
+  FileIdentity written;
   try {
-    writeFileAtomically(path, text);
+    writeFileAtomically(path, text, check, &written);
+  } catch (const TargetChangedError&) {
+    throw;
   } catch (...) {
     if (known_ && !known_->hash) known_->bytesUnknown = true;
     throw;
   }
-  known_ = fingerprint(path, std::nullopt);
+  // The file this program wrote, not whatever is at the path by now: another
+  // program's file renamed over it right after stays another program's.
+  known_ =
+      Fingerprint{written.device, written.inode, written.size, written.modifiedNs, std::nullopt};
 }
 
 std::optional<DesktopFilePort::Fingerprint> DesktopFilePort::fingerprint(
@@ -282,11 +358,17 @@ std::optional<SavedFile> DesktopFilePort::saveAs(const AppData& document, std::s
     throw;
   }
   remember(*chosen);
+  bytesRead_.reset();
   return SavedFile{displayName(*chosen), true};
 }
 
 void DesktopFilePort::release() {
   path_.reset();
+  bytesRead_.reset();
+  {
+    std::lock_guard guard(pathMutex_);
+    sharedPath_.reset();
+  }
   lock_.reset();
   known_.reset();
   local_.remove(kHostFilePathKey);
@@ -300,6 +382,8 @@ std::optional<std::string> DesktopFilePort::linkedName() const {
 void DesktopFilePort::remember(const std::string& path) {
   local_.set(kHostFilePathKey, path);
   path_ = path;
+  std::lock_guard guard(pathMutex_);
+  sharedPath_ = path;
 }
 
 }  // namespace calepa

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +19,7 @@
 #include "features/document/document_text.h"
 #include "storage/file_dialogs.h"
 #include "storage/file_lock.h"
+#include "storage/files.h"
 
 namespace calepa {
 
@@ -75,6 +78,16 @@ class FilePort {
     std::string copy;
   };
   virtual std::optional<Diverted> takeDiverted() { return std::nullopt; }
+  // The full path of the linked file; safe to call from any thread.
+  virtual std::optional<std::string> linkedPath() const { return std::nullopt; }
+  // The bytes of the linked file as restore() or open() read them, until the
+  // first write after the reading; nothing otherwise.
+  virtual std::shared_ptr<const std::string> bytesRead() const { return nullptr; }
+  // Lets go of them: the next write is made whatever the file holds.
+  virtual void forgetBytesRead() {}
+  // Throws when the linked file could not be replaced (it is marked
+  // read-only, or its folder refuses new files); nothing is written.
+  virtual void checkWritable() const {}
 };
 
 // Titles and filter of the dialogs, fixed texts of the program.
@@ -113,6 +126,17 @@ class DesktopFilePort final : public FilePort {
   std::optional<std::string> linkedName() const override;
   std::optional<std::string> takeMissingFile() override;
   std::optional<Diverted> takeDiverted() override;
+  std::optional<std::string> linkedPath() const override;
+  std::shared_ptr<const std::string> bytesRead() const override;
+  void forgetBytesRead() override { bytesRead_.reset(); }
+  void checkWritable() const override;
+
+  // Called on the first write after the user opened a file, when that write
+  // changes the file's bytes, with the file's path and the bytes read: the file as
+  // it was before the program first rewrote it (normalisation drops what it
+  // cannot use). A write whose text is the bytes read is not made at all.
+  using OriginalKeeper = std::function<void(const std::string& path, std::string_view bytes)>;
+  void keepOriginalsWith(OriginalKeeper keeper) { keepOriginal_ = std::move(keeper); }
 
  private:
   // What this program last read from or wrote to a file: another program
@@ -134,8 +158,12 @@ class DesktopFilePort final : public FilePort {
   // write() and replace(): the latter does not look for another program's change.
   bool writeLinked(const AppData& document, bool keepOthersChanges);
   bool changedElsewhere(const std::string& path);
-  // Writes a text just made by texts_ to `path`, which becomes the known file.
-  void writeText(const std::string& path, std::span<const std::string_view> text);
+  // Writes a text just made by texts_ to `path`, which becomes the known file;
+  // a check is asked right before the rename (AtomicFileWriter::commit).
+  void writeText(const std::string& path, std::span<const std::string_view> text,
+                 const TargetCheck& check = {});
+  // Reads the file just linked: its bytes become bytesRead().
+  void noteRead(const std::string& path, std::string bytes);
   // Writes the document beside the changed file under a free name and links it.
   void divert(std::string changed, std::span<const std::string_view> text);
   void remember(const std::string& path);
@@ -149,6 +177,13 @@ class DesktopFilePort final : public FilePort {
   // locked by a writer, are the debris of a killed write (files.h).
   std::chrono::system_clock::time_point started_;
   std::optional<std::string> path_;
+  // path_ for other threads.
+  mutable std::mutex pathMutex_;
+  std::optional<std::string> sharedPath_;
+  std::shared_ptr<const std::string> bytesRead_;
+  OriginalKeeper keepOriginal_;
+  // Whether bytesRead_ come from open() rather than restore().
+  bool openedByUser_ = false;
   std::optional<Fingerprint> known_;  // of the linked file
   std::optional<std::string> missing_;
   std::optional<Diverted> diverted_;

@@ -108,21 +108,102 @@ std::string readWholeFile(const std::filesystem::path& file, std::size_t maxByte
   // never end.
   if (!S_ISREG(info.st_mode)) throw CalepaFileError();
   if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) throw CalepaFileError();
+  // The file is read in one call into a string of its size and one byte more,
+  // which tells that it did not grow meanwhile; a file that grew is read on
+  // in blocks, up to the limit.
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
+  std::size_t used = 0;
+  std::size_t block = static_cast<std::size_t>(info.st_size) + 1;
   for (;;) {
-    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (bytes.size() - used < block) bytes.resize(used + block);
+    const ssize_t count = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
     if (count < 0) {
       if (errno == EINTR) continue;
       fail(file, errno);
     }
     if (count == 0) break;
-    // The file may grow while it is read.
-    if (bytes.size() + static_cast<std::size_t>(count) > maxBytes) throw CalepaFileError();
-    bytes.append(buffer, static_cast<std::size_t>(count));
+    used += static_cast<std::size_t>(count);
+    if (used > maxBytes) throw CalepaFileError();
+    block = 65536;
   }
+  bytes.resize(used);
   return bytes;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& link)
+    : file_(resolvedTarget(link)), folder_(file_.parent_path()) {
+  if (folder_.empty()) folder_ = ".";
+  std::optional<struct stat> existing;
+  struct stat info {};
+  if (::stat(file_.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) fail(file_, EISDIR);
+    // Renaming over the file would succeed even when the user made it
+    // read-only (and for root always), so the permission is checked here.
+    if ((info.st_mode & 0222) == 0 || ::access(file_.c_str(), W_OK) != 0) fail(file_, EACCES);
+    existing = info;
+  } else if (errno != ENOENT) {
+    fail(file_, errno);
+  }
+
+  // Appended rather than "." + ...: GCC 12 at -O3 warns of a possible overlap
+  // in that concatenation (-Wrestrict), a false positive.
+  std::string hidden = ".";
+  hidden.append(file_.filename().string()).append(".XXXXXX");
+  temporary_ = (folder_ / hidden).string();
+  fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+  if (fd_ < 0) fail(file_, errno);
+  try {
+    // Held until the descriptor is closed, after the rename: while it is
+    // held, no other start takes this file for debris.
+    if (::flock(fd_, LOCK_EX) != 0) fail(file_, errno);
+    // The replacement keeps the mode and owner of the file it replaces; a new
+    // file keeps the temporary file's mode, readable by its owner only.
+    if (existing) {
+      if (::fchmod(fd_, existing->st_mode & 07777) != 0) fail(file_, errno);
+      if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+        // Only root may give a file away; anyone else keeps the file as their own.
+        [[maybe_unused]] const int owned = ::fchown(fd_, existing->st_uid, existing->st_gid);
+      }
+    }
+  } catch (...) {
+    ::unlink(temporary_.c_str());
+    ::close(fd_);
+    throw;
+  }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (done_) return;
+  ::unlink(temporary_.c_str());
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void AtomicFileWriter::write(std::span<const std::string_view> pieces) {
+  writeAll(fd_, pieces, file_);
+}
+
+void AtomicFileWriter::commit(const TargetCheck& check) {
+  if (::fsync(fd_) != 0) fail(file_, errno);
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) fail(file_, errno);
+  written_ = FileIdentity{
+      static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+      static_cast<std::int64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+  // The lock goes with the descriptor, so the file is unlinked before it is
+  // released whenever the commit fails from here on.
+  Descriptor closing(std::exchange(fd_, -1));
+  if (check && !check()) {
+    throw TargetChangedError(file_.string() + ": changed by another program during the save");
+  }
+  if (::rename(temporary_.c_str(), file_.c_str()) != 0) fail(file_, errno);
+  done_ = true;
+  // Closing reports a delayed write failure on some file systems; the bytes
+  // were synced already, so only the lock is released here.
+  closing.close();
+  // The rename is durable only once the folder itself is synced.
+  Descriptor dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0 || ::fsync(dir.get()) != 0) fail(file_, errno);
 }
 
 void writeFileAtomically(const std::filesystem::path& link, std::string_view bytes) {
@@ -130,69 +211,26 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view byt
 }
 
 void writeFileAtomically(const std::filesystem::path& link,
-                         std::span<const std::string_view> pieces) {
-  const std::filesystem::path file = resolvedTarget(link);
-  std::filesystem::path folder = file.parent_path();
-  if (folder.empty()) folder = ".";
-
-  std::optional<struct stat> existing;
-  struct stat info {};
-  if (::stat(file.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) fail(file, EISDIR);
-    // Renaming over the file would succeed even when the user made it
-    // read-only (and for root always), so the permission is checked here.
-    if ((info.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0) fail(file, EACCES);
-    existing = info;
-  } else if (errno != ENOENT) {
-    fail(file, errno);
-  }
-
-  // Appended rather than "." + ...: GCC 12 at -O3 warns of a possible overlap
-  // in that concatenation (-Wrestrict), a false positive.
-  std::string hidden = ".";
-  hidden.append(file.filename().string()).append(".XXXXXX");
-  std::string temporary = (folder / hidden).string();
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) fail(file, errno);
-  try {
-    // Held until the descriptor is closed, after the rename: while it is
-    // held, no other start takes this file for debris.
-    if (::flock(fd.get(), LOCK_EX) != 0) fail(file, errno);
-    // The replacement keeps the mode and owner of the file it replaces; a new
-    // file keeps the temporary file's mode, readable by its owner only.
-    if (existing) {
-      if (::fchmod(fd.get(), existing->st_mode & 07777) != 0) fail(file, errno);
-      if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
-        // Only root may give a file away; anyone else keeps the file as their own.
-        [[maybe_unused]] const int owned = ::fchown(fd.get(), existing->st_uid, existing->st_gid);
-      }
-    }
-    writeAll(fd.get(), pieces, file);
-    if (::fsync(fd.get()) != 0) fail(file, errno);
-    if (fd.close() != 0) fail(file, errno);
-    if (::rename(temporary.c_str(), file.c_str()) != 0) fail(file, errno);
-  } catch (...) {
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  // The rename is durable only once the folder itself is synced.
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || ::fsync(dir.get()) != 0) fail(file, errno);
+                         std::span<const std::string_view> pieces, const TargetCheck& check,
+                         FileIdentity* written) {
+  AtomicFileWriter writer(link);
+  writer.write(pieces);
+  writer.commit(check);
+  if (written) *written = writer.written();
 }
 
-int removeStaleTemporaryFiles(const std::filesystem::path& link,
-                              std::chrono::system_clock::time_point before) {
-  const std::filesystem::path file = resolvedTarget(link);
-  std::filesystem::path folder = file.parent_path();
-  if (folder.empty()) folder = ".";
-  const std::string target = file.filename().string();
+namespace {
+
+int removeStale(const std::filesystem::path& folder,
+                const std::function<bool(std::string_view)>& isDebris,
+                std::chrono::system_clock::time_point before) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return 0;
   const auto limit =
       std::chrono::duration_cast<std::chrono::nanoseconds>(before.time_since_epoch());
   int removed = 0;
   while (const dirent* entry = ::readdir(dir.get())) {
-    if (!isTemporaryNameOf(entry->d_name, target)) continue;
+    if (!isDebris(entry->d_name)) continue;
     const std::filesystem::path candidate = folder / entry->d_name;
     // Opened without following a link, and never blocking on a FIFO.
     Descriptor fd(::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -209,6 +247,33 @@ int removeStaleTemporaryFiles(const std::filesystem::path& link,
     if (::unlink(candidate.c_str()) == 0) ++removed;
   }
   return removed;
+}
+
+}  // namespace
+
+int removeStaleTemporaryFiles(const std::filesystem::path& link,
+                              std::chrono::system_clock::time_point before) {
+  const std::filesystem::path file = resolvedTarget(link);
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string target = file.filename().string();
+  return removeStale(
+      folder, [&](std::string_view name) { return isTemporaryNameOf(name, target); }, before);
+}
+
+int removeStaleTemporaryFilesIn(const std::filesystem::path& folder,
+                                const std::function<bool(std::string_view)>& isTarget,
+                                std::chrono::system_clock::time_point before) {
+  return removeStale(
+      folder,
+      [&](std::string_view name) {
+        // "." + the target's name + "." + six letters or digits.
+        constexpr std::size_t kSuffix = 7;
+        if (name.size() <= 1 + kSuffix || name.front() != '.') return false;
+        const std::string_view target = name.substr(1, name.size() - 1 - kSuffix);
+        return isTemporaryNameOf(name, target) && isTarget(target);
+      },
+      before);
 }
 
 }  // namespace calepa

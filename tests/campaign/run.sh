@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The fault campaign, bounded in time (about six minutes on two cores): the
-# kill loop during saves (to a linked file, then to the local store), browser
+# The fault campaign, bounded in time (about eight minutes on two cores): the
+# kill loop during saves (to a linked file, then to the local store), kills
+# during the other file actions (tests/campaign/kill_actions.py), browser
 # mode under slow clients and 200 connections, and the fuzz targets on the
 # corpora kept in fuzz/corpus/ (tests/campaign/fuzz.sh; their counts of inputs
 # go to build-fuzz/fuzz-stats.txt). Usage:
@@ -20,6 +21,9 @@ python3 tests/campaign/kill_loop.py "$binary" --into file --rounds 200 --seconds
   --tolerate "${CALEPA_CAMPAIGN_TOLERATE_KILL-}" || status=1
 python3 tests/campaign/kill_loop.py "$binary" --into store --rounds 100 --seconds 60 \
   --tolerate "${CALEPA_CAMPAIGN_TOLERATE_KILL-}" || status=1
+# Kills during restores, start-up backups and keepInBrowser, and another
+# program replacing the linked file during saves (about 100 s).
+python3 tests/campaign/kill_actions.py "$binary" --seconds 100 || status=1
 python3 tests/campaign/browser_load.py "$binary" --seconds 10 \
   --tolerate "${CALEPA_CAMPAIGN_TOLERATE_LOAD-}" || status=1
 

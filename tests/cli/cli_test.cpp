@@ -169,6 +169,42 @@ TEST_F(CommandLine, NormaliseKeepsTheTargetWhenItCannotWrite) {
   EXPECT_EQ(readFile(input), kDocument);
 }
 
+// The written file has the modes of every file the program writes, whatever
+// the umask: a new one is its owner's only, an existing one keeps its mode,
+// and one marked read-only is not replaced.
+TEST_F(CommandLine, NormaliseWritesFilesWithTheProgramsModes) {
+  const fs::path input = file("doc.calepa", kDocument);
+  const auto modeOf = [](const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+  };
+  const struct {
+    const char* umask;
+    mode_t existing;  // 0: no file yet
+    int status;
+    mode_t mode;
+  } cases[] = {
+      {"000", 0, 0, 0600},    {"022", 0, 0, 0600},    {"077", 0, 0, 0600},
+      {"022", 0640, 0, 0640}, {"000", 0444, 2, 0444},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path output = folder_ / ("out" + std::to_string(n++) + ".calepa");
+    if (c.existing != 0) {
+      file(output.filename().string(), "avant");
+      ::chmod(output.c_str(), c.existing);
+    }
+    const Outcome outcome = run({"normalise", input.string(), "-o", output.string()},
+                                std::string("umask ") + c.umask + "; ");
+    EXPECT_EQ(outcome.status, c.status) << c.umask << " " << outcome.err;
+    EXPECT_EQ(modeOf(output), c.mode) << c.umask << " " << std::oct << c.existing;
+    if (c.status != 0) {
+      EXPECT_EQ(readFile(output), "avant");
+    }
+  }
+}
+
 TEST_F(CommandLine, NormaliseKeepsTheTargetWhenAWriteFailsHalfway) {
   // Several pieces of text, so that writes fail while more are on their way.
   std::string text = R"({"version": 7, "accounts": [], "operations": [)";

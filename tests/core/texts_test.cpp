@@ -117,7 +117,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
   const std::vector<std::pair<std::string, int>> expected = {
       {"appName", 1},     {"nav", 4},         {"dashboard", 14}, {"accounts", 69},
       {"operations", 58}, {"categories", 17}, {"budgets", 57},   {"analysis", 16},
-      {"situation", 115}, {"settings", 53},   {"backups", 17},   {"common", 11},
+      {"situation", 115}, {"settings", 55},   {"backups", 19},   {"common", 11},
       {"errors", 10},
   };
   const JsonObject& groups = textCatalogue().asObject();
@@ -131,7 +131,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(count, expected[i].second) << name.view();
     total += count;
   }
-  EXPECT_EQ(total, 442);
+  EXPECT_EQ(total, 446);
 }
 
 TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
@@ -144,7 +144,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 442);
+  EXPECT_EQ(texts, 446);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {
@@ -196,6 +196,8 @@ TEST(Texts, EachPlaceholderAppearsOnceInItsText) {
       {"settings.noticeNewerCopy", "{copy}"},
       {"settings.noticeLocalStoreFull", "{copy}"},
       {"backups.restoreAria", "{time}"},
+      {"backups.ofFile", "{name}"},
+      {"settings.replaceMessage", "{name}"},
       {"backups.confirm", "{time}"},
       {"backups.restoreLabel", "{time}"},
   };

@@ -12,12 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/json.h"
@@ -248,10 +250,16 @@ TEST_F(BrowserMode, OpensTheFileNamedOnTheCommandLine) {
   EXPECT_TRUE(settings.find("linkedToFile")->asBool());
   EXPECT_TRUE(settings.find("fileError")->isNull());
   EXPECT_TRUE(settings.find("documentHasContent")->asBool());
-  // The file was written back in its canonical form at once.
-  std::ifstream written(foyer);
-  EXPECT_NE(std::string(std::istreambuf_iterator<char>(written), {}).find("\"version\": 7,\n"),
-            std::string::npos);
+  // The writer writes the file back in its canonical form, after the answers.
+  const auto canonical = [&] {
+    std::ifstream written(foyer);
+    return std::string(std::istreambuf_iterator<char>(written), {}).find("\"version\": 7,\n") !=
+           std::string::npos;
+  };
+  for (int i = 0; i < 500 && !canonical(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(canonical());
   stop();
 
   start({notes.string()});

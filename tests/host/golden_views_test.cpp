@@ -25,6 +25,7 @@
 
 #include "core/json.h"
 #include "route_test_support.h"
+#include "storage/backups.h"
 
 namespace calepa {
 namespace {
@@ -146,6 +147,10 @@ class GoldenViewsTest : public testing::RouteTest {
     const Answer answer = opened.get();
     ASSERT_EQ(answer.status, 200);
     ASSERT_EQ(answer.body.find("outcome")->asString(), "done") << writeJson(answer.body);
+    // The writer rewrites the opened file (the fixture is not in canonical
+    // form) and keeps its backups before the views are asked.
+    storage->appStore().flush();
+    documentFolder = Backups::documentFolder(file.string());
   }
 
   void TearDown() override {
@@ -164,13 +169,21 @@ class GoldenViewsTest : public testing::RouteTest {
     if (!golden.query.empty()) target += "?" + std::string(golden.query);
     const Answer answer = send("GET", "/api/views/" + target);
     EXPECT_EQ(answer.status, 200) << target << ": " << writeJson(answer.body);
-    return writeJson(Json(JsonObject{{"view", Json(golden.view)},
-                                     {"query", Json(golden.query)},
-                                     {"model", answer.body}})) +
-           "\n";
+    std::string text =
+        writeJson(Json(JsonObject{
+            {"view", Json(golden.view)}, {"query", Json(golden.query)}, {"model", answer.body}})) +
+        "\n";
+    // The folder of the file's backups is named after its path, which is
+    // this run's own.
+    for (std::size_t at = text.find(documentFolder); at != std::string::npos;
+         at = text.find(documentFolder, at)) {
+      text.replace(at, documentFolder.size(), "Foyer-DOSSIER");
+    }
+    return text;
   }
 
   std::optional<std::string> savedZone;
+  std::string documentFolder;
 };
 
 TEST_F(GoldenViewsTest, EveryViewAnswersItsGoldenModel) {

@@ -369,6 +369,38 @@ TEST_F(RouterTest, CancelledDialogChangesNothing) {
   EXPECT_FALSE(storage->appStore().linkedToFile());
 }
 
+// "Enregistrer sous" onto a file that exists replaces it only once the user
+// confirmed: a plain answer is refused and the dialog stays for the question.
+TEST_F(RouterTest, SavingOverAnExistingFileNeedsTheUsersWord) {
+  const fs::path notes = folder / "notes.txt";
+  std::ofstream(notes) << "mes notes";
+  auto command = std::async(std::launch::async, [&] {
+    return send(request("POST", "/api/commands/saveFileAs", R"({"fileName":"Comptes"})"));
+  });
+  std::optional<PendingDialog> pending;
+  for (int i = 0; i < 200 && !pending; ++i) {
+    pending = dialogs.pending();
+    if (!pending) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(pending);
+  const std::string target = "/api/dialogs/" + pending->id;
+  const Json plain = Json(JsonObject{{"path", notes.string()}});
+  const HttpResponse refused = send(request("POST", target, writeJson(plain)));
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_NE(refused.body.find("file-exists"), std::string::npos);
+  EXPECT_TRUE(dialogs.pending());
+  std::ifstream kept(notes);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mes notes");
+
+  const Json confirmed = Json(JsonObject{{"path", notes.string()}, {"replace", true}});
+  EXPECT_EQ(send(request("POST", target, writeJson(confirmed))).status, 200);
+  EXPECT_EQ(jsonOf(command.get()).find("outcome")->asString(), "done");
+  EXPECT_TRUE(storage->appStore().linkedToFile());
+  std::ifstream replaced(notes);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(replaced), {}).find("\"version\": 7"),
+            std::string::npos);
+}
+
 TEST(PageDialogs, TimesOutAsACancellationAndClosesForGood) {
   PageDialogs dialogs([] { return std::string("d"); }, std::chrono::milliseconds(20));
   EXPECT_EQ(dialogs.open("t", "Calepa", {"calepa"}), std::nullopt);

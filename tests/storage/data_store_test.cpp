@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "storage/browser_store.h"
 #include "storage/file_port.h"
 #include "storage/local_store.h"
@@ -55,11 +57,16 @@ class FakeFilePort final : public FilePort {
     }
     return std::nullopt;
   }
+  std::function<void()> onRelease;
   void release() override {
     ++releases;
+    if (onRelease) onRelease();
     linked.reset();
   }
   std::optional<std::string> linkedName() const override { return linked; }
+  void checkWritable() const override {
+    if (writeFails) throw StorageError("/x/Comptes.calepa: Permission denied");
+  }
 
  private:
   std::optional<OpenedFile> give(Outcome outcome, const std::string& name) {
@@ -265,10 +272,9 @@ TEST_F(DataStoreTest, OpenFile) {
     long copy;
   };
   const std::vector<Case> cases{
-      {"write-back succeeds", Outcome::Gives, false, false, true, true, "Autre.calepa",
-       std::nullopt, -1},
-      {"write-back fails", Outcome::Gives, true, false, true, false, "Autre.calepa",
-       FileError::Failed, 5},
+      {"writable", Outcome::Gives, false, false, true, true, "Autre.calepa", std::nullopt, -1},
+      {"not writable", Outcome::Gives, true, false, true, false, "Autre.calepa", FileError::Failed,
+       5},
       {"cancelled", Outcome::Nothing, false, false, false, false, std::nullopt, std::nullopt, 3},
       {"not a document", Outcome::Invalid, false, true, false, false, std::nullopt, std::nullopt,
        3},
@@ -350,7 +356,11 @@ TEST_F(DataStoreTest, SaveAs) {
 
 TEST_F(DataStoreTest, KeepInBrowserForgetsTheFile) {
   startLinked();
+  // A kill at any moment leaves the file or the whole copy for the next start.
+  long copyWhenForgotten = -2;
+  files.onRelease = [&] { copyWhenForgotten = localCopy(); };
   store.keepInBrowser(testing::documentWith(4));
+  EXPECT_EQ(copyWhenForgotten, 4);
   EXPECT_EQ(files.releases, 1);
   EXPECT_FALSE(store.location().linked);
   EXPECT_EQ(store.location().name, std::nullopt);

@@ -1,7 +1,12 @@
 #include "storage/file_port.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "storage/local_store.h"
 #include "test_support.h"
@@ -227,6 +232,94 @@ TEST_F(DesktopFilePortTest, SaveAsFailureRemembersNothing) {
   EXPECT_THROW(files.saveAs(testing::documentWith(1), "Comptes.calepa"), StorageError);
   EXPECT_EQ(local->get(kHostFilePathKey), std::nullopt);
   EXPECT_EQ(files.linkedName(), std::nullopt);
+}
+
+// Another program replaces the linked file while a save is writing its text:
+// the check right before the rename sees it, the other program's file stays
+// and the document goes beside it.
+TEST_F(DesktopFilePortTest, AFileReplacedDuringTheWriteIsKept) {
+  const std::string theirs = serialiseDocument(testing::documentWith(2));
+  const AppData ours = testing::documentWith(20000);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const std::string name = "Comptes" + std::to_string(attempt) + ".calepa";
+    const std::string path = documentFile(name, 1);
+    testing::writeText(dir / "theirs.tmp", theirs);
+    dialogs.answer(path);
+    auto files = port();
+    ASSERT_TRUE(files.open());
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE);
+    std::atomic<bool> inTime{false};
+    std::thread other([&] {
+      alignas(inotify_event) char buffer[4096];
+      for (;;) {
+        const ssize_t count = ::read(watch, buffer, sizeof buffer);
+        if (count <= 0) return;
+        for (ssize_t at = 0; at < count;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+          const std::string created = event->len > 0 ? event->name : "";
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+          if (!created.starts_with("." + name + ".")) continue;
+          std::filesystem::rename(dir / "theirs.tmp", path);
+          // The save had not renamed its text yet: the replacement fell inside it.
+          inTime = std::filesystem::exists(dir / created);
+          return;
+        }
+      }
+    });
+    EXPECT_TRUE(files.write(ours));
+    other.join();
+    ::close(watch);
+    if (!inTime) continue;
+    EXPECT_EQ(testing::readText(path), theirs);
+    const auto diverted = files.takeDiverted();
+    ASSERT_TRUE(diverted);
+    EXPECT_EQ(diverted->changedFile, path);
+    EXPECT_EQ(testing::operationsInFile(diverted->copy), 20000);
+    EXPECT_EQ(files.linkedName(), displayName(diverted->copy));
+    return;
+  }
+  GTEST_SKIP() << "the replacement never fell inside a write";
+}
+
+// Another program renames its file over the linked one right after a save
+// renamed the program's: its file is not taken for the program's own, and the
+// next save goes beside it.
+TEST_F(DesktopFilePortTest, AFileReplacedRightAfterTheRenameIsKept) {
+  const std::string theirs = serialiseDocument(testing::documentWith(2));
+  const std::string path = documentFile("Comptes.calepa", 1);
+  testing::writeText(dir / "theirs.tmp", theirs);
+  dialogs.answer(path);
+  auto files = port();
+  ASSERT_TRUE(files.open());
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ::inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO);
+  std::thread other([&] {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t count = ::read(watch, buffer, sizeof buffer);
+      if (count <= 0) return;
+      for (ssize_t at = 0; at < count;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string moved = event->len > 0 ? event->name : "";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (moved != "Comptes.calepa") continue;
+        std::filesystem::rename(dir / "theirs.tmp", path);
+        return;
+      }
+    }
+  });
+  EXPECT_TRUE(files.write(testing::documentWith(3)));
+  other.join();
+  ::close(watch);
+  EXPECT_EQ(files.takeDiverted(), std::nullopt);
+  EXPECT_TRUE(files.write(testing::documentWith(4)));
+  EXPECT_EQ(testing::readText(path), theirs);
+  const auto diverted = files.takeDiverted();
+  ASSERT_TRUE(diverted);
+  EXPECT_EQ(testing::operationsInFile(diverted->copy), 4);
 }
 
 }  // namespace

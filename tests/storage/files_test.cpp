@@ -183,6 +183,28 @@ TEST(WriteFileAtomically, SurvivesTheWriterBeingKilled) {
   }
 }
 
+// The check right before the rename: a target it refuses is left as it is,
+// and no temporary file stays.
+TEST(WriteFileAtomically, ATargetRefusedByTheLastCheckIsLeftAsItIs) {
+  TempDir dir;
+  const auto file = dir / "Comptes.calepa";
+  writeFileAtomically(file, "old");
+  const std::string_view text[] = {"new"};
+  int asked = 0;
+  EXPECT_THROW(writeFileAtomically(file, text,
+                                   [&] {
+                                     ++asked;
+                                     testing::writeText(file, "theirs");
+                                     return false;
+                                   }),
+               TargetChangedError);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(testing::readText(file), "theirs");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Comptes.calepa"});
+  writeFileAtomically(file, text, [] { return true; });
+  EXPECT_EQ(testing::readText(file), "new");
+}
+
 // Only the debris of a killed write goes: a temporary file still being written
 // (newer than the start, or locked by its writer) and every other name stay.
 TEST(RemoveStaleTemporaryFiles, RemovesOnlyUnlockedDebrisOlderThanTheStart) {

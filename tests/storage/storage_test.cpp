@@ -159,13 +159,14 @@ TEST(Storage, ChangesAfterTheFileStoppedBeingWrittenWinAtTheNextStart) {
         storage = openStorage(dir / "data", dialogs);
         ASSERT_TRUE(storage);
         EXPECT_EQ(storage->appStore().fileError(), FileError::Invalid);
-      } else {
-        EXPECT_FALSE(app.linkedToFile());
       }
       for (const char* name : {"Courant", "Livret", "Joint"}) {
         addAccount(storage->appStore(), name);
       }
       storage->appStore().flush();
+      // The file as read needs no rewrite at open: its first write is the
+      // first change's, which fails.
+      EXPECT_FALSE(storage->appStore().linkedToFile());
     }
     // The file is readable and writable again, with its older document.
     ::chmod(file.c_str(), 0644);

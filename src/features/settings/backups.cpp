@@ -24,6 +24,7 @@ std::optional<int> weekOf(std::string_view day) {
 
 // Later stamps compare greater.
 bool earlier(const BackupStamp& a, const BackupStamp& b) {
+  if (a.sequence != 0 && b.sequence != 0) return a.sequence < b.sequence;
   return a.day != b.day ? a.day < b.day : a.time < b.time;
 }
 
@@ -49,15 +50,17 @@ std::vector<bool> backupsToKeep(std::span<const BackupStamp> stamps, std::string
   std::vector<std::size_t> before;
   for (std::size_t i = 0; i < stamps.size(); ++i) {
     const BackupStamp& stamp = stamps[i];
-    if (stamp.kind == BackupKind::Before) {
-      before.push_back(i);
-      continue;
-    }
     const std::optional<int> age = daysBetween(stamp.day, today);
     // A copy whose date does not read is not ours to judge; a future one is
     // kept (see the header).
     if (!age || *age < 0) {
       keep[i] = true;
+      continue;
+    }
+    if (stamp.kind == BackupKind::Before) {
+      before.push_back(i);
+      const std::optional<int> week = weekOf(stamp.day);
+      if (week && todayWeek && (*todayWeek - *week) / 7 < 5) keep[i] = true;
       continue;
     }
     if (*age < 7) {

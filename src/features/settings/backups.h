@@ -23,17 +23,23 @@ struct BackupStamp {
   std::string day;   // "YYYY-MM-DD"
   std::string time;  // "HH:MM:SS"
   BackupKind kind = BackupKind::Daily;
+  // The copy's number in its document's sequence of copies: later copies
+  // have greater numbers. 0 for a copy of the older form, which has none.
+  std::uint64_t sequence = 0;
+  // The stem of the document the copy was taken of ("calepa" in the older form).
+  std::string document;
 };
 
-// How many copies taken before a replacement are kept, newest first.
+// How many copies taken before a replacement are kept at least, newest first.
 inline constexpr std::size_t kKeptBeforeCopies = 3;
 
 // Which backups the rotation keeps on `today` (one flag per stamp, in the
 // order given): the newest daily copy of each of the last 7 days (today
 // included), the newest daily copy of each of the last 5 weeks (Monday to
-// Sunday, this week included), and the newest copies taken before a
-// replacement. A copy dated after today (the clock was set back) is kept: it
-// cannot be placed, and deleting it could lose the newest data.
+// Sunday, this week included), every copy taken before a replacement in
+// those 5 weeks, and the newest of those copies in any case. Copies with
+// numbers are ordered by them, the others by their date and time. A copy dated after today (the
+// clock was set back) is kept: it cannot be placed, and deleting it could lose the newest data.
 std::vector<bool> backupsToKeep(std::span<const BackupStamp> stamps, std::string_view today);
 
 // One backup as the settings screen lists it.

@@ -14,22 +14,26 @@ TEST(BackupsToKeep, KeepsOnePerDayForAWeekAndOnePerWeekForFiveWeeks) {
     BackupStamp stamp;
     bool kept;
   } cases[] = {
-      {{"2026-03-18", "09:00:00", D}, true},   // today
-      {{"2026-03-17", "20:00:00", D}, true},   // the newest of its day
-      {{"2026-03-17", "08:00:00", D}, false},  // an older one of the same day
-      {{"2026-03-12", "10:00:00", D}, true},   // six days ago
-      {{"2026-03-11", "10:00:00", D}, false},  // a week ago: its week keeps the 12th
-      {{"2026-03-10", "10:00:00", D}, false},
-      {{"2026-03-06", "10:00:00", D}, true},  // the newest of the week of the 2nd
-      {{"2026-03-04", "10:00:00", D}, false},
-      {{"2026-02-16", "10:00:00", D}, true},   // the first day of the fifth week
-      {{"2026-02-15", "23:59:59", D}, false},  // the sixth week back
-      {{"2025-12-01", "10:00:00", D}, false},
-      {{"2026-03-19", "10:00:00", D}, true},  // after today: the clock was set back
-      {{"2026-03-18", "10:00:00", B}, true},  // the three newest copies before a replacement
-      {{"2026-03-10", "10:00:00", B}, true},
-      {{"2026-01-01", "10:00:00", B}, false},
-      {{"2026-03-01", "10:00:00", B}, true},
+      {{"2026-03-18", "09:00:00", D, 0, "calepa"}, true},   // today
+      {{"2026-03-17", "20:00:00", D, 0, "calepa"}, true},   // the newest of its day
+      {{"2026-03-17", "08:00:00", D, 0, "calepa"}, false},  // an older one of the same day
+      {{"2026-03-12", "10:00:00", D, 0, "calepa"}, true},   // six days ago
+      {{"2026-03-11", "10:00:00", D, 0, "calepa"}, false},  // a week ago: its week keeps the 12th
+      {{"2026-03-10", "10:00:00", D, 0, "calepa"}, false},
+      {{"2026-03-06", "10:00:00", D, 0, "calepa"}, true},  // the newest of the week of the 2nd
+      {{"2026-03-04", "10:00:00", D, 0, "calepa"}, false},
+      {{"2026-02-16", "10:00:00", D, 0, "calepa"}, true},   // the first day of the fifth week
+      {{"2026-02-15", "23:59:59", D, 0, "calepa"}, false},  // the sixth week back
+      {{"2025-12-01", "10:00:00", D, 0, "calepa"}, false},
+      {{"2026-03-19", "10:00:00", D, 0, "calepa"}, true},  // after today: the clock was set back
+      // Every copy before a replacement of the last 5 weeks, however many.
+      {{"2026-03-18", "10:00:00", B, 0, "calepa"}, true},
+      {{"2026-03-17", "10:00:00", B, 0, "calepa"}, true},
+      {{"2026-03-10", "10:00:00", B, 0, "calepa"}, true},
+      {{"2026-01-01", "10:00:00", B, 0, "calepa"}, false},
+      {{"2026-03-01", "10:00:00", B, 0, "calepa"}, true},
+      {{"2026-02-16", "08:00:00", B, 0, "calepa"}, true},
+      {{"2026-02-15", "10:00:00", B, 0, "calepa"}, false},
   };
   std::vector<BackupStamp> stamps;
   for (const Case& c : cases) stamps.push_back(c.stamp);
@@ -38,6 +42,21 @@ TEST(BackupsToKeep, KeepsOnePerDayForAWeekAndOnePerWeekForFiveWeeks) {
   for (std::size_t i = 0; i < keep.size(); ++i) {
     EXPECT_EQ(keep[i], cases[i].kept) << cases[i].stamp.day << " " << cases[i].stamp.time;
   }
+}
+
+// Older copies before a replacement: the three newest stay, by their numbers
+// when they have them (two copies of one second), else by their time.
+TEST(BackupsToKeep, TheNewestCopiesBeforeAReplacementStayInAnyCase) {
+  constexpr auto B = BackupKind::Before;
+  const std::vector<BackupStamp> stamps{
+      {"2025-06-01", "10:00:00", B, 4, "Comptes"}, {"2025-06-01", "10:00:00", B, 2, "Comptes"},
+      {"2025-06-01", "10:00:00", B, 5, "Comptes"}, {"2025-06-01", "10:00:00", B, 3, "Comptes"},
+      {"2025-01-01", "10:00:00", B, 0, "calepa"},  {"2025-01-02", "10:00:00", B, 0, "calepa"},
+  };
+  EXPECT_EQ(backupsToKeep(std::span(stamps).first(4), "2026-03-18"),
+            (std::vector<bool>{true, false, true, true}));
+  EXPECT_EQ(backupsToKeep(std::span(stamps).subspan(4), "2026-03-18"),
+            (std::vector<bool>{true, true}));
 }
 
 TEST(BackupsToKeep, ADailyCopyEachDayForTwoMonthsLeavesElevenCopies) {
@@ -50,9 +69,9 @@ TEST(BackupsToKeep, ADailyCopyEachDayForTwoMonthsLeavesElevenCopies) {
     const int inMonth = day <= 31 ? day : day - 31;
     char text[11];
     std::snprintf(text, sizeof text, "2026-%02d-%02d", month, inMonth);
-    stamps.push_back({text, "12:00:00", BackupKind::Daily});
+    stamps.push_back({text, "12:00:00", BackupKind::Daily, 0, "calepa"});
   }
-  stamps.push_back({"2026-03-01", "12:00:00", BackupKind::Daily});
+  stamps.push_back({"2026-03-01", "12:00:00", BackupKind::Daily, 0, "calepa"});
   const std::vector<bool> keep = backupsToKeep(stamps, "2026-03-01");
   std::vector<std::string> kept;
   for (std::size_t i = 0; i < keep.size(); ++i) {
@@ -74,7 +93,7 @@ TEST(BackupRows, ShowSizesCountsAndUnreadableCopies) {
   };
   for (const auto& size : sizes) EXPECT_EQ(formatFileSize(size.bytes), size.text) << size.bytes;
 
-  const BackupStamp stamp{"2026-03-05", "14:07:09", BackupKind::Daily};
+  const BackupStamp stamp{"2026-03-05", "14:07:09", BackupKind::Daily, 0, "calepa"};
   const BackupRow readable = backupRow({"a.calepa", stamp, 2'400'000, 1234});
   EXPECT_EQ(readable.date, "5 mars 2026");
   EXPECT_EQ(readable.time, "14:07");

@@ -87,7 +87,8 @@ export interface DialogsAnswer {
   dialog: PendingDialog | null;
 }
 
-export type DialogReply = { path: string } | { cancelled: true };
+/** `replace` is the user's word that an existing file may be replaced (save dialogs). */
+export type DialogReply = { path: string; replace?: boolean } | { cancelled: true };
 
 export interface CommandSuccess {
   ok: true;

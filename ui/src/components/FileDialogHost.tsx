@@ -1,8 +1,9 @@
 import { useEffect, useState } from "preact/hooks";
 import { api, ApiError, onFileCommand } from "../api/client";
-import type { PendingDialog } from "../api/endpoints";
+import type { DialogReply, PendingDialog } from "../api/endpoints";
 import { t } from "../i18n";
 import { Button } from "./Button";
+import { ConfirmDialog } from "./ConfirmDialog";
 import { ModalDialog } from "./ModalDialog";
 
 // Browser mode has no native file chooser: while a file command runs, the
@@ -57,13 +58,21 @@ function PathDialog({ dialog, onDone }: { dialog: PendingDialog; onDone: () => v
   const [path, setPath] = useState(dialog.kind === "save" ? dialog.proposedName : "");
   const [refused, setRefused] = useState(false);
   const [sending, setSending] = useState(false);
+  // The existing file a save would replace, while the user is asked.
+  const [existing, setExisting] = useState<string | null>(null);
   // The host keeps the dialog pending when it refuses a path (one that is not
-  // absolute), so the dialog stays until the host accepts an answer.
-  const answer = async (reply: { path: string } | { cancelled: true }) => {
+  // absolute, or an existing file without the user's word), so the dialog
+  // stays until the host accepts an answer.
+  const answer = async (reply: DialogReply) => {
     setSending(true);
     try {
       await api.answerDialog(dialog.id, reply);
     } catch (error) {
+      if (error instanceof ApiError && error.code === "file-exists" && "path" in reply) {
+        setSending(false);
+        setExisting(reply.path);
+        return;
+      }
       if (!(error instanceof ApiError) || error.status !== 409) {
         setSending(false);
         setRefused(true);
@@ -74,6 +83,20 @@ function PathDialog({ dialog, onDone }: { dialog: PendingDialog; onDone: () => v
     onDone();
   };
   const cancel = () => void answer({ cancelled: true });
+  if (existing !== null) {
+    const name = existing.replace(/\/+$/, "").split("/").pop() ?? existing;
+    return (
+      <ConfirmDialog
+        title={t("settings.replaceTitle")}
+        message={t("settings.replaceMessage", { name })}
+        onCancel={() => setExisting(null)}
+        onConfirm={() => {
+          setExisting(null);
+          void answer({ path: existing, replace: true });
+        }}
+      />
+    );
+  }
   return (
     <ModalDialog title={dialog.title} titleId="file-dialog-title" onClose={cancel}>
       <form

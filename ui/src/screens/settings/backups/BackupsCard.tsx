@@ -31,6 +31,13 @@ export function BackupsCard() {
         {t("backups.title")}
       </h2>
       <p class="muted">{t("backups.lead")}</p>
+      {view && (
+        <p class="backups-document">
+          {view.document === null
+            ? t("backups.ofLocal")
+            : t("backups.ofFile", { name: view.document })}
+        </p>
+      )}
       {view && view.backups.length === 0 && <p class="muted">{t("backups.empty")}</p>}
       {view && view.backups.length > 0 && (
         <div class="backups-table-wrap">

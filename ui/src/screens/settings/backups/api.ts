@@ -1,7 +1,7 @@
 // The Sauvegardes card's view and command, added to the page's endpoint map
 // (the host's side is src/host/routes_backups.cpp).
 
-/** One backup of the linked file, as the host formats it. */
+/** One backup of the current document, as the host formats it. */
 export interface BackupRowView {
   /** The backup's name, which the restore command takes. */
   name: string;
@@ -18,10 +18,12 @@ export interface BackupRowView {
   before: boolean;
 }
 
-/** `backups`: the backups, newest first. */
+/** `backups`: the current document's backups, newest first. */
 export interface BackupsView {
   revision: number;
   backups: BackupRowView[];
+  /** The linked file's name, whose backups these are; null for the document kept by the application. */
+  document: string | null;
 }
 
 declare module "../../../api/endpoints" {

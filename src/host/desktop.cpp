@@ -164,8 +164,7 @@ void onSchemeRequest(WebKitURISchemeRequest* schemeRequest, gpointer data) {
     return;
   }
   if (tooLarge) {
-    finishSchemeRequest(schemeRequest,
-                        errorResponse(413, "bad-request", "request body too large"));
+    finishSchemeRequest(schemeRequest, errorResponse(413, "bad-request", "request body too large"));
     return;
   }
   if (!request.path.starts_with("/api/")) {

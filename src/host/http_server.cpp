@@ -386,10 +386,10 @@ void HttpServer::serve(Connection& connection) {
     if (stopping_) keepAlive = false;
     connection.waitingSince = steadyNanoseconds();
     connection.sending = true;
-    const bool sent = sendAll(
-        fd, serialise(response, keepAlive, request.method != "HEAD"),
-        SteadyClock::now() + std::chrono::seconds(limits_.requestTimeoutSeconds),
-        &connection.waitingSince);
+    const bool sent =
+        sendAll(fd, serialise(response, keepAlive, request.method != "HEAD"),
+                SteadyClock::now() + std::chrono::seconds(limits_.requestTimeoutSeconds),
+                &connection.waitingSince);
     connection.sending = false;
     connection.handling = false;
     if (!sent || !keepAlive) return;

@@ -50,7 +50,8 @@ TEST(SplitAppUri, TakesOnlyTheAppsOwnAddress) {
   } cases[] = {
       {"calepa://app/", true, "/", ""},
       {"calepa://app", true, "/", ""},
-      {"calepa://app/api/views/settings?month=2026-03", true, "/api/views/settings", "month=2026-03"},
+      {"calepa://app/api/views/settings?month=2026-03", true, "/api/views/settings",
+       "month=2026-03"},
       {"calepa://anything/api/boot", false, "", ""},
       {"calepa://apple/api/boot", false, "", ""},
       {"calepa://app:80/api/boot", false, "", ""},

@@ -232,9 +232,9 @@ TEST_F(AccountRoutesTest, MalformedArgumentsAreRefusedAndChangeNothing) {
       command("saveAccount", Json(JsonObject{{"name", Json("X")}, {"bankId", Json(" ")}})),
       command("saveAccount",
               Json(JsonObject{{"name", Json("X")}, {"bankId", Json("BANQUE-QUI-NEXISTE-PAS")}})),
-      command("saveAccount", Json(JsonObject{{"name", Json("X")},
-                                             {"bankId", Json("lcl")},
-                                             {"accountType", Json("NaN")}})),
+      command("saveAccount",
+              Json(JsonObject{
+                  {"name", Json("X")}, {"bankId", Json("lcl")}, {"accountType", Json("NaN")}})),
   };
   for (const Answer& answer : answers) {
     EXPECT_EQ(answer.status, 400) << writeJson(answer.body);

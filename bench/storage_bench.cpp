@@ -83,6 +83,8 @@ void changeAndSave(benchmark::State& state, bool linked) {
   auto storage = std::move(Storage::open(dir / "data", dialogs, clock).value());
   AppStore& app = storage->appStore();
   const AppData large = largeDocument();
+  // Each update is given a copy of the large document.
+  // NOLINTNEXTLINE(performance-no-automatic-move)
   app.update([&](const AppData&) { return large; });
   if (linked) app.saveFileAs("Comptes.calepa");
   app.flush();

@@ -71,7 +71,7 @@ void BrowserStore::save(const AppData& document, NewerMark mark) {
     pieces.reserve(text.size() + 2);
     pieces.push_back(newer ? kNewerHead : kOlderHead);
     pieces.insert(pieces.end(), text.begin(), text.end());
-    pieces.push_back("}");
+    pieces.emplace_back("}");
     writeFileAtomically(copyFile(), pieces);
   });
   newer_ = newer;

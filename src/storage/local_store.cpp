@@ -290,6 +290,8 @@ Result<std::unique_ptr<LocalStore>> LocalStore::open(const std::filesystem::path
 
 LocalStore::LocalStore(std::filesystem::path directory, Database db)
     : directory_(std::move(directory)), db_(std::move(db)) {
+  // An aggregate, which make_unique cannot brace-initialise.
+  // NOLINTNEXTLINE(modernize-make-unique)
   statements_ = std::unique_ptr<Statements>(new Statements{
       Statement(db_, "SELECT value FROM entries WHERE key = ?1"),
       Statement(db_,

@@ -66,7 +66,7 @@ class CommandLine : public ::testing::Test {
   }
 
   fs::path file(const std::string& name, const std::string& text) {
-    const fs::path path = folder_ / name;
+    fs::path path = folder_ / name;
     writeFile(path, text);
     return path;
   }

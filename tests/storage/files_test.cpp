@@ -56,7 +56,7 @@ TEST(WriteFileAtomically, WritesATextInPieces) {
   TempDir dir;
   std::vector<std::string> texts;
   for (int i = 0; i < 5000; ++i) texts.push_back(i % 7 == 0 ? "" : std::to_string(i) + ",");
-  texts.push_back(std::string(1 << 20, 'x'));
+  texts.emplace_back(1 << 20, 'x');
   std::string whole;
   for (const std::string& text : texts) whole += text;
   const std::vector<std::string_view> pieces(texts.begin(), texts.end());

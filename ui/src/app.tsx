@@ -3,12 +3,20 @@ import type { Platform } from "./api/endpoints";
 import { AppShell } from "./components/AppShell";
 import { FileDialogHost } from "./components/FileDialogHost";
 import { navigate, resolveRoute, useLocation } from "./router";
+import { AccountDialog } from "./screens/accounts/AccountDialog";
 import { AccountsScreen } from "./screens/accounts/AccountsScreen";
 import { AccountScreen } from "./screens/account/AccountScreen";
 import { CreditCalendarScreen } from "./screens/credit/CreditCalendarScreen";
+import { CreditScreen } from "./screens/credit/CreditScreen";
 import { SettingsScreen } from "./screens/settings/SettingsScreen";
 import { SituationScreen } from "./screens/situation/SituationScreen";
 import { useFirstViewLoaded } from "./useView";
+
+// The screens compose here, so that none imports another: a loan's account
+// shows the credit screen, which edits the loan with the accounts' dialog.
+function LoanScreen({ accountId }: { accountId: string }) {
+  return <CreditScreen accountId={accountId} editDialog={AccountDialog} />;
+}
 
 export function App({ platform }: { platform: Platform }) {
   const location = useLocation();
@@ -29,7 +37,7 @@ export function App({ platform }: { platform: Platform }) {
       break;
     case "account":
       // Another account shown while the screen stays open keeps the screen's state.
-      screen = <AccountScreen accountId={route.accountId} />;
+      screen = <AccountScreen accountId={route.accountId} loanScreen={LoanScreen} />;
       break;
     case "situation":
       screen = <SituationScreen />;

@@ -43,6 +43,13 @@ export function navigate(to: string, options: { replace?: boolean; state?: Navig
   notify();
 }
 
+/** Follows an in-page link, leaving modified clicks (new tab, new window) to the browser. */
+export function followLink(event: MouseEvent, to: string): void {
+  if (event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
+  event.preventDefault();
+  navigate(to);
+}
+
 /** The state of the current history entry. */
 export function navigationState(): NavigationState {
   const state: unknown = window.history.state;

@@ -41,7 +41,7 @@ std::optional<std::string_view> storedIban(const Account& account) {
 // "•••• 1234 — CRÉDIT AGRICOLE" for a checking or savings account with an
 // IBAN, else the bank's name alone, in capitals.
 std::string subtitle(const Account& account) {
-  const std::string bank = upperFrench(bankName(account.bankId));
+  std::string bank = upperFrench(bankName(account.bankId));
   const AccountType type = accountTypeOf(account);
   const std::optional<std::string_view> iban = storedIban(account);
   if ((type == AccountType::Checking || type == AccountType::Savings) && iban) {

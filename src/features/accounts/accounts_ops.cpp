@@ -120,7 +120,7 @@ std::string normaliseIban(std::string_view text) { return upperFrench(withoutWhi
 
 std::string maskIban(std::optional<std::string_view> iban) {
   if (!iban) return "—";
-  const std::string compact = withoutWhiteSpace(*iban);
+  std::string compact = withoutWhiteSpace(*iban);
   if (codePointCount(compact) <= 4) return compact;
   // The start of the fourth code point from the end.
   std::size_t start = compact.size();

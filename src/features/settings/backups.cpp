@@ -1,6 +1,7 @@
 #include "features/settings/backups.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "core/dates.h"
@@ -92,10 +93,10 @@ std::string formatFileSize(std::uintmax_t bytes) {
   }
   if (value < 9.95) {
     // One decimal, written with a comma.
-    const auto tenths = static_cast<std::uintmax_t>(value * 10.0 + 0.5);
+    const auto tenths = static_cast<std::uintmax_t>(std::llround(value * 10.0));
     return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + "\u00a0" + units[unit];
   }
-  return groupDigits(static_cast<std::uintmax_t>(value + 0.5)) + "\u00a0" + units[unit];
+  return groupDigits(static_cast<std::uintmax_t>(std::llround(value))) + "\u00a0" + units[unit];
 }
 
 BackupRow backupRow(const BackupFacts& facts) {

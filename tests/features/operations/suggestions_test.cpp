@@ -136,7 +136,7 @@ class AdvancedIndex : public ::testing::Test {
   static void set(RecordList<Operation>& operations, std::string_view id, std::string_view name,
                   Json value) {
     for (auto& operation : operations) {
-      if (operation->id == id) operation = record(operation->json.with(name, std::move(value)));
+      if (operation->id == id) operation = record(operation->json.with(name, value));
     }
   }
   static void erase(RecordList<Operation>& operations, std::size_t from, std::size_t count) {

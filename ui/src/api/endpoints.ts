@@ -23,6 +23,8 @@ export interface RevisionAnswer {
 
 export type FileError = "invalid" | "failed" | "inUse";
 
+export type AccountTypeName = "checking" | "savings" | "investment" | "credit";
+
 /** One choice of a category drop-down: the category id and its text. */
 export interface CategoryOption {
   value: string;

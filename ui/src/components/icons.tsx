@@ -157,6 +157,15 @@ export function PlusIcon({ size = 18 }: { size?: number }) {
 }
 
 /** Three lines of decreasing length: the filter pictogram. */
+export function MagnifierIcon() {
+  return (
+    <Icon size={18}>
+      <circle cx="10.5" cy="10.5" r="6.5" />
+      <path d="M15.5 15.5 20 20" />
+    </Icon>
+  );
+}
+
 export function FilterIcon() {
   return (
     <Icon size={18}>

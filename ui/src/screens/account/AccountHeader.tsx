@@ -1,14 +1,7 @@
 import { AmountDisplay } from "../../components/AmountDisplay";
 import { t } from "../../i18n";
-import { navigate } from "../../router";
+import { followLink } from "../../router";
 import type { AccountScreenView } from "./api";
-
-/** Follows an in-page link, leaving modified clicks (new tab, new window) to the browser. */
-export function followLink(event: MouseEvent, to: string): void {
-  if (event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
-  event.preventDefault();
-  navigate(to);
-}
 
 export function BackLink() {
   return (

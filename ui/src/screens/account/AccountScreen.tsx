@@ -1,11 +1,12 @@
+import type { ComponentType } from "preact";
 import { useState } from "preact/hooks";
 import { EmptyState } from "../../components/EmptyState";
 import { t } from "../../i18n";
-import { CreditScreen } from "../credit/CreditScreen";
+import { followLink } from "../../router";
 import { useView } from "../../useView";
 import "./account.css";
 import { AccountDetailsTab } from "./AccountDetailsTab";
-import { AccountHeader, followLink } from "./AccountHeader";
+import { AccountHeader } from "./AccountHeader";
 import { AnalysisTab } from "./analysis/AnalysisTab";
 import { BudgetsTab } from "./budgets/BudgetsTab";
 import type { AccountScreenView, AccountTab, CheckedFilter, OperationFilters, TypeFilter } from "./api";
@@ -114,8 +115,14 @@ function OperationsTab({
   );
 }
 
+export interface AccountScreenProps {
+  accountId: string;
+  /** The screen a loan's account shows instead; the shell supplies it. */
+  loanScreen: ComponentType<{ accountId: string }>;
+}
+
 /** The screen of one account: header, tabs and the selected tab's content. */
-export function AccountScreen({ accountId }: { accountId: string }) {
+export function AccountScreen({ accountId, loanScreen: LoanScreen }: AccountScreenProps) {
   const view = useView("accountScreen", { id: accountId });
   const [operations, setOperations] = useState(initialOperations);
   const [tab, setTab] = useState<AccountTab>("operations");
@@ -130,7 +137,7 @@ export function AccountScreen({ accountId }: { accountId: string }) {
   const account = view.account;
   if (!view.found || !account) return <UnknownAccount />;
   // A loan has its own screen.
-  if (!account.acceptsOperations) return <CreditScreen accountId={account.id} />;
+  if (!account.acceptsOperations) return <LoanScreen accountId={account.id} />;
 
   // A tab this account does not offer shows the operations.
   const shown = view.tabs.some((offered) => offered.id === tab) ? tab : "operations";

@@ -1,6 +1,5 @@
-import { FilterIcon } from "../../components/icons";
+import { FilterIcon, MagnifierIcon } from "../../components/icons";
 import { t } from "../../i18n";
-import { MagnifierIcon } from "../accounts/icons";
 
 export type OperationsViewMode = "list" | "calendar";
 

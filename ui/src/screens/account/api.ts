@@ -3,7 +3,7 @@
 // host, ready to show; the page only lays it out.
 
 import type { CategoryOptionGroup, CommandSuccess } from "../../api/endpoints";
-import type { AccountTypeName } from "../accounts/api";
+import type { AccountTypeName } from "../../api/endpoints";
 
 /** An amount in balance style: its text and whether it is below zero. */
 export interface Figure {

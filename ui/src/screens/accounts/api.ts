@@ -1,10 +1,10 @@
-import type { ProgressView } from "../../api/endpoints";
+import type { AccountTypeName, ProgressView } from "../../api/endpoints";
 
 // The accounts screen's views and commands, added to the page's endpoint map
 // (the host's side is src/host/routes_accounts.cpp). Every document command
 // answers `changed: false` when it changed nothing.
 
-export type AccountTypeName = "checking" | "savings" | "investment" | "credit";
+export type { AccountTypeName };
 
 export interface AmountFigure {
   /** "plain" for a credit's capital due, "balance" otherwise. */

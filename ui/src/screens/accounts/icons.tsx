@@ -7,14 +7,7 @@ function Icon({ children }: { children: ComponentChildren }) {
   return <LineIcon size={18}>{children}</LineIcon>;
 }
 
-export function MagnifierIcon() {
-  return (
-    <Icon>
-      <circle cx="10.5" cy="10.5" r="6.5" />
-      <path d="M15.5 15.5 20 20" />
-    </Icon>
-  );
-}
+export { MagnifierIcon } from "../../components/icons";
 
 export function PencilIcon() {
   return (

@@ -1,3 +1,4 @@
+import type { ComponentType } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { Button } from "../../components/Button";
 import { PageHeader } from "../../components/PageHeader";
@@ -5,7 +6,6 @@ import { ProgressBar } from "../../components/ProgressBar";
 import { t } from "../../i18n";
 import { navigate, navigationState } from "../../router";
 import { useView } from "../../useView";
-import { AccountDialog } from "../accounts/AccountDialog";
 import type { CreditFact, CreditScreenView } from "./api";
 import "./credit.css";
 
@@ -90,8 +90,14 @@ function Schedule({ schedule }: { schedule: NonNullable<CreditScreenView["schedu
   );
 }
 
+export interface CreditScreenProps {
+  accountId: string;
+  /** The dialog that edits the loan's account; the shell supplies the accounts screen's. */
+  editDialog: ComponentType<{ accountId: string; onClose: () => void }>;
+}
+
 /** The screen of a loan: its terms, how far it is repaid, and its amortisation table. */
-export function CreditScreen({ accountId }: { accountId: string }) {
+export function CreditScreen({ accountId, editDialog: EditDialog }: CreditScreenProps) {
   const view = useView("creditScreen", { id: accountId });
   const [editing, setEditing] = useState(false);
   // Where the back link leads is decided by how the screen was reached.
@@ -137,7 +143,7 @@ export function CreditScreen({ accountId }: { accountId: string }) {
           <Schedule schedule={view.schedule} />
         </>
       )}
-      {editing && <AccountDialog accountId={view.account.id} onClose={() => setEditing(false)} />}
+      {editing && <EditDialog accountId={view.account.id} onClose={() => setEditing(false)} />}
     </div>
   );
 }

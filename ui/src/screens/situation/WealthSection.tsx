@@ -4,7 +4,7 @@ import { Button } from "../../components/Button";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { PlusIcon } from "../../components/icons";
 import { t } from "../../i18n";
-import { followLink } from "../account/AccountHeader";
+import { followLink } from "../../router";
 import type { CreditRowView, PropertyRowView, SituationView, WealthClassKey, WealthRowView } from "./api";
 import { GrossAllocationChart } from "./GrossAllocationChart";
 import { LineActions, SituationCard } from "./HouseholdSections";

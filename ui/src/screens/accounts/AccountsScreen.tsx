@@ -7,7 +7,7 @@ import { EmptyState } from "../../components/EmptyState";
 import { PageHeader } from "../../components/PageHeader";
 import { ProgressBar } from "../../components/ProgressBar";
 import { t } from "../../i18n";
-import { GivenFileNotice } from "../settings/GivenFileNotice";
+import { GivenFileNotice } from "../../components/GivenFileNotice";
 import { navigate } from "../../router";
 import { useView } from "../../useView";
 import "./accounts.css";

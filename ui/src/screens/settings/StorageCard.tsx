@@ -5,7 +5,7 @@ import { Button } from "../../components/Button";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { rememberDialogOpener } from "../../components/dialogOpener";
 import { t } from "../../i18n";
-import { GivenFileNotice } from "./GivenFileNotice";
+import { GivenFileNotice } from "../../components/GivenFileNotice";
 
 // The name the field shows when no file name is known; saving completes it
 // to the default file name.

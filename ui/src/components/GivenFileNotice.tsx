@@ -1,10 +1,10 @@
 import { useState } from "preact/hooks";
-import { api } from "../../api/client";
-import type { SettingsView } from "../../api/endpoints";
-import { Button } from "../../components/Button";
-import { ConfirmDialog } from "../../components/ConfirmDialog";
-import { rememberDialogOpener } from "../../components/dialogOpener";
-import { t } from "../../i18n";
+import { api } from "../api/client";
+import type { SettingsView } from "../api/endpoints";
+import { Button } from "./Button";
+import { ConfirmDialog } from "./ConfirmDialog";
+import { rememberDialogOpener } from "./dialogOpener";
+import { t } from "../i18n";
 
 /**
  * The file named when the program was started, which was not opened because

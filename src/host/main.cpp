@@ -212,7 +212,8 @@ int run(int argc, char** argv) {
       std::cout << helpText();
       return 0;
     case Options::Action::Check:
-    case Options::Action::Normalise: {
+    case Options::Action::Normalise:
+    case Options::Action::Statement: {
       std::vector<std::string_view> words(argv + 1, argv + argc);
       return runCommandLine(words, std::cout, std::cerr);
     }

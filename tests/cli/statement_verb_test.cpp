@@ -25,7 +25,10 @@ std::string readAll(const fs::path& path) {
 }
 
 Outcome statementVerb(const fs::path& input) {
-  const fs::path folder = fs::path(::testing::TempDir()) / "calepa_statement_verb";
+  const fs::path folder =
+      fs::path(::testing::TempDir()) /
+      ("calepa_statement_" +
+       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::create_directories(folder);
   const std::string command = std::string("'") + CALEPA_BINARY + "' statement '" + input.string() +
                               "' >'" + (folder / "out").string() + "' 2>'" +

@@ -117,8 +117,8 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
   const std::vector<std::pair<std::string, int>> expected = {
       {"appName", 1},     {"nav", 4},         {"dashboard", 14}, {"accounts", 69},
       {"operations", 58}, {"categories", 17}, {"budgets", 57},   {"analysis", 16},
-      {"situation", 115}, {"settings", 45},   {"backups", 17},   {"common", 7},
-      {"errors", 8},
+      {"situation", 115}, {"settings", 45},   {"backups", 17},   {"statements", 54},
+      {"common", 7},      {"errors", 8},
   };
   const JsonObject& groups = textCatalogue().asObject();
   ASSERT_EQ(groups.size(), expected.size());
@@ -131,7 +131,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(count, expected[i].second) << name.view();
     total += count;
   }
-  EXPECT_EQ(total, 428);
+  EXPECT_EQ(total, 482);
 }
 
 TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
@@ -144,7 +144,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 428);
+  EXPECT_EQ(texts, 482);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {
@@ -186,6 +186,20 @@ TEST(Texts, EachPlaceholderAppearsOnceInItsText) {
       {"situation.wealth.deletePropertyOf", "{name}"},
       {"settings.noticeFileNotFound", "{path}"},
       {"backups.operations", "{count}"},
+      {"statements.currency", "{currency}"},
+      {"statements.unreadable", "{file}"},
+      {"statements.reasonCurrency", "{currency}"},
+      {"statements.cheque", "{number}"},
+      {"statements.historyImport", "{file}"},
+      {"statements.period", "{from}"},
+      {"statements.counts", "{new}"},
+      {"statements.closingBalance", "{date}"},
+      {"statements.accountBalance", "{amount}"},
+      {"statements.apply", "{count}"},
+      {"statements.ignored", "{number}"},
+      {"statements.imported", "{count}"},
+      {"statements.exportDone", "{file}"},
+      {"statements.exportFailed", "{reason}"},
       // The texts with two placeholders, counted once below.
       {"settings.noticeFileChanged", "{copy}"},
       {"backups.restoreAria", "{time}"},

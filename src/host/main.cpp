@@ -117,7 +117,7 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
     storage = std::move(opened.value());
     openGivenFile(options, storage->appStore());
     router.emplace(hostRoutes(),
-                   RouteContext{storage->appStore(), storage->localStore(), clock, &ceilings},
+                   RouteContext{storage->appStore(), storage->localStore(), clock, &ceilings, &dialogs},
                    nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
     return &*router;
   };
@@ -166,7 +166,8 @@ int runBrowser(const Options& options, CeilingsRefresh& ceilings) {
   const std::string host = "127.0.0.1:" + std::to_string(server->port());
   Router router(
       hostRoutes(),
-      RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock, &ceilings},
+      RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock, &ceilings,
+                   &dialogs},
       &dialogs, embeddedAssets(), RouterOptions{Transport::Browser, token, host});
   ready = &router;
 

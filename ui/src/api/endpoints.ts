@@ -146,6 +146,8 @@ export const fileCommands: ReadonlySet<CommandName> = new Set<CommandName>([
   "saveFile",
   "saveFileAs",
   "keepInBrowser",
+  "chooseStatement",
+  "exportOperations",
 ]);
 
 export const endpoints = {

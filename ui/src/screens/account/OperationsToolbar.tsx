@@ -1,3 +1,4 @@
+import type { ComponentChildren } from "preact";
 import { FilterIcon } from "../../components/icons";
 import { t } from "../../i18n";
 import { MagnifierIcon } from "../accounts/icons";
@@ -13,6 +14,8 @@ export interface OperationsToolbarProps {
   onTogglePanel: () => void;
   mode: OperationsViewMode;
   onMode: (mode: OperationsViewMode) => void;
+  /** Buttons at the end of the row (import and export). */
+  actions?: ComponentChildren;
 }
 
 /**
@@ -53,6 +56,7 @@ export function OperationsToolbar({
   onTogglePanel,
   mode,
   onMode,
+  actions,
 }: OperationsToolbarProps) {
   return (
     <div class="operations-toolbar">
@@ -104,6 +108,7 @@ export function OperationsToolbar({
           </button>
         ))}
       </div>
+      {actions && <div class="operations-toolbar-actions">{actions}</div>}
     </div>
   );
 }

@@ -5,6 +5,7 @@ import { Button } from "../../components/Button";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { EmptyState } from "../../components/EmptyState";
 import { PageHeader } from "../../components/PageHeader";
+import { ImportStatementButton } from "../account/statements/StatementActions";
 import { ProgressBar } from "../../components/ProgressBar";
 import { t } from "../../i18n";
 import { navigate } from "../../router";
@@ -137,6 +138,7 @@ export function AccountsScreen() {
   return (
     <div class="page accounts-screen">
       <PageHeader title={t("accounts.allTitle")}>
+        {view.hasAccounts && <ImportStatementButton accountId="" />}
         {view.hasAccounts && <Button onClick={openAdd}>{t("accounts.add")}</Button>}
       </PageHeader>
       {view.hasAccounts && (

@@ -59,6 +59,8 @@ export function ExportButton({ args }: { args: Omit<ExportArgs, "format"> }) {
   const [busy, setBusy] = useState(false);
   const [message, setMessage] = useState<{ text: string; failed: boolean } | null>(null);
   const run = async () => {
+    // The save dialog takes the place of this one.
+    setOpen(false);
     setBusy(true);
     try {
       const answer = await api.command("exportOperations", { ...args, format });
@@ -66,7 +68,6 @@ export function ExportButton({ args }: { args: Omit<ExportArgs, "format"> }) {
         setMessage({ text: answer.error, failed: true });
         return;
       }
-      setOpen(false);
       if (answer.outcome === "done" && answer.message) setMessage({ text: answer.message, failed: false });
     } finally {
       setBusy(false);
@@ -77,6 +78,7 @@ export function ExportButton({ args }: { args: Omit<ExportArgs, "format"> }) {
       <Button
         variant="secondary"
         title={t("statements.exportTooltip")}
+        disabled={busy}
         onClick={(event) => {
           rememberDialogOpener(event.currentTarget);
           setMessage(null);
@@ -86,7 +88,10 @@ export function ExportButton({ args }: { args: Omit<ExportArgs, "format"> }) {
         {t("statements.export")}
       </Button>
       {message && !open && (
-        <p class={message.failed ? "form-error statement-message" : "muted statement-message"} role="status">
+        <p
+          class={message.failed ? "form-error statement-message" : "muted statement-message"}
+          role={message.failed ? "alert" : "status"}
+        >
           {message.text}
         </p>
       )}
@@ -113,11 +118,6 @@ export function ExportButton({ args }: { args: Omit<ExportArgs, "format"> }) {
                 ))}
               </select>
             </label>
-            {message?.failed && (
-              <p class="form-error" role="alert">
-                {message.text}
-              </p>
-            )}
             <div class="dialog-actions">
               <Button variant="secondary" onClick={() => setOpen(false)}>
                 {t("common.cancel")}

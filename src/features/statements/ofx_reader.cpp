@@ -203,7 +203,7 @@ class OfxParser {
         openAggregate(name);
       }
     }
-    while (!stack_.empty()) closeAggregate(stack_.front());
+    if (!stack_.empty()) closeAggregate(std::string(stack_.front()));
     if (reading_.error != StatementError::None) {
       reading.error = reading_.error;
       reading.detail = reading_.detail;

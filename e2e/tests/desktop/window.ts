@@ -17,6 +17,7 @@ export const test = base.extend<{ window: DesktopSession; prepareDataDir: (dataD
       await harness.start();
       prepareDataDir(harness.dataDir);
       session = await DesktopSession.open(harness.driverUrl, harness.dataDir);
+      session.display = harness.displayName;
       await use(session);
     } finally {
       await session?.close();

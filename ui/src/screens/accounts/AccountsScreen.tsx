@@ -138,8 +138,12 @@ export function AccountsScreen() {
   return (
     <div class="page accounts-screen">
       <PageHeader title={t("accounts.allTitle")}>
-        {view.hasAccounts && <ImportStatementButton accountId="" />}
-        {view.hasAccounts && <Button onClick={openAdd}>{t("accounts.add")}</Button>}
+        {view.hasAccounts && (
+          <div class="page-header-actions">
+            <ImportStatementButton accountId="" />
+            <Button onClick={openAdd}>{t("accounts.add")}</Button>
+          </div>
+        )}
       </PageHeader>
       {view.hasAccounts && (
         <label class="account-search">

@@ -209,7 +209,9 @@ export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenState
                       <span class="muted statement-operation">{`${line.operationDateText} · ${line.operationLabel}`}</span>
                     )}
                   </td>
-                  <td class={`statement-amount amount${line.income ? " is-income" : ""}`}>{line.amountText}</td>
+                  <td class={`statement-amount${line.income ? " is-income" : ""}`}>
+                    <span class="amount">{line.amountText}</span>
+                  </td>
                   <td class="statement-category">{line.categoryName || "—"}</td>
                   <td>
                     <span class={`statement-status is-${line.status}`}>{line.statusText}</span>

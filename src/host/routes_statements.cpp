@@ -155,9 +155,9 @@ Reading readChosen(const std::string& bytes, const std::string& fileName, const 
       result.reading = readStatement(bytes, options);
     }
   }
-  if (result.request.dateOrder == DateOrder::Auto) {
-    result.request.dateOrder = DateOrder::DayFirst;
-  }
+  // The order the file was read in, so that the import reads it the same way.
+  if (result.request.dateOrder == DateOrder::Auto)
+    result.request.dateOrder = result.reading.dateOrder;
   return result;
 }
 

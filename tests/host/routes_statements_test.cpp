@@ -134,6 +134,16 @@ TEST_F(StatementRoutes, ChooseShowsThePreviewAndImportIsOneChangeThatIsNotRepeat
             "cancelled");
 }
 
+TEST_F(StatementRoutes, ImportsDatesInTheOrderThePreviewReadThem) {
+  scripted.answers = {file("us.qif", "!Type:Bank\nD12/25/2004\nT-1.00\nPNoël\n^\n")};
+  const Answer chosen = command("chooseStatement", Json(JsonObject{{"accountId", accountId}}));
+  const Json& preview = *chosen.body.find("preview");
+  EXPECT_EQ(preview.find("dateOrder")->asString(), "monthFirst");
+  ASSERT_EQ(command("importStatement", importAll(chosen.body)).status, 200);
+  const Json list = view("operationsList?id=" + accountId + "&month=2004-12");
+  EXPECT_NE(writeJson(list).find("2004-12-25"), std::string::npos);
+}
+
 TEST_F(StatementRoutes, RefusesWhatIsNotAStatementInFrench) {
   scripted.answers = {file("lettre.txt", "Bonjour,\nune lettre.\n")};
   const Answer refused = command("chooseStatement", Json(JsonObject{{"accountId", accountId}}));

@@ -227,6 +227,7 @@ StatementReading readQif(std::string_view bytes, const StatementOptions& options
     if (!dayFirstWorks && monthFirstWorks) dayFirst = false;
     reading.dateOrderAmbiguous = dayFirstWorks && monthFirstWorks && anyAmbiguous;
   }
+  reading.dateOrder = dayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
   BankStatement statement;
   statement.account = accountName;
   for (const Record& record : records) {

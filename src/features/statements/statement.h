@@ -82,6 +82,8 @@ struct StatementReading {
   // The file writes dates whose day and month could be either way round:
   // they were read in `dateOrder`'s order (day first unless told).
   bool dateOrderAmbiguous = false;
+  // The order the dates of two small numbers were read in.
+  DateOrder dateOrder = DateOrder::DayFirst;
   // A table whose columns were not recognised from their headings: the cells
   // of its first row, for the user to say which column is what.
   std::vector<std::string> columns;

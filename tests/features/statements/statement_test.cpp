@@ -201,6 +201,10 @@ TEST(QifDates, FollowTheOrderUnderWhichEveryDateReads) {
     for (const StatementLine& line : reading.statements[0].lines) read.push_back(line.date);
     EXPECT_EQ(read, c.read) << c.dates;
     EXPECT_EQ(reading.dateOrderAmbiguous, c.ambiguous) << c.dates;
+    // Read again in the order it reports, the file gives the same dates.
+    const StatementReading again = readStatement(qif, {reading.dateOrder, std::nullopt});
+    ASSERT_EQ(again.statements[0].lines.size(), read.size());
+    EXPECT_EQ(again.statements[0].lines[0].date, read[0]) << c.dates;
   }
 }
 

@@ -37,7 +37,7 @@ export function ImportStatementButton({ accountId }: { accountId: string }) {
         {t("statements.import")}
       </Button>
       {message && (
-        <p class="form-error statement-message" role="alert">
+        <p class="form-error statement-message" role="alert" onClick={() => setMessage(null)}>
           {message}
         </p>
       )}
@@ -91,6 +91,7 @@ export function ExportButton({ args }: { args: Omit<ExportArgs, "format"> }) {
         <p
           class={message.failed ? "form-error statement-message" : "muted statement-message"}
           role={message.failed ? "alert" : "status"}
+          onClick={() => setMessage(null)}
         >
           {message.text}
         </p>

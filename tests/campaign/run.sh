@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The fault campaign, bounded in time (about six minutes on two cores): the
+# The fault campaign, bounded in time (about nine minutes on two cores): the
 # kill loop during saves (to a linked file, then to the local store), browser
 # mode under slow clients and 200 connections, and the fuzz targets on the
 # corpora kept in fuzz/corpus/ (tests/campaign/fuzz.sh; their counts of inputs

@@ -181,6 +181,7 @@ class OfxParser {
       bool selfClosing = tag.back() == '/';
       if (selfClosing) tag.remove_suffix(1);
       const std::string name = upper(trimmed(tag.substr(0, tag.find_first_of(" \t\r\n"))));
+      if (name.empty()) continue;
       if (selfClosing) {
         leaf(name, "");
         continue;
@@ -236,8 +237,9 @@ class OfxParser {
   }
 
   void skipClosing(std::size_t& pos, const std::string& name) {
-    if (text_.compare(pos, 2, "</") == 0 && closingName(pos) == name) {
-      pos = text_.find('>', pos) + 1;
+    const std::size_t end = text_.find('>', pos);
+    if (end != std::string::npos && text_.compare(pos, 2, "</") == 0 && closingName(pos) == name) {
+      pos = end + 1;
     }
   }
 

@@ -177,6 +177,19 @@ TEST(StatementReaders, RefuseWhatTheyCannotImport) {
   EXPECT_EQ(readStatement(many).error, StatementError::TooManyLines);
 }
 
+TEST(StatementReaders, EndOnBrokenOfxTags) {
+  // Each of these once left the reader waiting on itself or reading freed names.
+  for (const std::string bytes : {
+           "<OFX><STMTRS><STMTTRN>< >1</",
+           "<OFX><STMTRS><BANKTRANLIST><STMTTRN><TRNAMT>1",
+           "<OFX><STMTRS><STMTTRN></OFX></STMTTRN>",
+           "<OFX><STMTRS><STMTTRN><NAME>&#99999999;&#x;&bogus;</NAME>",
+       }) {
+    const StatementReading reading = readOfx(bytes);
+    EXPECT_TRUE(reading.ok()) << bytes;
+  }
+}
+
 TEST(QifDates, FollowTheOrderUnderWhichEveryDateReads) {
   const struct {
     std::string dates;

@@ -143,3 +143,26 @@ test("the accounts screen imports too, and the list exports as CSV", async ({ ap
       "04/01/2025;Prélèvement EDF;;-85,10;oui;1325,60\r\n",
   );
 });
+
+test("the columns of a table without headings are said by the user", async ({ app: page, calepa, request }) => {
+  const accountId = await addAccount(request, calepa, { name: "Joint" });
+  const file = join(calepa.files, "sans-titres.csv");
+  copyFileSync(join(statements, "unknown_columns.csv"), file);
+  await visit(page, calepa, `/accounts/${accountId}`);
+  await page.getByRole("button", { name: "Importer un relevé" }).click();
+  await choosePath(page, file);
+  const dialog = importDialog(page);
+  await expect(dialog.getByText("Indiquez ce que contient chaque colonne.")).toBeVisible();
+  await dialog.getByRole("combobox", { name: "Date" }).selectOption("0");
+  await dialog.getByRole("combobox", { name: "Libellé" }).selectOption("1");
+  await dialog.getByRole("combobox", { name: "Montant" }).selectOption("2");
+  await expect(dialog.getByText("2 nouvelles · 0 déjà présentes · 0 rapprochées")).toBeVisible();
+  await expect(dialog.locator("tbody tr").first()).toContainText("Marché");
+  await dialog.getByRole("button", { name: "Importer 2 opérations" }).click();
+  await expect(dialog).toBeHidden();
+
+  // The account remembers the columns: the same kind of file is read at once.
+  await page.getByRole("button", { name: "Importer un relevé" }).click();
+  await choosePath(page, file);
+  await expect(importDialog(page).getByText("0 nouvelles · 2 déjà présentes · 0 rapprochées")).toBeVisible();
+});

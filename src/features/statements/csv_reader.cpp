@@ -294,22 +294,27 @@ StatementReading readCsv(std::string_view bytes, const StatementOptions& options
   }
   std::size_t first = header + 1;
   if (header == rows.size()) {
-    if (!options.mapping) {
-      // Not a table of a bank unless it has rows of one width with dates.
-      const auto sample = std::find_if(rows.begin(), rows.end(), [&](const Row& row) {
-        return row.cells.size() == width &&
-               std::any_of(row.cells.begin(), row.cells.end(), [](const std::string& cell) {
-                 return parseDayFirstDate(cell).has_value();
-               });
-      });
-      if (sample == rows.end()) {
-        reading.error = StatementError::NotStatement;
-        return reading;
-      }
-      const auto heading = std::find_if(rows.begin(), rows.end(),
-                                        [&](const Row& row) { return row.cells.size() == width; });
+    // Not a table of a bank unless it has rows of one width with dates.
+    const auto sample = std::find_if(rows.begin(), rows.end(), [&](const Row& row) {
+      return row.cells.size() == width &&
+             std::any_of(row.cells.begin(), row.cells.end(), [](const std::string& cell) {
+               return parseDayFirstDate(cell).has_value();
+             });
+    });
+    if (sample == rows.end()) {
+      reading.error = StatementError::NotStatement;
+      return reading;
+    }
+    // The cells of the table's first row, for the user to say, or change,
+    // which column is what.
+    const auto heading = std::find_if(rows.begin(), rows.end(),
+                                      [&](const Row& row) { return row.cells.size() == width; });
+    reading.columns = heading->cells;
+    const bool mapped = options.mapping && options.mapping->date >= 0 &&
+                        (options.mapping->amount >= 0 || options.mapping->debit >= 0 ||
+                         options.mapping->credit >= 0);
+    if (!mapped) {
       reading.needsMapping = true;
-      reading.columns = heading->cells;
       reading.statements.push_back(std::move(statement));
       return reading;
     }

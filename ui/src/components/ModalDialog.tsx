@@ -6,6 +6,8 @@ export interface ModalDialogProps {
   title: string;
   titleId?: string;
   onClose: () => void;
+  /** A class added to the box, for a dialog of another width. */
+  boxClass?: string;
   children?: ComponentChildren;
 }
 
@@ -34,7 +36,7 @@ function restoreFocus(opener: HTMLElement, box: HTMLElement | null): void {
   attempt();
 }
 
-export function ModalDialog({ title, titleId = "dialog-title", onClose, children }: ModalDialogProps) {
+export function ModalDialog({ title, titleId = "dialog-title", onClose, boxClass, children }: ModalDialogProps) {
   const boxRef = useRef<HTMLDivElement>(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
@@ -81,7 +83,7 @@ export function ModalDialog({ title, titleId = "dialog-title", onClose, children
     <div class="modal-backdrop" onClick={() => closeRef.current()}>
       <div
         ref={boxRef}
-        class="modal-box"
+        class={boxClass ? `modal-box ${boxClass}` : "modal-box"}
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}

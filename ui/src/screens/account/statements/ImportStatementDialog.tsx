@@ -94,7 +94,12 @@ export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenState
   };
 
   return (
-    <ModalDialog title={t("statements.import")} titleId="statement-import-title" onClose={close}>
+    <ModalDialog
+      title={t("statements.import")}
+      titleId="statement-import-title"
+      boxClass="statement-import-box"
+      onClose={close}
+    >
       <div class="statement-import">
         <p class="statement-file">
           <span class="file-name">{preview.fileName}</span>

@@ -1,9 +1,10 @@
-import { useEffect, useState } from "preact/hooks";
+import { memo } from "preact/compat";
+import { useCallback, useEffect, useState } from "preact/hooks";
 import { api } from "../../../api/client";
 import { Button } from "../../../components/Button";
 import { ModalDialog } from "../../../components/ModalDialog";
 import { t } from "../../../i18n";
-import type { CsvMapping, DateOrder, ImportPreviewView, PreviewArgs } from "./api";
+import type { CsvMapping, DateOrder, ImportLineView, ImportPreviewView, PreviewArgs } from "./api";
 import "./statements.css";
 
 export interface ChosenStatement {
@@ -37,6 +38,44 @@ function selectionOf(preview: ImportPreviewView): Map<number, boolean> {
   return new Map(preview.lines.map((line) => [line.number, line.selected]));
 }
 
+/** One line of the statement; drawn again only when it or its box changes, so that a long statement stays quick to tick. */
+const ImportRow = memo(function ImportRow({
+  line,
+  selected,
+  onToggle,
+}: {
+  line: ImportLineView;
+  selected: boolean;
+  onToggle: (number: number, selected: boolean) => void;
+}) {
+  return (
+    <tr class={`statement-row is-${line.status}`}>
+      <td>
+        <input
+          type="checkbox"
+          aria-label={`${t("statements.select")} ${line.label}`}
+          checked={selected}
+          onChange={(event) => onToggle(line.number, event.currentTarget.checked)}
+        />
+      </td>
+      <td class="statement-date">{line.dateText}</td>
+      <td class="statement-label">
+        {line.label}
+        {line.operationLabel && (
+          <span class="muted statement-operation">{`${line.operationDateText} · ${line.operationLabel}`}</span>
+        )}
+      </td>
+      <td class={`statement-amount${line.income ? " is-income" : ""}`}>
+        <span class="amount">{line.amountText}</span>
+      </td>
+      <td class="statement-category">{line.categoryName || "—"}</td>
+      <td>
+        <span class={`statement-status is-${line.status}`}>{line.statusText}</span>
+      </td>
+    </tr>
+  );
+});
+
 /** "Importer un relevé": what the file holds, matched against the account, imported on the user's word. */
 export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenStatement; onClose: () => void }) {
   const [preview, setPreview] = useState(chosen.preview);
@@ -45,6 +84,10 @@ export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenState
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   useEffect(() => setSelection(selectionOf(preview)), [preview]);
+  const toggle = useCallback(
+    (number: number, selected: boolean) => setSelection((current) => new Map(current).set(number, selected)),
+    [],
+  );
 
   const args = (patch: Partial<PreviewArgs> = {}): PreviewArgs => ({
     token: chosen.token,
@@ -195,33 +238,7 @@ export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenState
           <table class="statement-table">
             <tbody>
               {preview.lines.map((line) => (
-                <tr key={line.number} class={`statement-row is-${line.status}`}>
-                  <td>
-                    <input
-                      type="checkbox"
-                      aria-label={`${t("statements.select")} ${line.label}`}
-                      checked={selection.get(line.number) ?? false}
-                      onChange={(event) => {
-                        const selected = event.currentTarget.checked;
-                        setSelection((current) => new Map(current).set(line.number, selected));
-                      }}
-                    />
-                  </td>
-                  <td class="statement-date">{line.dateText}</td>
-                  <td class="statement-label">
-                    {line.label}
-                    {line.operationLabel && (
-                      <span class="muted statement-operation">{`${line.operationDateText} · ${line.operationLabel}`}</span>
-                    )}
-                  </td>
-                  <td class={`statement-amount${line.income ? " is-income" : ""}`}>
-                    <span class="amount">{line.amountText}</span>
-                  </td>
-                  <td class="statement-category">{line.categoryName || "—"}</td>
-                  <td>
-                    <span class={`statement-status is-${line.status}`}>{line.statusText}</span>
-                  </td>
-                </tr>
+                <ImportRow key={line.number} line={line} selected={selection.get(line.number) ?? false} onToggle={toggle} />
               ))}
             </tbody>
           </table>

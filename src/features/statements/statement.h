@@ -24,7 +24,7 @@ std::string_view statementFormatName(StatementFormat format);
 struct StatementLine {
   int number = 0;         // the line of the file (or the entry's rank) it comes from
   std::string date;       // YYYY-MM-DD
-  std::string label;      // never empty: the memo stands in for a missing label
+  std::string label;      // the memo stands in for a missing label
   Cents amount = 0;       // signed, never 0
   std::string reference;  // the bank's reference of the line, or empty
   std::string memo;

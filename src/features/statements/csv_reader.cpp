@@ -358,6 +358,32 @@ StatementReading readCsv(std::string_view bytes, const StatementOptions& options
     if (dateText.empty()) dateText = cellAt(row, columns.valueDate);
     const std::optional<std::string> date = parseDayFirstDate(dateText);
     if (!date && readBalance(row, statement)) continue;
+    // A balance written as a dated line of the table is no operation: the
+    // opening one is left out, the closing one kept as the file's balance.
+    const std::string labelKey = headingKey(cellAt(row, map.label));
+    if (labelKey.starts_with("ancien solde") || labelKey.starts_with("solde precedent") ||
+        labelKey.starts_with("solde initial") || labelKey.starts_with("solde de debut")) {
+      continue;
+    }
+    if (labelKey.starts_with("solde") || labelKey.starts_with("nouveau solde")) {
+      std::optional<Cents> balance;
+      if (map.amount >= 0) {
+        balance = parseStatementAmount(cellAt(row, map.amount));
+      } else {
+        const std::string& credit = cellAt(row, map.credit);
+        const std::string& debit = cellAt(row, map.debit);
+        if (!credit.empty()) balance = parseStatementAmount(credit);
+        if (!debit.empty()) {
+          const std::optional<Cents> owed = parseStatementAmount(debit);
+          if (owed) balance = *owed < 0 ? *owed : -*owed;
+        }
+      }
+      if (balance) {
+        statement.closingBalance = balance;
+        statement.closingDate = date.value_or("");
+      }
+      continue;
+    }
     const std::string currency = headingKey(cellAt(row, columns.currency));
     if (!currency.empty() && currency != "eur" && currency != "euro" && currency != "euros" &&
         currency != "\xE2\x82\xAC") {

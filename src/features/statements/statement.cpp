@@ -133,7 +133,12 @@ std::string StatementReading::message() const {
 std::string statementTextAsUtf8(std::string_view bytes, std::string_view charset) {
   bytes = withoutBom(bytes);
   if (isValidUtf8(bytes)) return std::string(bytes);
-  if (!charset.empty()) return convertToUtf8(bytes, std::string(charset).c_str());
+  // A file that says it is UTF-8 but is not is read as the others are.
+  std::string named(charset);
+  for (char& c : named) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!named.empty() && named != "UTF-8" && named != "UTF8") {
+    return convertToUtf8(bytes, std::string(charset).c_str());
+  }
   // Files of French banks that are not UTF-8 are Windows-1252 or
   // ISO-8859-15, unless the detector is sure of another charset (UTF-16, say).
   // The bytes 0x80 to 0x9F, control characters in ISO-8859, are letters only

@@ -238,12 +238,26 @@ TEST(CsvColumns, AreAskedWhenTheHeadingsDoNotNameThemThenMapped) {
             (std::vector<std::string>{"2025-03-01 Marché -1200", "2025-03-02 Boulangerie -340"}));
 }
 
+TEST(CsvBalances, AreNoOperations) {
+  const StatementReading reading = readStatement(
+      "Date;Libellé;Débit;Crédit\n"
+      "01/01/2025;Ancien solde;;100,00\n"
+      "02/01/2025;Pain;1,20;\n"
+      "31/01/2025;SOLDE CREDITEUR;;98,80\n");
+  ASSERT_TRUE(reading.ok());
+  EXPECT_EQ(linesOf(reading.statements[0]), std::vector<std::string>{"2025-01-02 Pain -120"});
+  EXPECT_EQ(reading.statements[0].closingBalance, 9880);
+  EXPECT_EQ(reading.statements[0].closingDate, "2025-01-31");
+}
+
 TEST(StatementText, DecodesLatinTextsAsTheDetectorFinds) {
   EXPECT_EQ(statementTextAsUtf8("\xEF\xBB\xBF"
                                 "caf\xC3\xA9"),
             "café");
-  EXPECT_EQ(statementTextAsUtf8("caf\xE9 \x80"), "café €");        // Windows-1252
-  EXPECT_EQ(statementTextAsUtf8("caf\xE9 \xA4 12"), "café € 12");  // ISO-8859-15
+  EXPECT_EQ(statementTextAsUtf8("caf\xE9 \x80"), "café €");           // Windows-1252
+  EXPECT_EQ(statementTextAsUtf8("caf\xE9 \xA4 12"), "café € 12");     // ISO-8859-15
+  EXPECT_EQ(statementTextAsUtf8("caf\xE9 \x80", "UTF-8"), "café €");  // said UTF-8, is not
+  EXPECT_EQ(statementTextAsUtf8("caf\xE9", "windows-1252"), "café");
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ void BM_StatementToPreview(benchmark::State& state) {
     const StatementReading reading = readStatement(f.csv);
     const std::vector<LineMatch> matches =
         matchStatement(f.document->operations, f.accountId, reading.statements[0].lines,
-                       [&](std::string_view label, OperationType type) {
-                         return suggestions->category(f.document->categories, label, type);
+                       [&](const StatementLine& line, OperationType type) {
+                         return suggestions->category(f.document->categories, line.label, type);
                        });
     PreviewRequest request;
     request.fileName = "releve.csv";

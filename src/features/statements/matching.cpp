@@ -41,6 +41,24 @@ std::string_view lineStatusName(LineStatus status) {
   return "new";
 }
 
+std::optional<std::string> categoryNamedInFile(const RecordList<Category>& categories,
+                                               std::string_view fileCategory, OperationType type) {
+  if (fileCategory.empty()) return std::nullopt;
+  std::vector<std::string> names{normaliseLabel(fileCategory)};
+  if (const std::size_t colon = fileCategory.rfind(':'); colon != std::string_view::npos) {
+    names.push_back(normaliseLabel(fileCategory.substr(colon + 1)));
+  }
+  for (const std::string& name : names) {
+    for (const auto& category : categories) {
+      if (category->active && categoryFitsType(*category, operationTypeName(type)) &&
+          normaliseLabel(category->name) == name) {
+        return category->id;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<LineMatch> matchStatement(const RecordList<Operation>& operations,
                                       std::string_view accountId,
                                       const std::vector<StatementLine>& lines,
@@ -133,8 +151,8 @@ std::vector<LineMatch> matchStatement(const RecordList<Operation>& operations,
     if (match.operation != nullptr) {
       if (match.operation->categoryId) match.categoryId = std::string(*match.operation->categoryId);
     } else if (suggest) {
-      match.categoryId = suggest(
-          lines[i].label, lines[i].amount < 0 ? OperationType::Expense : OperationType::Income);
+      match.categoryId =
+          suggest(lines[i], lines[i].amount < 0 ? OperationType::Expense : OperationType::Income);
     }
   }
   return matches;

@@ -33,9 +33,16 @@ struct LineMatch {
   std::optional<std::string> categoryId;
 };
 
-// The category suggested for a label and a type, as the compose line suggests one.
+// The category proposed for a new line of that direction: the one the
+// compose line would suggest for its label, say.
 using CategorySuggestion =
-    std::function<std::optional<std::string>(std::string_view label, OperationType type)>;
+    std::function<std::optional<std::string>(const StatementLine& line, OperationType type)>;
+
+// The active category of that direction whose name is the category a file
+// names for a line ("Alimentation", or the last part of "Santé:Pharmacie"),
+// compared in lower case; nothing when none is.
+std::optional<std::string> categoryNamedInFile(const RecordList<Category>& categories,
+                                               std::string_view fileCategory, OperationType type);
 
 // Operations within this many days of a line may be matched with it.
 inline constexpr int kMatchDays = 5;

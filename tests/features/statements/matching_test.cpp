@@ -128,14 +128,35 @@ TEST(MatchStatement, ProposesTheOperationsCategoryOrTheSuggestion) {
   parts.operations = {
       operation("o1", "courant", "2025-01-06", "expense", 4250, {{"categoryId", Json("courses")}})};
   const AppData data = document(parts);
-  const std::vector<LineMatch> matches =
-      matchStatement(data.operations, "courant",
-                     {line(1, "2025-01-05", "X", -4250), line(2, "2025-01-05", "Y", 99)},
-                     [](std::string_view label, OperationType type) -> std::optional<std::string> {
-                       return std::string(label) + (type == OperationType::Income ? "+" : "-");
-                     });
+  const std::vector<LineMatch> matches = matchStatement(
+      data.operations, "courant",
+      {line(1, "2025-01-05", "X", -4250), line(2, "2025-01-05", "Y", 99)},
+      [](const StatementLine& each, OperationType type) -> std::optional<std::string> {
+        return each.label + (type == OperationType::Income ? "+" : "-");
+      });
   EXPECT_EQ(matches[0].categoryId, "courses");
   EXPECT_EQ(matches[1].categoryId, "Y+");
+}
+
+TEST(CategoryNamedInFile, FindsAnActiveCategoryOfTheDirectionByName) {
+  DocumentParts parts = threeAccounts();
+  parts.categories.push_back(category("pharmacie", "Pharmacie", "expense"));
+  parts.categories.push_back(category("ancienne", "Loisirs", "expense", false));
+  const AppData data = document(parts);
+  const struct {
+    const char* file;
+    OperationType type;
+    std::optional<std::string> id;
+  } cases[] = {
+      {"courses", OperationType::Expense, "courses"},
+      {"Santé:Pharmacie", OperationType::Expense, "pharmacie"},
+      {"Courses", OperationType::Income, std::nullopt},
+      {"Loisirs", OperationType::Expense, std::nullopt},
+      {"", OperationType::Expense, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(categoryNamedInFile(data.categories, c.file, c.type), c.id) << c.file;
+  }
 }
 
 TEST(ImportStatement, CreatesPointsAndIsOneUndoableChange) {

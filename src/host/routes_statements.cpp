@@ -326,6 +326,13 @@ void addStatementRoutes(RouteTable& table) {
     const std::optional<std::string> path =
         context.dialogs->save(translate("statements.exportTitle"), proposed, upper, {extension});
     if (!path) return done(snapshot.revision, {{"outcome", "cancelled"}});
+    // The linked document is never replaced by an export, whatever the user typed.
+    if (const std::optional<std::string> linked = context.local.get(kHostFilePathKey)) {
+      std::error_code error;
+      if (std::filesystem::equivalent(*path, *linked, error) && !error) {
+        return refusal("linkedFile", translate("statements.exportOverDocument"));
+      }
+    }
     const std::string text =
         exportOperations(*format, *account, rows.rows, rows.balances, snapshot.data->categories);
     const std::string fileName = std::filesystem::path(*path).filename().string();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "features/document/document.h"
 #include "route_test_support.h"
 #include "storage/file_dialogs.h"
 
@@ -197,6 +198,17 @@ TEST_F(StatementRoutes, ExportWritesTheListThroughTheSaveDialog) {
   EXPECT_EQ(readAll(target), "!Type:Bank\nD03/01/2025\nT1500.00\nCX\nPSALAIRE\n^\n");
   scripted.answers = {std::nullopt};
   EXPECT_EQ(command("exportOperations", body).body.find("outcome")->asString(), "cancelled");
+
+  // The linked document is never written over by an export.
+  const std::filesystem::path linked = folder / "Comptes.calepa";
+  std::ofstream(linked, std::ios::binary) << serialiseDocument(*storage->appStore().data());
+  ASSERT_EQ(storage->appStore().openFile(linked.string()), FileCommandOutcome::Done);
+  storage->appStore().flush();
+  const std::string document = readAll(linked);
+  scripted.answers = {linked.string()};
+  const Answer refused = command("exportOperations", body);
+  EXPECT_EQ(refused.body.find("code")->asString(), "linkedFile");
+  EXPECT_EQ(readAll(linked), document);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ test("a statement is previewed, imported as one undoable change, and adds nothin
   await expect(dialog.getByText("janvier.xml")).toBeVisible();
   await expect(dialog.getByText("CAMT.053", { exact: true })).toBeVisible();
   await expect(dialog.getByRole("combobox", { name: "Compte", exact: true })).toHaveValue(accountId);
+  await expect(dialog.getByRole("combobox", { name: "Compte", exact: true })).toBeFocused();
   await expect(dialog.getByText("1 nouvelles · 0 déjà présentes · 1 rapprochées")).toBeVisible();
   await expect(dialog.getByText("Solde du relevé au 31 janv. 2025\u00a0: 1\u00a0057,80\u00a0€")).toBeVisible();
   await expect(dialog.getByText("Ligne 22 ignorée\u00a0: opération en attente")).toBeVisible();
@@ -54,9 +55,9 @@ test("a statement is previewed, imported as one undoable change, and adds nothin
   await expect(rows.nth(1)).toContainText("Nouvelle");
   await expect(dialog.getByRole("checkbox", { name: "Marquer les opérations importées comme pointées" })).toBeChecked();
 
-  // Closing changes nothing.
+  // Closing (Escape) changes nothing.
   const before = (await view(request, calepa, "history", {})).revision;
-  await dialog.getByRole("button", { name: "Annuler" }).click();
+  await page.keyboard.press("Escape");
   await expect(dialog).toBeHidden();
   expect((await view(request, calepa, "history", {})).revision).toBe(before);
 

@@ -1,5 +1,5 @@
 import { memo } from "preact/compat";
-import { useCallback, useEffect, useState } from "preact/hooks";
+import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../../api/client";
 import { Button } from "../../../components/Button";
 import { ModalDialog } from "../../../components/ModalDialog";
@@ -84,6 +84,9 @@ export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenState
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   useEffect(() => setSelection(selectionOf(preview)), [preview]);
+  // The focus starts on the account, the first choice, never on the import itself.
+  const accountRef = useRef<HTMLSelectElement>(null);
+  useEffect(() => accountRef.current?.focus(), []);
   const toggle = useCallback(
     (number: number, selected: boolean) => setSelection((current) => new Map(current).set(number, selected)),
     [],
@@ -170,6 +173,7 @@ export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenState
           <label class="field">
             <span class="field-label">{t("statements.account")}</span>
             <select
+              ref={accountRef}
               class="input"
               value={preview.accountId}
               disabled={busy}

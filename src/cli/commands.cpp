@@ -34,6 +34,7 @@ constexpr std::string_view kUsage =
     "Utilisation\u00a0:\n"
     "  calepa check FICHIER                  v\u00e9rifie un fichier Calepa\n"
     "  calepa normalise FICHIER [-o SORTIE]  \u00e9crit sa forme canonique\n"
+    "  calepa statement FICHIER              lit un relev\u00e9 bancaire\n"
     "  calepa --help                         affiche cette aide\n"
     "  calepa --version                      affiche la version\n";
 
@@ -369,6 +370,9 @@ int runCommandLine(std::span<const std::string_view> args, std::ostream& out, st
     return 0;
   }
   if (args.size() == 2 && args[0] == "check") return runCheck(std::string(args[1]), out, err);
+  if (args.size() == 2 && args[0] == "statement") {
+    return runStatement(std::string(args[1]), out, err);
+  }
   if (!args.empty() && args[0] == "normalise") {
     if (args.size() == 2) return runNormalise(std::string(args[1]), std::nullopt, out, err);
     if (args.size() == 4 && args[2] == "-o") {

@@ -27,6 +27,12 @@ int runCheck(const std::string& path, std::ostream& out, std::ostream& err);
 int runNormalise(const std::string& path, const std::optional<std::string>& outPath,
                  std::ostream& out, std::ostream& err);
 
+// `calepa statement FILE`: prints what was read from a bank's file as JSON
+// and gives 0; the French reason on `err` and 2 for a file that is not a
+// statement (or one refused: another currency, too large), or that cannot be
+// read.
+int runStatement(const std::string& path, std::ostream& out, std::ostream& err);
+
 // The whole command line without the program name: "check FILE",
 // "normalise FILE [-o OUT]", "--help", "--version". Any other usage prints the
 // usage on `err` and gives 2.

@@ -133,9 +133,10 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
     storage = std::move(opened.value());
     sayWhenReadOnly(options, *storage);
     openGivenFile(options, storage->appStore());
-    router.emplace(hostRoutes(),
-                   RouteContext{storage->appStore(), storage->localStore(), clock, &ceilings},
-                   nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
+    router.emplace(
+        hostRoutes(),
+        RouteContext{storage->appStore(), storage->localStore(), clock, &ceilings, &dialogs},
+        nullptr, embeddedAssets(), RouterOptions{Transport::Desktop, "", ""});
     return &*router;
   };
   start.closeRouter = [&] {
@@ -182,10 +183,10 @@ int runBrowser(const Options& options, CeilingsRefresh& ceilings) {
   }
   const std::string token = randomHex(32);
   const std::string host = "127.0.0.1:" + std::to_string(server->port());
-  Router router(
-      hostRoutes(),
-      RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock, &ceilings},
-      &dialogs, embeddedAssets(), RouterOptions{Transport::Browser, token, host});
+  Router router(hostRoutes(),
+                RouteContext{storage.value()->appStore(), storage.value()->localStore(), clock,
+                             &ceilings, &dialogs},
+                &dialogs, embeddedAssets(), RouterOptions{Transport::Browser, token, host});
   ready = &router;
 
   std::printf("http://%s/#token=%s\n", host.c_str(), token.c_str());
@@ -230,7 +231,8 @@ int run(int argc, char** argv) {
       std::cout << helpText();
       return 0;
     case Options::Action::Check:
-    case Options::Action::Normalise: {
+    case Options::Action::Normalise:
+    case Options::Action::Statement: {
       std::vector<std::string_view> words(argv + 1, argv + argc);
       return runCommandLine(words, std::cout, std::cerr);
     }

@@ -11,6 +11,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     options.commandArguments.assign(arguments.begin() + 1, arguments.end());
     return options;
   }
+  if (!arguments.empty() && arguments[0] == "statement") {
+    options.action = Options::Action::Statement;
+    options.commandArguments.assign(arguments.begin() + 1, arguments.end());
+    return options;
+  }
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -82,6 +87,7 @@ std::string helpText() {
          "address\n"
          "  calepa check FICHIER                    tell whether the file is a document\n"
          "  calepa normalise FICHIER [-o SORTIE]    write the file in its canonical form\n"
+         "  calepa statement FICHIER                print what a bank statement holds (JSON)\n"
          "  calepa --version | --help\n"
          "\n"
          "Options:\n"

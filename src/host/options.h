@@ -10,7 +10,7 @@
 namespace calepa {
 
 struct Options {
-  enum class Action : std::uint8_t { Run, Version, Help, Check, Normalise };
+  enum class Action : std::uint8_t { Run, Version, Help, Check, Normalise, Statement };
   Action action = Action::Run;
   bool serve = false;                        // --serve: browser mode even with a display
   std::uint16_t port = 0;                    // --port N; 0 picks a free port

@@ -22,6 +22,7 @@ namespace calepa {
 class AppStore;
 class CeilingsRefresh;
 class Clock;
+class FileDialogs;
 class LocalStore;
 class PageDialogs;
 
@@ -33,6 +34,9 @@ struct RouteContext {
   // The refresh of the savings ceilings; nullptr where the program has none
   // (the tests of other routes): a refresh then fails.
   CeilingsRefresh* ceilingsRefresh;
+  // The open and save dialogs, for the files the user imports and exports;
+  // nullptr where the program has none (the tests of other routes).
+  FileDialogs* dialogs = nullptr;
 };
 
 // Thrown by a handler for arguments of the wrong shape: the request is

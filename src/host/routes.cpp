@@ -14,6 +14,7 @@
 #include "host/routes_operations.h"
 #include "host/routes_savings.h"
 #include "host/routes_situation.h"
+#include "host/routes_statements.h"
 #include "storage/app_store.h"
 #include "storage/local_store.h"
 
@@ -184,6 +185,7 @@ RouteTable hostRoutes() {
   addSavingsRoutes(table);
   addSituationRoutes(table);
   addBackupRoutes(table);
+  addStatementRoutes(table);
   return table;
 }
 

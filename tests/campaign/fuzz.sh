@@ -21,13 +21,16 @@ for word in "$@"; do
     *) targets+=("$word") ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(json_fuzz document_fuzz router_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(json_fuzz document_fuzz router_fuzz ofx_fuzz qif_fuzz csv_fuzz camt_fuzz)
 
 # The largest input each target makes. Longer inputs only run slower: JSON's
 # grammar is reached by short texts (the 32 kB sample is cut when read), and
 # requests are short; documents keep the size of the largest fixture (8.5 kB),
 # which reaches far more of the document code than short ones do.
-declare -A max_len=([json_fuzz]=4096 [document_fuzz]=8704 [router_fuzz]=2048)
+# The bank files' fixtures are under 4 kB; their readers' states are reached
+# by short texts.
+declare -A max_len=([json_fuzz]=4096 [document_fuzz]=8704 [router_fuzz]=2048 [ofx_fuzz]=4096
+  [qif_fuzz]=2048 [csv_fuzz]=4096 [camt_fuzz]=4096)
 # The router's target keeps its store from one input to the next (its undo
 # history grows), so libFuzzer's leak check after each input would scan the
 # whole heap every time: leaks are looked for once, at the end, instead.

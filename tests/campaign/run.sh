@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The fault campaign, bounded in time (about eight minutes on two cores): the
+# The fault campaign, bounded in time (about eleven minutes on two cores): the
 # kill loop during saves (to a linked file, then to the local store), kills
 # during the other file actions (tests/campaign/kill_actions.py), browser
 # mode under slow clients and 200 connections, and the fuzz targets on the

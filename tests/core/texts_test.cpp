@@ -117,8 +117,8 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
   const std::vector<std::pair<std::string, int>> expected = {
       {"appName", 1},     {"nav", 4},         {"dashboard", 14}, {"accounts", 69},
       {"operations", 58}, {"categories", 17}, {"budgets", 57},   {"analysis", 16},
-      {"situation", 115}, {"settings", 55},   {"backups", 19},   {"common", 11},
-      {"errors", 10},
+      {"situation", 115}, {"settings", 55},   {"backups", 19},   {"statements", 61},
+      {"common", 11},     {"errors", 10},
   };
   const JsonObject& groups = textCatalogue().asObject();
   ASSERT_EQ(groups.size(), expected.size());
@@ -131,7 +131,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(count, expected[i].second) << name.view();
     total += count;
   }
-  EXPECT_EQ(total, 446);
+  EXPECT_EQ(total, 507);
 }
 
 TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
@@ -144,7 +144,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 446);
+  EXPECT_EQ(texts, 507);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {
@@ -191,6 +191,25 @@ TEST(Texts, EachPlaceholderAppearsOnceInItsText) {
       {"settings.noticeLocalStoreFullNowhere", "{path}"},
       {"backups.operations", "{count}"},
       {"backups.operationsOne", "{count}"},
+      {"statements.currency", "{currency}"},
+      {"statements.unreadable", "{file}"},
+      {"statements.reasonCurrency", "{currency}"},
+      {"statements.cheque", "{number}"},
+      {"statements.historyImport", "{file}"},
+      {"statements.period", "{from}"},
+      {"statements.counts", "{new}"},
+      {"statements.closingBalance", "{date}"},
+      {"statements.accountBalance", "{amount}"},
+      {"statements.apply", "{count}"},
+      {"statements.ignored", "{number}"},
+      {"statements.exportDone", "{file}"},
+      {"statements.exportFailed", "{reason}"},
+      {"statements.countNewOne", "{count}"},
+      {"statements.countNewMany", "{count}"},
+      {"statements.countPresentOne", "{count}"},
+      {"statements.countPresentMany", "{count}"},
+      {"statements.countMatchedOne", "{count}"},
+      {"statements.countMatchedMany", "{count}"},
       // The texts with two placeholders, counted once below.
       {"settings.noticeFileChanged", "{copy}"},
       {"settings.noticeNewerCopy", "{copy}"},

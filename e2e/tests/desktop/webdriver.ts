@@ -60,6 +60,8 @@ async function stop(child: ChildProcess | undefined): Promise<void> {
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 export class DesktopSession {
+  /** The X display the window is on (":5"), for the tests that answer its native dialogs. */
+  display = "";
   private constructor(
     private readonly driver: string,
     private readonly id: string,

@@ -23,6 +23,7 @@ export const test = base.extend<{
       await harness.start(windowEnv);
       prepareDataDir(harness.dataDir);
       session = await DesktopSession.open(harness.driverUrl, harness.dataDir);
+      session.display = harness.displayName;
       await use(session);
     } finally {
       await session?.close();

@@ -284,6 +284,14 @@ Draft apply(const AppData& document, const AddInternalTransferCommand& command,
   return outcomeOf(document, std::move(next), label);
 }
 
+Draft apply(const AppData& document, const ImportStatementCommand& command,
+            const ChangeContext& context) {
+  std::optional<ImportOutcome> imported = importStatement(document, command.import, context);
+  if (!imported) return invalid("no account that takes operations has this id");
+  return outcomeOf(document, std::move(imported->document),
+                   translate("statements.historyImport", {{"file", command.fileName}}));
+}
+
 // ---- Categories ----
 
 // The refusal of the category form's first failed check, if any.

@@ -23,6 +23,7 @@
 #include "features/savings/ceilings_page.h"
 #include "features/savings/savings.h"
 #include "features/situation/household_changes.h"
+#include "features/statements/matching.h"
 
 namespace calepa {
 
@@ -75,6 +76,13 @@ struct MoveOperationsCommand {
 struct AddInternalTransferCommand {
   TransferRequest request;
   std::optional<std::string> amountText;
+};
+
+// A bank statement's lines imported into an account, as one change named
+// after the file.
+struct ImportStatementCommand {
+  StatementImport import;
+  std::string fileName;
 };
 
 // ---- The month plan: recurring operations, budgets, additions to a month ----
@@ -201,7 +209,7 @@ struct DeletePropertyCommand {
 using Command = std::variant<
     SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand, AddOperationCommand,
     UpsertOperationCommand, DeleteOperationsCommand, PointOperationsCommand, MoveOperationsCommand,
-    AddInternalTransferCommand,
+    AddInternalTransferCommand, ImportStatementCommand,
     // the month plan
     CreateRecurringOperationCommand, UpsertRecurringOperationCommand,
     DeleteRecurringOperationCommand, SetRecurringOperationActiveCommand, SaveBudgetCommand,

@@ -42,6 +42,8 @@ Operation Operation::fromJson(Json json) {
       op.destinationAccountId = optionalTextField(v);
     } else if (name == "preserveLabelCase") {
       op.preserveLabelCase = trueField(v);
+    } else if (name == "bankReference") {
+      op.bankReference = optionalTextField(v);
     }
   }
   return op;

@@ -18,7 +18,7 @@ std::string_view operationTypeName(OperationType type);  // "expense" or "income
 
 // Fields in the order a new operation is written: id, accountId, date, label,
 // categoryId, type, amount, checked, recurringOperationId, budgetId, createdAt,
-// updatedAt, destinationAccountId, preserveLabelCase. Loading keeps operations
+// updatedAt, destinationAccountId, preserveLabelCase, bankReference. Loading keeps operations
 // exactly as stored, so every field is read tolerantly: a missing or malformed
 // field gives the empty value (and `amount` is 0 unless it is a number).
 struct Operation {
@@ -37,6 +37,10 @@ struct Operation {
   std::string_view updatedAt;
   std::optional<std::string_view> destinationAccountId;
   bool preserveLabelCase = false;
+  // The bank's own reference of the line an imported operation came from
+  // (or was matched with), by which importing the bank's files again
+  // recognises it.
+  std::optional<std::string_view> bankReference;
 
   static Operation fromJson(Json json);
   // False for an element of the stored list that is not an object.

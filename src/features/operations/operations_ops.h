@@ -26,7 +26,7 @@
 namespace calepa {
 
 // The member order of an operation written new.
-inline constexpr std::array<std::string_view, 14> kOperationMemberOrder = {"id",
+inline constexpr std::array<std::string_view, 15> kOperationMemberOrder = {"id",
                                                                            "accountId",
                                                                            "date",
                                                                            "label",
@@ -39,7 +39,8 @@ inline constexpr std::array<std::string_view, 14> kOperationMemberOrder = {"id",
                                                                            "createdAt",
                                                                            "updatedAt",
                                                                            "destinationAccountId",
-                                                                           "preserveLabelCase"};
+                                                                           "preserveLabelCase",
+                                                                           "bankReference"};
 
 // The values of a new operation; the callers have validated them.
 struct NewOperation {

@@ -157,6 +157,8 @@ export const fileCommands: ReadonlySet<CommandName> = new Set<CommandName>([
   "saveFile",
   "saveFileAs",
   "keepInBrowser",
+  "chooseStatement",
+  "exportOperations",
 ]);
 
 export const endpoints = {

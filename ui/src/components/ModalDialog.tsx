@@ -7,6 +7,8 @@ export interface ModalDialogProps {
   title: string;
   titleId?: string;
   onClose: () => void;
+  /** A class added to the box, for a dialog of another width. */
+  boxClass?: string;
   children?: ComponentChildren;
 }
 
@@ -32,7 +34,7 @@ function restoreFocus(opener: HTMLElement, box: HTMLElement | null): void {
   attempt();
 }
 
-export function ModalDialog({ title, titleId = "dialog-title", onClose, children }: ModalDialogProps) {
+export function ModalDialog({ title, titleId = "dialog-title", onClose, boxClass, children }: ModalDialogProps) {
   const boxRef = useRef<HTMLDivElement>(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
@@ -57,6 +59,7 @@ export function ModalDialog({ title, titleId = "dialog-title", onClose, children
   return (
     <ModalLayer
       labelledBy={titleId}
+      boxClass={boxClass}
       boxRef={boxRef}
       onBackdrop={() => closeRef.current()}
       // The page behind takes the focus only once it is no longer inert.

@@ -14,6 +14,7 @@ import { OperationsCalendar } from "./calendar/OperationsCalendar";
 import { FilterPanel, type MonthMoves } from "./FilterPanel";
 import { OperationsList } from "./list/OperationsList";
 import { moveTabSelection, OperationsToolbar, type OperationsViewMode } from "./OperationsToolbar";
+import { ExportButton, ImportStatementButton } from "../../components/statements/StatementActions";
 
 const filterPanelId = "operations-filter-panel";
 
@@ -90,6 +91,21 @@ function OperationsTab({
         onTogglePanel={() => change({ panelOpen: !state.panelOpen })}
         mode={state.mode}
         onMode={(mode) => change({ mode })}
+        actions={
+          <>
+            <ImportStatementButton accountId={filters.id} />
+            <ExportButton
+              args={{
+                accountId: filters.id,
+                monthFilter: state.limit && listView ? month : "",
+                q: state.search,
+                category: state.category,
+                type: state.type,
+                checked: state.checked,
+              }}
+            />
+          </>
+        }
       />
       {state.panelOpen && (
         <FilterPanel

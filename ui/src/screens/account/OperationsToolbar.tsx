@@ -1,3 +1,4 @@
+import type { ComponentChildren } from "preact";
 import { FilterIcon, MagnifierIcon } from "../../components/icons";
 import { t } from "../../i18n";
 
@@ -12,6 +13,8 @@ export interface OperationsToolbarProps {
   onTogglePanel: () => void;
   mode: OperationsViewMode;
   onMode: (mode: OperationsViewMode) => void;
+  /** Buttons at the end of the row (import and export). */
+  actions?: ComponentChildren;
 }
 
 /**
@@ -52,6 +55,7 @@ export function OperationsToolbar({
   onTogglePanel,
   mode,
   onMode,
+  actions,
 }: OperationsToolbarProps) {
   return (
     <div class="operations-toolbar">
@@ -103,6 +107,7 @@ export function OperationsToolbar({
           </button>
         ))}
       </div>
+      {actions && <div class="operations-toolbar-actions">{actions}</div>}
     </div>
   );
 }

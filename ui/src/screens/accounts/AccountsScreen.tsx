@@ -5,6 +5,7 @@ import { Button } from "../../components/Button";
 import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { EmptyState } from "../../components/EmptyState";
 import { PageHeader } from "../../components/PageHeader";
+import { ImportStatementButton } from "../../components/statements/StatementActions";
 import { ProgressBar } from "../../components/ProgressBar";
 import { t } from "../../i18n";
 import { GivenFileNotice } from "../../components/GivenFileNotice";
@@ -140,7 +141,12 @@ export function AccountsScreen() {
   return (
     <div class="page accounts-screen">
       <PageHeader title={t("accounts.allTitle")}>
-        {view.hasAccounts && <Button onClick={openAdd}>{t("accounts.add")}</Button>}
+        {view.hasAccounts && (
+          <div class="page-header-actions">
+            <ImportStatementButton accountId="" />
+            <Button onClick={openAdd}>{t("accounts.add")}</Button>
+          </div>
+        )}
       </PageHeader>
       {settings && <GivenFileNotice view={settings} />}
       {view.hasAccounts && (

@@ -62,7 +62,7 @@ void step(const DesktopState& state, const char* what, std::string_view detail =
       std::chrono::steady_clock::now() - state.started);
   std::fprintf(stderr, "calepa: step %7.1f ms %s%s%.*s\n",
                static_cast<double>(elapsed.count()) / 1000.0, what, detail.empty() ? "" : " ",
-               static_cast<int>(detail.size()), detail.data());
+               static_cast<int>(detail.size()), detail.empty() ? "" : detail.data());
 }
 
 void reportLoaded(DesktopState& state) {

@@ -293,7 +293,17 @@ int runDesktop(WindowStart& start) {
   g_set_application_name(kProductName);
   GtkFileDialogs dialogs;
 
-  WebKitWebContext* context = webkit_web_context_new();
+  WebKitWebContext* context = nullptr;
+  if (start.webDataDirectory.empty()) {
+    context = webkit_web_context_new();
+  } else {
+    const std::string data = start.webDataDirectory + "/data";
+    const std::string cache = start.webDataDirectory + "/cache";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+  }
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);

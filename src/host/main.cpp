@@ -37,9 +37,12 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// A relative --data-dir is the caller's: it is taken from the folder the
+// program was started in.
 std::filesystem::path dataDirectory(const Options& options) {
-  return options.dataDirectory ? std::filesystem::path(*options.dataDirectory)
-                               : defaultDataDirectory();
+  return options.dataDirectory
+             ? std::filesystem::absolute(*options.dataDirectory).lexically_normal()
+             : defaultDataDirectory();
 }
 
 // Opens the file named on the command line as the settings screen's "Ouvrir"
@@ -107,7 +110,9 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
   SystemClock clock;
   std::unique_ptr<Storage> storage;
   std::optional<Router> router;
-  WindowStart start{&argc, &argv, started, options.automation, {}, {}};
+  WindowStart start{&argc, &argv, started, options.automation, {}, {}, {}};
+  // The web view's own data stays with the rest when the data folder is given.
+  if (options.dataDirectory) start.webDataDirectory = (dataDirectory(options) / "webkit").string();
   start.openRouter = [&](FileDialogs& dialogs) -> Router* {
     auto opened = Storage::open(dataDirectory(options), dialogs, clock);
     if (!opened) {

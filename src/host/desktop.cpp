@@ -71,9 +71,9 @@ void reportLoaded(DesktopState& state) {
   state.reported = true;
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - state.started);
-  std::fprintf(stderr, "calepa: page loaded in %lld ms (document loaded at %lld ms)\n",
-               static_cast<long long>(elapsed.count()),
-               static_cast<long long>(state.documentLoadedMs));
+  std::fprintf(
+      stderr, "calepa: page affich\u00e9e en %lld ms (document charg\u00e9 \u00e0 %lld ms)\n",
+      static_cast<long long>(elapsed.count()), static_cast<long long>(state.documentLoadedMs));
   std::fflush(stderr);
 }
 

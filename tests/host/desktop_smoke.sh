@@ -29,12 +29,12 @@ stop() { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true;
 trap stop EXIT
 
 for _ in $(seq 1 600); do
-  grep -q "page loaded" "$work/log" && break
+  grep -q "page affichée" "$work/log" && break
   kill -0 "$pid" 2>/dev/null || { echo "FAIL: calepa ended early"; cat "$work/log"; exit 1; }
   sleep 0.1
 done
-grep -q "page loaded" "$work/log" || { echo "FAIL: the page never reported it was drawn"; cat "$work/log"; exit 1; }
-grep "page loaded" "$work/log"
+grep -q "page affichée" "$work/log" || { echo "FAIL: the page never reported it was drawn"; cat "$work/log"; exit 1; }
+grep "page affichée" "$work/log"
 
 # GTK also makes small helper windows with the same title: the main window is
 # the largest one that is shown.

@@ -46,6 +46,8 @@ for size in 16x16 32x32 48x48 64x64 128x128 256x256 512x512 scalable; do
     fail "no $size icon"
 done
 [ -f "$root/usr/share/man/man1/calepa.1.gz" ] || fail "no manual page"
+grep -q '^application/x-calepa:\*\.calepa$' <(cut -d: -f2- "$root/usr/share/mime/globs2") ||
+  fail "the MIME database does not know .calepa files"
 grep -q "GNU GENERAL PUBLIC LICENSE" "$root/usr/share/doc/calepa/copyright" || fail "no licence"
 in_root dpkg -s calepa | grep -q '^Depends:.*libcurl4' || fail "libcurl is not a dependency"
 

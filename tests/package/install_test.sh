@@ -59,8 +59,11 @@ check=$(in_root calepa check /tmp/Foyer.calepa)
 
 # Browser mode: the printed address, then the boot answer with its token.
 rm -f "$root/tmp/serve.out"
+# A relative data folder is taken from the folder the program starts in.
+rm -rf "$root/tmp/donnees"
 chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
-  calepa --serve --data-dir /tmp/donnees >"$root/tmp/serve.out" 2>"$root/tmp/serve.err" &
+  sh -c 'cd /tmp && exec calepa --serve --data-dir donnees' >"$root/tmp/serve.out" \
+  2>"$root/tmp/serve.err" &
 server=$!
 address=""
 for _ in $(seq 1 100); do
@@ -74,6 +77,7 @@ base=${address%%/#token=*}
 token=${address##*#token=}
 boot=$(curl -sf -H "X-Calepa-Token: $token" "$base/api/boot") || fail "no boot answer from $base"
 grep -q '"revision"' <<<"$boot" || fail "the boot answer has no revision: ${boot:0:200}"
+[ -f "$root/tmp/donnees/calepa.sqlite3" ] || fail "the data folder is not /tmp/donnees"
 kill -TERM "$server"
 wait "$server" || true
 server=""

@@ -1,12 +1,14 @@
 import { defineConfig } from "vite";
 
-// JSX is compiled for Preact directly by Vite's transformer; no framework
-// plugin is needed. Assets get hashed names under /assets/, which the host
-// serves with long cache lifetimes; index.html is served fresh every time.
+// JSX is compiled for Preact directly by Vite's transformer (esbuild); no
+// framework plugin is needed. Assets get hashed names under /assets/, which
+// the host serves with long cache lifetimes; index.html is served fresh every
+// time.
 export default defineConfig({
   base: "/",
-  oxc: {
-    jsx: { runtime: "automatic", importSource: "preact" },
+  esbuild: {
+    jsx: "automatic",
+    jsxImportSource: "preact",
   },
   build: {
     outDir: "dist",

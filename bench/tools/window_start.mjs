@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Start of the desktop window, whole process: from the program's launch to
-// its "page loaded" line, which the host prints once the page's first screen
+// its "page affichée" line, which the host prints once the page's first screen
 // is painted (the page posts "drawn" two frames after its first text shows)
 // and its load has finished. Each run starts on a new, empty data folder, in
 // a virtual display (Xvfb) started once for all runs. Several binaries are
@@ -62,7 +62,7 @@ function once(binary, display) {
     const timer = setTimeout(() => child.kill("SIGKILL"), 60000);
     child.stderr.on("data", (chunk) => {
       log += chunk;
-      if (elapsed === null && log.includes("page loaded")) {
+      if (elapsed === null && log.includes("page affichée")) {
         elapsed = performance.now() - started;
         child.kill("SIGTERM");
       }
@@ -70,7 +70,7 @@ function once(binary, display) {
     child.on("exit", () => {
       clearTimeout(timer);
       rmSync(data, { recursive: true, force: true });
-      if (elapsed === null) reject(new Error(`${binary}: no "page loaded" line\n${log}`));
+      if (elapsed === null) reject(new Error(`${binary}: no "page affichée" line\n${log}`));
       else resolve({ elapsed, log });
     });
   });

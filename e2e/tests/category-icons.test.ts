@@ -1,5 +1,6 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { expect, test } from "@playwright/test";
 import { categoryIcons, tagIcon, type IconDrawing } from "../../ui/src/components/categories/icons";
 
@@ -7,7 +8,7 @@ import { categoryIcons, tagIcon, type IconDrawing } from "../../ui/src/component
 // default headers and categories, the fallback header, and the older
 // categories that are kept under a header when a document still uses them.
 function catalogueIds(): string[] {
-  const root = join(import.meta.dirname, "..", "..", "src", "features", "categories");
+  const root = join(fileURLToPath(new URL(".", import.meta.url)), "..", "..", "src", "features", "categories");
   const header = readFileSync(join(root, "catalogue.h"), "utf8");
   const source = readFileSync(join(root, "catalogue.cpp"), "utf8");
   const defaults = source.slice(source.indexOf("catalogue() {"), source.indexOf("return headers;"));

@@ -3,6 +3,7 @@ import { execFileSync } from "node:child_process";
 import { chmodSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { test as base, expect, type Page } from "@playwright/test";
 
 export { expect };
@@ -17,7 +18,7 @@ export interface Calepa {
   files: string;
 }
 
-const binary = resolve(process.env["CALEPA_BINARY"] ?? join(import.meta.dirname, "..", "..", "build", "calepa"));
+const binary = resolve(process.env["CALEPA_BINARY"] ?? join(fileURLToPath(new URL(".", import.meta.url)), "..", "..", "build", "calepa"));
 const addressLine = /(http:\/\/127\.0\.0\.1:\d+)\/#token=([A-Za-z0-9_\-.~%]+)/;
 
 /** Starts `calepa --serve` on the data folder, with further command-line words. */

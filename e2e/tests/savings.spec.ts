@@ -2,9 +2,10 @@ import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { expect, test } from "./fixtures";
 
-const ceilingsData = join(import.meta.dirname, "..", "..", "tests", "data", "ceilings");
+const ceilingsData = join(fileURLToPath(new URL(".", import.meta.url)), "..", "..", "tests", "data", "ceilings");
 const nb = (text: string) => text.replace(/ /g, "\u00a0");
 
 /** The local HTTPS server that stands in for the official page, in the given mode. */

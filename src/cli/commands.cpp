@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/system_error_text.h"
 #include "core/clock.h"
 #include "features/document/document.h"
 #include "storage/files.h"
@@ -301,14 +302,14 @@ std::optional<AppData> loadDocument(const std::string& path, std::ostream& err, 
   try {
     bytes = readFileBytes(path);
   } catch (const std::system_error& error) {
-    err << "calepa: " << path << "\u00a0: " << error.code().message() << '\n';
+    err << "calepa: " << path << "\u00a0: " << systemErrorText(error.code()) << '\n';
     status = 2;
     return std::nullopt;
   }
   try {
     return parseDocumentFile(bytes.view(), nowTimestamp(SystemClock()));
-  } catch (const CalepaFileError& error) {
-    err << "calepa: " << path << "\u00a0: " << error.what() << '\n';
+  } catch (const CalepaFileError&) {
+    err << "calepa: " << path << "\u00a0: ce n\u2019est pas un fichier Calepa valide\n";
     status = 1;
     return std::nullopt;
   }
@@ -351,7 +352,7 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
       serialiseDocumentInPieces(written, kPiece, take);
     });
   } catch (const std::system_error& error) {
-    err << "calepa: " << *outPath << "\u00a0: " << error.code().message() << '\n';
+    err << "calepa: " << *outPath << "\u00a0: " << systemErrorText(error.code()) << '\n';
     return 2;
   } catch (const StorageError& error) {
     err << "calepa: " << error.what() << '\n';
@@ -382,7 +383,7 @@ int runCommandLine(std::span<const std::string_view> args, std::ostream& out, st
       return runNormalise(std::string(args[3]), std::string(args[2]), out, err);
     }
   }
-  err << "calepa: usage incorrect\n" << kUsage;
+  err << "calepa: commande incorrecte\n" << kUsage;
   return 2;
 }
 

@@ -14,8 +14,9 @@ namespace calepa {
 inline constexpr std::string_view kVersionText = "Calepa 0.2.0";
 
 // `calepa check FILE`: prints a one-line French summary of the document to
-// `out` and gives 0; "Invalid Calepa file" on `err` and 1 for a file that is not
-// a document; the system's reason on `err` and 2 when the file cannot be read.
+// `out` and gives 0; "ce n’est pas un fichier Calepa valide" on `err` and 1 for
+// a file that is not a document; the system’s reason, in French, on `err` and 2
+// when the file cannot be read.
 int runCheck(const std::string& path, std::ostream& out, std::ostream& err);
 
 // `calepa normalise FILE [-o OUT]`: writes the canonical text of the loaded

@@ -65,7 +65,7 @@ void step(const DesktopState& state, const char* what, std::string_view detail =
       std::chrono::steady_clock::now() - state.started);
   std::fprintf(stderr, "calepa: step %7.1f ms %s%s%.*s\n",
                static_cast<double>(elapsed.count()) / 1000.0, what, detail.empty() ? "" : " ",
-               static_cast<int>(detail.size()), detail.data());
+               static_cast<int>(detail.size()), detail.empty() ? "" : detail.data());
 }
 
 void reportLoaded(DesktopState& state) {
@@ -74,9 +74,9 @@ void reportLoaded(DesktopState& state) {
   state.reported = true;
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - state.started);
-  std::fprintf(stderr, "calepa: page loaded in %lld ms (document loaded at %lld ms)\n",
-               static_cast<long long>(elapsed.count()),
-               static_cast<long long>(state.documentLoadedMs));
+  std::fprintf(
+      stderr, "calepa: page affich\u00e9e en %lld ms (document charg\u00e9 \u00e0 %lld ms)\n",
+      static_cast<long long>(elapsed.count()), static_cast<long long>(state.documentLoadedMs));
   std::fflush(stderr);
 }
 
@@ -323,7 +323,17 @@ int runDesktop(WindowStart& start) {
   g_set_application_name(kProductName);
   GtkFileDialogs dialogs;
 
-  WebKitWebContext* context = webkit_web_context_new();
+  WebKitWebContext* context = nullptr;
+  if (start.webDataDirectory.empty()) {
+    context = webkit_web_context_new();
+  } else {
+    const std::string data = start.webDataDirectory + "/data";
+    const std::string cache = start.webDataDirectory + "/cache";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+  }
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);

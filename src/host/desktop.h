@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace calepa {
 
@@ -26,6 +27,9 @@ struct WindowStart {
   std::chrono::steady_clock::time_point started;
   // Lets a WebDriver session take control of the window's view.
   bool automation = false;
+  // Where the web view keeps its own data and cache (under the data folder
+  // given with --data-dir); empty for the user's usual data and cache homes.
+  std::string webDataDirectory;
   // Opens the store with the window's dialogs and gives the router that
   // answers the page; nullptr when the store cannot be opened (the reason is
   // already reported). Called once the window and its web process are

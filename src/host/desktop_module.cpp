@@ -27,7 +27,7 @@ DesktopEntry loadDesktopModule(std::string& error) {
   std::error_code failure;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", failure);
   if (failure) {
-    error = "the program's own path cannot be read: " + failure.message();
+    error = "le chemin du programme ne peut pas \u00eatre lu\u00a0: " + failure.message();
     return nullptr;
   }
   std::string searched;
@@ -41,17 +41,18 @@ DesktopEntry loadDesktopModule(std::string& error) {
     void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
       const char* reason = ::dlerror();
-      error = reason != nullptr ? reason : candidate.string() + " cannot be loaded";
+      error = candidate.string() + " ne peut pas \u00eatre charg\u00e9";
+      if (reason != nullptr) error += std::string("\u00a0: ") + reason;
       return nullptr;
     }
     void* entry = ::dlsym(module, kEntryName);
     if (entry == nullptr) {
-      error = candidate.string() + " has no " + kEntryName;
+      error = candidate.string() + " n\u2019a pas de point d\u2019entr\u00e9e " + kEntryName;
       return nullptr;
     }
     return reinterpret_cast<DesktopEntry>(entry);
   }
-  error = std::string(kModuleName) + " was not found (looked for " + searched + ")";
+  error = std::string(kModuleName) + " est introuvable (cherch\u00e9 ici\u00a0: " + searched + ")";
   return nullptr;
 }
 

@@ -12,9 +12,11 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/system_error_text.h"
 #include "core/clock.h"
 #include "features/settings/settings.h"
 #include "host/assets.h"
@@ -37,9 +39,12 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// A relative --data-dir is the caller's: it is taken from the folder the
+// program was started in.
 std::filesystem::path dataDirectory(const Options& options) {
-  return options.dataDirectory ? std::filesystem::path(*options.dataDirectory)
-                               : defaultDataDirectory();
+  return options.dataDirectory
+             ? std::filesystem::absolute(*options.dataDirectory).lexically_normal()
+             : defaultDataDirectory();
 }
 
 // Opens the file named on the command line as the settings screen's "Ouvrir"
@@ -59,16 +64,22 @@ void openGivenFile(const Options& options, AppStore& store) {
   }
   if (!store.linkedToFile() && documentHasContent(*store.data())) {
     std::cerr << "calepa: " << path
-              << " was not opened: the document kept by Calepa would be replaced; open the file "
-                 "from the settings screen (Ouvrir).\n";
+              << " n\u2019a pas \u00e9t\u00e9 ouvert\u00a0: il remplacerait le document que "
+                 "Calepa conserve\u00a0; ouvrez-le depuis l\u2019\u00e9cran Param\u00e8tres "
+                 "(Ouvrir).\n";
     // The window says so too, where the user looks: the accounts screen and
     // the settings' file card.
     store.noteGivenFileNotOpened(path);
     return;
   }
   if (store.openFile(path) == FileCommandOutcome::Failed) {
-    std::cerr << "calepa: " << path << " could not be opened.\n";
+    std::cerr << "calepa: " << path << " n\u2019a pas pu \u00eatre ouvert.\n";
   }
+}
+
+std::string localStoreFailure(const Options& options, const std::string& reason) {
+  return "les donn\u00e9es locales ne peuvent pas \u00eatre ouvertes dans " +
+         dataDirectory(options).string() + "\u00a0: " + reason;
 }
 
 bool testHarness() {
@@ -85,11 +96,12 @@ std::optional<CeilingsTestServer> ceilingsTestServer(std::string& error) {
   const char* authority = std::getenv("CALEPA_TEST_CEILINGS_CA");
   if (server == nullptr && authority == nullptr) return std::nullopt;
   if (!testHarness()) {
-    error = "CALEPA_TEST_CEILINGS_SERVER and CALEPA_TEST_CEILINGS_CA are for test harnesses only";
+    error =
+        "CALEPA_TEST_CEILINGS_SERVER et CALEPA_TEST_CEILINGS_CA sont r\u00e9serv\u00e9es aux tests";
     return std::nullopt;
   }
   if (server == nullptr || authority == nullptr) {
-    error = "CALEPA_TEST_CEILINGS_SERVER and CALEPA_TEST_CEILINGS_CA go together";
+    error = "CALEPA_TEST_CEILINGS_SERVER et CALEPA_TEST_CEILINGS_CA vont ensemble";
     return std::nullopt;
   }
   return CeilingsTestServer{server, authority};
@@ -116,18 +128,20 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
   std::string error;
   DesktopEntry runDesktopModule = loadDesktopModule(error);
   if (runDesktopModule == nullptr) {
-    std::cerr << "calepa: the window cannot be opened: " << error << "\n";
+    std::cerr << "calepa: la fen\u00eatre ne peut pas \u00eatre ouverte\u00a0: " << error << "\n";
     noWindow = true;
     return 0;
   }
   SystemClock clock;
   std::unique_ptr<Storage> storage;
   std::optional<Router> router;
-  WindowStart start{&argc, &argv, started, options.automation, {}, {}};
+  WindowStart start{&argc, &argv, started, options.automation, {}, {}, {}};
+  // The web view's own data stays with the rest when the data folder is given.
+  if (options.dataDirectory) start.webDataDirectory = (dataDirectory(options) / "webkit").string();
   start.openRouter = [&](FileDialogs& dialogs) -> Router* {
     auto opened = Storage::open(dataDirectory(options), dialogs, clock);
     if (!opened) {
-      fail("cannot open the local store: " + opened.error());
+      fail(localStoreFailure(options, opened.error()));
       return nullptr;
     }
     storage = std::move(opened.value());
@@ -146,7 +160,7 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
   };
   const int code = runDesktopModule(start);
   if (code == kNoDisplay) {
-    std::cerr << "calepa: the display cannot be opened.\n";
+    std::cerr << "calepa: l\u2019\u00e9cran graphique ne peut pas \u00eatre ouvert.\n";
     noWindow = true;
     return 0;
   }
@@ -166,7 +180,7 @@ int runBrowser(const Options& options, CeilingsRefresh& ceilings) {
   PageDialogs dialogs([] { return randomHex(16); });
   SystemClock clock;
   auto storage = Storage::open(dataDirectory(options), dialogs, clock);
-  if (!storage) return fail("cannot open the local store: " + storage.error());
+  if (!storage) return fail(localStoreFailure(options, storage.error()));
   sayWhenReadOnly(options, *storage.value());
   openGivenFile(options, storage.value()->appStore());
 
@@ -178,8 +192,9 @@ int runBrowser(const Options& options, CeilingsRefresh& ceilings) {
       if (router == nullptr) return errorResponse(503, "starting", "starting");
       return router->handle(request);
     });
-  } catch (const std::exception& error) {
-    return fail(error.what());
+  } catch (const std::system_error& error) {
+    return fail("le mode navigateur ne peut pas \u00e9couter sur 127.0.0.1:" +
+                std::to_string(options.port) + "\u00a0: " + systemErrorText(error.code()));
   }
   const std::string token = randomHex(32);
   const std::string host = "127.0.0.1:" + std::to_string(server->port());
@@ -207,11 +222,11 @@ int run(int argc, char** argv) {
       parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (options && options->file && !std::filesystem::exists(*options->file)) {
     // A word that names no file is more likely a mistyped verb than a document.
-    error = "no such file or command: " + *options->file;
+    error = "ni fichier ni commande de ce nom\u00a0: " + *options->file;
     options.reset();
   }
   if (options && options->automation && !testHarness()) {
-    error = "--automation is for test harnesses only";
+    error = "--automation est r\u00e9serv\u00e9e aux tests";
     options.reset();
   }
   std::optional<CeilingsTestServer> ceilingsServer;
@@ -245,9 +260,10 @@ int run(int argc, char** argv) {
       bool noWindow = false;
       const int code = runWindow(*options, started, ceilings, argc, argv, noWindow);
       if (!noWindow) return code;
-      std::cerr << "calepa: starting in browser mode.\n";
+      std::cerr << "calepa: d\u00e9marrage en mode navigateur.\n";
     } else {
-      std::cerr << "calepa: no display available; starting in browser mode.\n";
+      std::cerr << "calepa: pas d\u2019\u00e9cran graphique\u00a0; d\u00e9marrage en mode "
+                   "navigateur.\n";
     }
   }
   return runBrowser(*options, ceilings);
@@ -260,9 +276,9 @@ int main(int argc, char** argv) {
   try {
     return calepa::run(argc, argv);
   } catch (const std::exception& error) {
-    std::cerr << "calepa: start-up failed: " << error.what() << "\n";
+    std::cerr << "calepa: le d\u00e9marrage a \u00e9chou\u00e9\u00a0: " << error.what() << "\n";
   } catch (...) {
-    std::cerr << "calepa: start-up failed\n";
+    std::cerr << "calepa: le d\u00e9marrage a \u00e9chou\u00e9\n";
   }
   return 1;
 }

@@ -21,7 +21,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     const std::string& argument = arguments[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= arguments.size()) {
-        error = argument + " needs a value";
+        error = argument + " attend une valeur";
         return false;
       }
       out = arguments[++i];
@@ -29,7 +29,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     };
     if (optionsEnded || !argument.starts_with("-")) {
       if (options.file) {
-        error = "only one file can be opened: " + argument;
+        error = "un seul fichier peut \u00eatre ouvert\u00a0: " + argument;
         return std::nullopt;
       }
       options.file = argument;
@@ -48,7 +48,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       if (!value(text)) return std::nullopt;
       if (text.empty() || text.size() > 5 ||
           text.find_first_not_of("0123456789") != std::string::npos || std::stoul(text) > 65535) {
-        error = "--port needs a number from 0 to 65535";
+        error = "--port attend un nombre de 0 \u00e0 65535";
         return std::nullopt;
       }
       options.port = static_cast<std::uint16_t>(std::stoul(text));
@@ -56,17 +56,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       std::string text;
       if (!value(text)) return std::nullopt;
       if (text.empty()) {
-        error = "--data-dir needs a folder";
+        error = "--data-dir attend un dossier";
         return std::nullopt;
       }
       options.dataDirectory = text;
     } else {
-      error = "unknown argument: " + argument;
+      error = "option inconnue\u00a0: " + argument;
       return std::nullopt;
     }
   }
   if (options.action != Options::Action::Run && arguments.size() > 1) {
-    error = "--version and --help take no other argument";
+    error = "--version et --help s\u2019emploient seuls";
     return std::nullopt;
   }
   return options;
@@ -75,26 +75,35 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
 std::string versionText() { return std::string(kProductName) + " " + kProductVersion + "\n"; }
 
 std::string helpText() {
-  return std::string(kProductName) + " " + kProductVersion + " — " + kDescription + "\n" +
-         "Identifier: " + kIdentifier +
+  return std::string(kProductName) + " " + kProductVersion + " \u2014 " + kDescription + "\n" +
+         "Identifiant\u00a0: " + kIdentifier +
          "\n\n"
-         "Usage:\n"
-         "  calepa [--data-dir DIR] [FICHIER]       open the window (browser mode without a "
-         "display)\n"
-         "                                          and, when given, the file\n"
-         "  calepa --serve [--port N] [--data-dir DIR] [FICHIER]\n"
-         "                                          serve the page on 127.0.0.1 and print its "
-         "address\n"
-         "  calepa check FICHIER                    tell whether the file is a document\n"
-         "  calepa normalise FICHIER [-o SORTIE]    write the file in its canonical form\n"
-         "  calepa statement FICHIER                print what a bank statement holds (JSON)\n"
+         "Utilisation\u00a0:\n"
+         "  calepa [--data-dir DOSSIER] [FICHIER]\n"
+         "      ouvre la fen\u00eatre de Calepa (le mode navigateur sans \u00e9cran graphique)\n"
+         "      et, s\u2019il est donn\u00e9, le fichier .calepa\n"
+         "  calepa --serve [--port N] [--data-dir DOSSIER] [FICHIER]\n"
+         "      mode navigateur\u00a0: sert la page sur 127.0.0.1 et affiche son adresse\n"
+         "  calepa check FICHIER\n"
+         "      indique si le fichier est un fichier Calepa valide\n"
+         "  calepa normalise FICHIER [-o SORTIE]\n"
+         "      \u00e9crit le fichier sous sa forme canonique\n"
+         "  calepa statement FICHIER\n"
+         "      affiche ce que contient un relev\u00e9 bancaire (JSON)\n"
          "  calepa --version | --help\n"
          "\n"
-         "Options:\n"
-         "  --serve          browser mode: no window; open the printed address in a browser\n"
-         "  --port N         port of the browser mode (0, the default, picks a free one)\n"
-         "  --data-dir DIR   where the local store lives (default: $XDG_DATA_HOME/calepa\n"
-         "                   or ~/.local/share/calepa)\n";
+         "Options\u00a0:\n"
+         "  --serve              mode navigateur, sans fen\u00eatre\u00a0: ouvrez l\u2019adresse "
+         "affich\u00e9e,\n"
+         "                       telle quelle, dans un navigateur\u00a0; Ctrl+C arr\u00eate "
+         "Calepa\n"
+         "  --port N             port du mode navigateur (0, par d\u00e9faut, en choisit un "
+         "libre)\n"
+         "  --data-dir DOSSIER   dossier des donn\u00e9es locales et des sauvegardes\n"
+         "                       (par d\u00e9faut\u00a0: $XDG_DATA_HOME/calepa ou "
+         "~/.local/share/calepa)\n"
+         "  -V, --version        affiche la version\n"
+         "  -h, --help           affiche cette aide\n";
 }
 
 }  // namespace calepa

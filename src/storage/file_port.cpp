@@ -330,7 +330,7 @@ std::string divertedCopyName(std::string_view file, int attempt, std::string_vie
   const std::string stem = fileNameStem(file);
   const std::string extension(file.substr(stem.size()));
   std::string name = stem + " (copie Calepa du " + std::string(dateTime);
-  if (attempt > 1) name += " " + std::to_string(attempt);
+  if (attempt > 1) name.append(" ").append(std::to_string(attempt));
   return name + ")" + (extension.empty() ? std::string(".calepa") : extension);
 }
 

@@ -40,11 +40,10 @@ TEST(FoldText, EachFoldLowersAndTreatsSpacesItsOwnWay) {
 TEST(FoldText, Latin1FastPathAgreesWithUnicode) {
   for (TextFold fold : {TextFold::LowerCase, TextFold::NoBreakSpaces, TextFold::Label}) {
     for (unsigned point = 0x01; point <= 0xFF; ++point) {
-      std::string character(1, static_cast<char>(point));
-      if (point >= 0x80) {
-        character = {static_cast<char>(0xC0 | (point >> 6)),
-                     static_cast<char>(0x80 | (point & 0x3F))};
-      }
+      const std::string character = point < 0x80
+                                        ? std::string(1, static_cast<char>(point))
+                                        : std::string{static_cast<char>(0xC0 | (point >> 6)),
+                                                      static_cast<char>(0x80 | (point & 0x3F))};
       SCOPED_TRACE(point);
       const std::string fast = foldText("y" + character + "x", fold);
       EXPECT_EQ(foldText("Œ" + character + "x", fold), "œ" + fast.substr(1));

@@ -162,7 +162,8 @@ TEST(EmbeddedAssets, AreWholeAndShareEqualContent) {
   EXPECT_EQ(root->body.find("__CALEPA_THEME_MODE__"), std::string::npos);
 }
 
-// Whether the table holds the page build rather than the placeholder page.
+// Whether the table holds the page build (its scripts and stylesheet under
+// /assets/): every build embeds it, never a page of another kind.
 bool holdsThePageBuild(std::span<const EmbeddedAsset> table) {
   return std::any_of(table.begin(), table.end(),
                      [](const EmbeddedAsset& asset) { return asset.path.starts_with("/assets/"); });
@@ -186,7 +187,7 @@ unsigned pngWidth(const std::string& png) {
 // The icons that browsers, the system and the page ask for.
 TEST(EmbeddedAssets, ServeEveryIconWithItsType) {
   auto table = embeddedAssets();
-  if (!holdsThePageBuild(table)) GTEST_SKIP() << "the page is not built: placeholder embedded";
+  ASSERT_TRUE(holdsThePageBuild(table)) << "the page build is not embedded";
   const struct {
     const char* path;
     const char* type;
@@ -219,7 +220,7 @@ TEST(EmbeddedAssets, ServeEveryIconWithItsType) {
 
 TEST(EmbeddedAssets, IconPairsShareOneBlock) {
   auto table = embeddedAssets();
-  if (!holdsThePageBuild(table)) GTEST_SKIP() << "the page is not built: placeholder embedded";
+  ASSERT_TRUE(holdsThePageBuild(table)) << "the page build is not embedded";
   const std::pair<const char*, const char*> pairs[] = {
       {"/favicon.svg", "/icons/icon.svg"},
       {"/favicon.png", "/icons/icon-192.png"},
@@ -241,7 +242,7 @@ TEST(EmbeddedAssets, IconPairsShareOneBlock) {
 // Every file the page names by an absolute path is served.
 TEST(EmbeddedAssets, ServeWhatThePageNames) {
   auto table = embeddedAssets();
-  if (!holdsThePageBuild(table)) GTEST_SKIP() << "the page is not built: placeholder embedded";
+  ASSERT_TRUE(holdsThePageBuild(table)) << "the page build is not embedded";
   const std::string page = serveAsset(table, "/", false, "light")->body;
   int named = 0;
   for (std::string_view attribute : {"href=\"/", "src=\"/"}) {

@@ -2,7 +2,8 @@
 # Opens the window under a virtual X display and checks its title, its inner
 # and minimum sizes, that the page reports its first screen as drawn, and that
 # the screen is drawn with its stylesheet: pixels of the sidebar on the surface
-# colour, of the page on the background colour.
+# colour, of the page on the background colour. With --data-dir, the web
+# view's own data and cache stay in that folder, none in the home folder.
 # Exit code 77 (skipped) when Xvfb or the X inspection tools are missing.
 set -euo pipefail
 binary=${1:?usage: desktop_smoke.sh CALEPA_BINARY}
@@ -21,18 +22,19 @@ cat >"$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 binary=$1
 work=$2
-"$binary" --data-dir "$work/data" 2>"$work/log" &
+mkdir -p "$work/home"
+HOME="$work/home" env -u XDG_DATA_HOME -u XDG_CACHE_HOME "$binary" --data-dir "$work/data" 2>"$work/log" &
 pid=$!
 stop() { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 trap stop EXIT
 
 for _ in $(seq 1 600); do
-  grep -q "page loaded" "$work/log" && break
+  grep -q "page affichée" "$work/log" && break
   kill -0 "$pid" 2>/dev/null || { echo "FAIL: calepa ended early"; cat "$work/log"; exit 1; }
   sleep 0.1
 done
-grep -q "page loaded" "$work/log" || { echo "FAIL: the page never reported it was drawn"; cat "$work/log"; exit 1; }
-grep "page loaded" "$work/log"
+grep -q "page affichée" "$work/log" || { echo "FAIL: the page never reported it was drawn"; cat "$work/log"; exit 1; }
+grep "page affichée" "$work/log"
 
 # GTK also makes small helper windows with the same title: the main window is
 # the largest one that is shown.
@@ -62,6 +64,10 @@ done
 
 stop
 trap - EXIT
+for home in .local/share/app.calepa.comptes .cache/app.calepa.comptes; do
+  [ ! -e "$work/home/$home" ] || { echo "FAIL: the window wrote ~/$home despite --data-dir"; exit 1; }
+done
+[ -d "$work/data/webkit" ] || { echo "FAIL: no web view data under the data folder"; ls -a "$work/data"; exit 1; }
 echo "desktop smoke: window Calepa ${width}x${height}, minimum 800x600, page drawn with its stylesheet"
 INSIDE
 

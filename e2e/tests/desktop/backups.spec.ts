@@ -2,9 +2,10 @@
 // folder are listed, an unreadable one as such, in the light and dark themes.
 import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { test, expect } from "./window";
 
-const fixture = join(import.meta.dirname, "..", "..", "..", "tests", "golden", "fixture.calepa");
+const fixture = join(fileURLToPath(new URL(".", import.meta.url)), "..", "..", "..", "tests", "golden", "fixture.calepa");
 
 test.use({
   // A function given to test.use is a fixture: it hands over the step.

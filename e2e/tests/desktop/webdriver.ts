@@ -6,8 +6,9 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 
-const binary = resolve(process.env["CALEPA_BINARY"] ?? join(import.meta.dirname, "..", "..", "..", "build", "calepa"));
+const binary = resolve(process.env["CALEPA_BINARY"] ?? join(fileURLToPath(new URL(".", import.meta.url)), "..", "..", "..", "build", "calepa"));
 const driverBinary = process.env["WEBKIT_WEBDRIVER"] ?? "/usr/bin/WebKitWebDriver";
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 

@@ -138,7 +138,8 @@ std::optional<AmountMatch> particulierAmount(std::string_view text) {
 
 // The opening tag `<name` followed by a word boundary, from `from`.
 std::size_t findOpeningTag(std::string_view html, std::string_view name, std::size_t from) {
-  const std::string opening = "<" + std::string(name);
+  std::string opening(1, '<');
+  opening += name;
   for (std::size_t at = findNoCase(html, opening, from); at != std::string_view::npos;
        at = findNoCase(html, opening, at + 1)) {
     if (boundaryAt(html, at + opening.size())) return at;

@@ -124,7 +124,7 @@ TEST(AccountScreen, BalancesAndChoices) {
 
   std::vector<std::string> destinations;
   for (const Json& group : view.find("destinationGroups")->asArray()) {
-    destinations.emplace_back("#" + std::string(group.find("heading")->asString()));
+    destinations.emplace_back(std::string("#").append(group.find("heading")->asString()));
     for (const std::string& name : members(*group.find("accounts"), "name")) {
       destinations.emplace_back(name);
     }

@@ -384,7 +384,7 @@ TEST(AccountOperations, RebuiltFromAnEarlierVersionEqualsAFreshBuild) {
   parts.accounts = {account("courant", "Courant", "checking", 5000),
                     account("joint", "Joint", "checking")};
   for (int i = 0; i < 200; ++i) {
-    const std::string day = (i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+    const std::string day = std::string(i % 28 < 9 ? "0" : "").append(std::to_string(i % 28 + 1));
     parts.operations.push_back(operation(
         "op-" + std::to_string(1000 + i), i % 3 == 0 ? "joint" : "courant", "2025-11-" + day,
         i % 4 == 0 ? "income" : "expense", 100 + i,

@@ -1,5 +1,4 @@
 import type { Ref } from "preact";
-import { useRef } from "preact/hooks";
 import { api } from "../api/client";
 
 /** The host's views that rewrite a typed amount or rate in their form. */
@@ -44,8 +43,6 @@ export function FormattedField({
   inputRef,
   "aria-label": ariaLabel,
 }: FormattedFieldProps) {
-  const latest = useRef(value);
-  latest.current = value;
   return (
     <span class="amount-input">
       <input
@@ -61,14 +58,17 @@ export function FormattedField({
         onInput={(event) => onChange(event.currentTarget.value)}
         onFocus={(event) => event.currentTarget.select()}
         onMouseDown={selectOnPress}
-        onBlur={() => {
+        onBlur={(event) => {
           if (disabled) return;
-          const typed = latest.current;
+          // The field's own text: the state that holds it may not be drawn yet
+          // when the focus leaves right after typing.
+          const input = event.currentTarget;
+          const typed = input.value;
           void api
             .view(format, { text: typed })
             .then(({ text }) => {
               // Only when nothing was typed in the meantime.
-              if (text !== null && latest.current === typed) onChange(text);
+              if (text !== null && input.value === typed) onChange(text);
             })
             .catch(() => undefined);
         }}

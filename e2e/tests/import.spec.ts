@@ -1,10 +1,11 @@
+import { fileURLToPath } from "node:url";
 import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { addAccount, addOperation, command, view } from "./account-api";
 import { expect, test, visit } from "./fixtures";
 
-const statements = join(import.meta.dirname, "..", "..", "tests", "data", "statements");
+const statements = join(fileURLToPath(new URL(".", import.meta.url)), "..", "..", "tests", "data", "statements");
 const iban = "FR7630004000010001234567890";
 
 /** Answers the page-drawn file dialog with a path. */

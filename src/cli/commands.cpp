@@ -355,7 +355,11 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
     err << "calepa: " << *outPath << "\u00a0: " << systemErrorText(error.code()) << '\n';
     return 2;
   } catch (const StorageError& error) {
-    err << "calepa: " << error.what() << '\n';
+    if (error.errorNumber() != 0) {
+      err << "calepa: " << *outPath << "\u00a0: " << systemErrorText(error.errorNumber()) << '\n';
+    } else {
+      err << "calepa: " << error.what() << '\n';
+    }
     return 2;
   }
   return 0;

@@ -1,3 +1,4 @@
+import { fileURLToPath } from "node:url";
 // A bank statement imported in the desktop window: the GTK open dialog
 // answered as a user would (the location typed, Enter), then the import dialog.
 import { execFileSync } from "node:child_process";
@@ -9,7 +10,7 @@ import { test, expect } from "./window";
 test.describe.configure({ timeout: 60_000 });
 
 const button = (text: string) => `//button[normalize-space()="${text}"]`;
-const statements = join(import.meta.dirname, "..", "..", "..", "tests", "data", "statements");
+const statements = join(fileURLToPath(new URL(".", import.meta.url)), "..", "..", "..", "tests", "data", "statements");
 
 /** Types the path into the native open dialog titled `title` once it shows. */
 async function answerOpenDialog(display: string, title: string, path: string): Promise<void> {

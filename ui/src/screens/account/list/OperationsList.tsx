@@ -382,6 +382,19 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     }
   };
 
+  // A row that moves in the list (a pointed row goes before the unpointed
+  // ones of its day) is taken out of the page and put back: the control that
+  // had the focus in it gets it back.
+  const focusedControl = useRef<HTMLElement | null>(null);
+  const active = typeof document === "undefined" ? null : document.activeElement;
+  focusedControl.current = active instanceof HTMLElement && itemsRef.current?.contains(active) ? active : null;
+  useLayoutEffect(() => {
+    const control = focusedControl.current;
+    if (!control || !control.isConnected || document.activeElement === control) return;
+    if (document.activeElement !== null && document.activeElement !== document.body) return;
+    control.focus({ preventScroll: true });
+  });
+
   // After each drawing: the heights of the kinds of items as drawn, once for each width.
   const measuredKinds = useRef({ width: -1, kinds: new Set<ItemKind>() });
   useLayoutEffect(() => {

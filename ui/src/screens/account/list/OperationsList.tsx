@@ -1,6 +1,6 @@
 import { memo } from "preact/compat";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import { api } from "../../../api/client";
+import { api, currentRevision } from "../../../api/client";
 import { AmountDisplay } from "../../../components/AmountDisplay";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
 import type { CategoryOptionGroup } from "../../../components/categories";
@@ -246,8 +246,39 @@ function measuredHeights(container: HTMLElement, known: KindHeights, measured: S
   return heights;
 }
 
+/** What the list last measured of its layout, for its next opening to draw the right rows at once. */
+const lastLayout: { heights: KindHeights; height: number; itemsTop: number } = {
+  heights: estimatedHeights,
+  height: 0,
+  itemsTop: 0,
+};
+
 /** Past this distance from the visible part, rows are not drawn. */
-const drawMargin = 800;
+const drawMargin = 480;
+
+// The list's latest views by their inputs: a list shown again (back from
+// another tab) draws the one of the same inputs and revision at once, while
+// its own read is on its way.
+const recentViews = new Map<string, OperationsListView>();
+const recentLimit = 4;
+
+/**
+ * The view read, else the recent one of the same inputs at the current
+ * revision. A view is kept under the inputs of the render in which it came
+ * (a read keeps its former view while the inputs change).
+ */
+function useRecentView(key: string, read: OperationsListView | null): OperationsListView | null {
+  const seen = useRef<OperationsListView | null>(null);
+  if (read && read !== seen.current) {
+    seen.current = read;
+    recentViews.delete(key);
+    recentViews.set(key, read);
+    while (recentViews.size > recentLimit) recentViews.delete(recentViews.keys().next().value!);
+  }
+  if (read) return read;
+  const recent = recentViews.get(key);
+  return recent && recent.revision === currentRevision() ? recent : null;
+}
 
 /** The list view of the Opérations tab: rows, compose line and selection. */
 export function OperationsList({ screen, filters, monthFilter }: OperationsListProps) {
@@ -278,7 +309,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     });
   }, []);
 
-  const view = useView("operationsList", {
+  const params = {
     id: filters.id,
     month: filters.month,
     monthFilter,
@@ -287,7 +318,9 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     type: filters.type,
     checked: filters.checked,
     n,
-  });
+  };
+  const read = useView("operationsList", params);
+  const view = useRecentView(JSON.stringify(params), read);
 
   const rootRef = useRef<HTMLDivElement>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
@@ -335,7 +368,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
 
   const items = view?.items ?? noItems;
   const itemsRef = useRef<HTMLDivElement>(null);
-  const [heights, setHeights] = useState<KindHeights>(estimatedHeights);
+  const [heights, setHeights] = useState<KindHeights>(() => lastLayout.heights);
   const starts = useMemo(() => itemStarts(items, heights), [items, heights]);
   const indexOfRow = useMemo(() => {
     const indexes = new Map<string, number>();
@@ -345,7 +378,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     return indexes;
   }, [items]);
   // The scroll position and the visible height as last seen, and where the items start in the area.
-  const seen = useRef({ top: 0, height: 0, itemsTop: 0 });
+  const seen = useRef({ top: 0, height: lastLayout.height, itemsTop: lastLayout.itemsTop });
   // Changed to draw again when the rows drawn no longer cover what is seen.
   const [, setSeenVersion] = useState(0);
   const [focusId, setFocusId] = useState<string | null>(null);
@@ -375,6 +408,8 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     const now = { top: area.scrollTop, height: area.clientHeight, itemsTop };
     const before = seen.current;
     seen.current = now;
+    lastLayout.height = now.height;
+    lastLayout.itemsTop = itemsTop;
     const from = now.top - itemsTop - drawMargin / 2;
     const to = now.top - itemsTop + now.height + drawMargin / 2;
     if (now.height !== before.height || !covers(startsRef.current, lastRanges.current, from, to)) {
@@ -403,7 +438,10 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     const width = container.clientWidth;
     if (measuredKinds.current.width !== width) measuredKinds.current = { width, kinds: new Set() };
     const measured = measuredHeights(container, heights, measuredKinds.current.kinds);
-    if (measured) setHeights(measured);
+    if (measured) {
+      lastLayout.heights = measured;
+      setHeights(measured);
+    }
   });
 
   // The selection keeps only rows still shown, and nothing on a narrow window.

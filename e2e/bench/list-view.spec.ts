@@ -13,7 +13,7 @@ import { DesktopHarness, DesktopSession } from "../tests/desktop/webdriver";
 const document = process.env["CALEPA_BENCH_DOCUMENT"] ?? "/tmp/busy.calepa";
 const plan = {
   account: process.env["CALEPA_BENCH_ACCOUNT"] ?? "Compte joint",
-  counts: (process.env["CALEPA_BENCH_COUNTS"] ?? "1000,3000,6000").split(",").map(Number),
+  counts: (process.env["CALEPA_BENCH_COUNTS"] ?? "1000,3000,6000").split(",").filter(Boolean).map(Number),
   runs: Number(process.env["CALEPA_BENCH_RUNS"] ?? "5"),
   wheelSeconds: Number(process.env["CALEPA_BENCH_WHEEL"] ?? "10"),
   search: "carrefour",
@@ -39,9 +39,13 @@ test("the operations list's figures in the window", async () => {
       plan,
     );
     let answer: { results?: unknown[]; error?: string } | null = null;
+    let printed = 0;
     while (answer === null) {
       await new Promise((done) => setTimeout(done, 2000));
       answer = await window.run(`return window.__listBenchResult`);
+      const lines = await window.run<string[]>(`return window.__listBenchLog ?? []`);
+      for (const line of lines.slice(printed)) console.log(`  ${line}`);
+      printed = lines.length;
     }
     if (answer.error) throw new Error(answer.error);
     for (const result of answer.results ?? []) console.log(JSON.stringify(result));

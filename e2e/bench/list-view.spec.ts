@@ -4,13 +4,16 @@
 // bench/tools/list_scenarios.js.
 // Run: CALEPA_BENCH_DOCUMENT=/tmp/busy.calepa npx playwright test -c bench.config.ts list-view
 // (the document from `build/bench/generate_document -o /tmp/busy.calepa`;
-// CALEPA_BENCH_COUNTS=1000,3000,6000, CALEPA_BENCH_RUNS=5 and CALEPA_BENCH_WHEEL=10 by default).
+// CALEPA_BENCH_COUNTS=1000,3000,6000, CALEPA_BENCH_RUNS=5 and CALEPA_BENCH_WHEEL=10 by default;
+// CALEPA_BENCH_PROGRESS names a file that receives each figure as it comes).
 import { test } from "@playwright/test";
-import { copyFileSync, readFileSync } from "node:fs";
+import { appendFileSync, copyFileSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { DesktopHarness, DesktopSession } from "../tests/desktop/webdriver";
 
 const document = process.env["CALEPA_BENCH_DOCUMENT"] ?? "/tmp/busy.calepa";
+// The measures done so far, one a line, while the run goes on.
+const progress = process.env["CALEPA_BENCH_PROGRESS"] ?? "/dev/null";
 const plan = {
   account: process.env["CALEPA_BENCH_ACCOUNT"] ?? "Compte joint",
   counts: (process.env["CALEPA_BENCH_COUNTS"] ?? "1000,3000,6000").split(",").filter(Boolean).map(Number),
@@ -44,7 +47,7 @@ test("the operations list's figures in the window", async () => {
       await new Promise((done) => setTimeout(done, 2000));
       answer = await window.run(`return window.__listBenchResult`);
       const lines = await window.run<string[]>(`return window.__listBenchLog ?? []`);
-      for (const line of lines.slice(printed)) console.log(`  ${line}`);
+      for (const line of lines.slice(printed)) appendFileSync(progress, `${line}\n`);
       printed = lines.length;
     }
     if (answer.error) throw new Error(answer.error);

@@ -381,7 +381,9 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
   const seen = useRef({ top: 0, height: lastLayout.height, itemsTop: lastLayout.itemsTop });
   // Changed to draw again when the rows drawn no longer cover what is seen.
   const [, setSeenVersion] = useState(0);
-  const [focusId, setFocusId] = useState<string | null>(null);
+  // The row holding the focus: read when the rows drawn are chosen (a focus
+  // moved among drawn rows draws nothing again).
+  const focusId = useRef<string | null>(null);
   const itemsHeight = starts[items.length]!;
   const visible = seen.current.height > 0 ? seen.current.height : 1000;
   let top = seen.current.top - seen.current.itemsTop;
@@ -392,7 +394,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
   } else if (sticky.current) {
     top = itemsHeight - visible;
   }
-  const computed = drawnRanges(starts, top, top + visible, drawMargin, focusId === null ? -1 : (indexOfRow.get(focusId) ?? -1));
+  const computed = drawnRanges(starts, top, top + visible, drawMargin, focusId.current === null ? -1 : (indexOfRow.get(focusId.current) ?? -1));
   const lastRanges = useRef<Ranges>([]);
   const same =
     computed.length === lastRanges.current.length &&
@@ -603,7 +605,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
             onClickCapture={onClickCapture}
             onContextMenu={onContextMenu}
             onKeyDown={onKeyDown}
-            onFocusIn={(event) => setFocusId(rowIdOf(event.target))}
+            onFocusIn={(event) => (focusId.current = rowIdOf(event.target))}
           >
             {view.older && <p class="operations-older">{t("operations.older")}</p>}
             {view.opening && <OpeningLine opening={view.opening} accountId={accountId} />}

@@ -358,7 +358,8 @@ test.describe("compose line", () => {
     await line.getByRole("textbox", { name: "Montant" }).fill("8");
     await line.getByRole("textbox", { name: "Montant" }).press("Enter");
     await expect(line.getByRole("combobox", { name: "Libellé / Tiers" })).toHaveValue("Marché");
-    await expect(line.getByRole("textbox", { name: "Montant" })).toHaveValue("8");
+    // The amount left its field when the entry was handed over: it may be rewritten in its field form.
+    await expect(line.getByRole("textbox", { name: "Montant" })).toHaveValue(/^8(,00)?$/);
     expect(await storedRows(request, calepa, accountId)).toHaveLength(0);
   });
 

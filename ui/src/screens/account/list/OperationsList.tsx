@@ -382,7 +382,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
   // Changed to draw again when the rows drawn no longer cover what is seen.
   const [, setSeenVersion] = useState(0);
   // The row holding the focus: read when the rows drawn are chosen (a focus
-  // moved among drawn rows draws nothing again).
+  // moved among drawn rows, away from their edges, draws nothing again).
   const focusId = useRef<string | null>(null);
   const itemsHeight = starts[items.length]!;
   const visible = seen.current.height > 0 ? seen.current.height : 1000;
@@ -605,7 +605,15 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
             onClickCapture={onClickCapture}
             onContextMenu={onContextMenu}
             onKeyDown={onKeyDown}
-            onFocusIn={(event) => (focusId.current = rowIdOf(event.target))}
+            onFocusIn={(event) => {
+              const id = rowIdOf(event.target);
+              focusId.current = id;
+              // Drawn again only when the row is at an edge of what is drawn, so that its neighbours come.
+              const index = id === null ? -1 : (indexOfRow.get(id) ?? -1);
+              if (index >= 0 && !lastRanges.current.some(([from, to]) => from < index && index < to - 1)) {
+                setSeenVersion((version) => version + 1);
+              }
+            }}
           >
             {view.older && <p class="operations-older">{t("operations.older")}</p>}
             {view.opening && <OpeningLine opening={view.opening} accountId={accountId} />}

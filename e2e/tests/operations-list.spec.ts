@@ -92,17 +92,23 @@ test.describe("rows and paging", () => {
       });
     }
     await openAccount(page, calepa, accountId);
+    const area = list(page).locator(".operations-scroll");
+    // How many rows the list holds (it draws only those near the visible part).
+    const held = (count: number) => expect(area).toHaveAttribute("data-rows", String(count));
 
-    await expect(rows(page)).toHaveCount(50);
-    await expect(rows(page).first()).toContainText("ACHAT 071");
-    await expect(rows(page).last()).toContainText("ACHAT 120");
+    await held(50);
     await expect(list(page).getByText("Opérations plus anciennes")).toBeVisible();
     await expect(list(page).getByText("Solde de début")).toHaveCount(0);
     // The list opens on its newest rows.
     await expect(row(page, "ACHAT 120")).toBeInViewport();
+    await expect(rows(page).last()).toContainText("ACHAT 120");
 
-    const area = list(page).locator(".operations-scroll");
     const scrollTo = (top: number) => area.evaluate((element, value) => element.scrollTo({ top: value }), top);
+
+    // The oldest rows held are drawn once they come near the visible part.
+    await scrollTo(200);
+    await expect(rows(page).first()).toContainText("ACHAT 071");
+    await expect(row(page, "ACHAT 070")).toHaveCount(0);
 
     // Within 80 px of the top: 50 older rows come, the rows on screen stay where they are.
     // The row's place is read in the same task as the scroll, before the list answers it.
@@ -112,18 +118,22 @@ test.describe("rows and paging", () => {
       area.scrollTop = 60;
       return element.getBoundingClientRect().top - area.getBoundingClientRect().top;
     });
-    await expect(rows(page)).toHaveCount(100);
-    await expect(rows(page).first()).toContainText("ACHAT 021");
+    await held(100);
+    await expect(row(page, "ACHAT 070")).toHaveCount(1);
     expect(Math.abs((await offsetInArea(watched)) - before)).toBeLessThanOrEqual(1);
 
     // A scroll further than 80 px from the top asks for nothing.
-    await scrollTo(200);
+    const past = await area.evaluate((element) => element.scrollTop);
+    expect(past).toBeGreaterThan(80);
+    await scrollTo(past + 100);
     await page.waitForTimeout(200);
-    await expect(rows(page)).toHaveCount(100);
+    await held(100);
 
     await scrollTo(0);
-    await expect(rows(page)).toHaveCount(120);
+    await held(120);
     await expect(list(page).getByText("Opérations plus anciennes")).toHaveCount(0);
+    await scrollTo(0);
+    await expect(rows(page).first()).toContainText("ACHAT 001");
     // The opening line shows once every row is shown, with the opening balance.
     const opening = list(page).locator(".opening-line");
     await expect(opening).toContainText("Solde de début");
@@ -132,10 +142,10 @@ test.describe("rows and paging", () => {
     // A search typed then cleared starts again from the 50 newest rows, at the bottom.
     const search = page.getByRole("searchbox", { name: "Rechercher des opérations" });
     await search.fill("achat 11");
+    await held(10);
     await expect(rows(page)).toHaveCount(10);
     await search.fill("");
-    await expect(rows(page)).toHaveCount(50);
-    await expect(rows(page).first()).toContainText("ACHAT 071");
+    await held(50);
     await expect(list(page).getByText("Opérations plus anciennes")).toBeVisible();
     await expect(row(page, "ACHAT 120")).toBeInViewport();
   });
@@ -304,7 +314,7 @@ test.describe("compose line", () => {
     await expect(line.getByLabel("Date")).toBeFocused();
   });
 
-  test("the entry stays until the host has taken it, and a second submit meanwhile adds nothing", async ({
+  test("the line is cleared as soon as the entry is handed over: keys typed next make a new entry", async ({
     app: page,
     calepa,
     request,
@@ -314,25 +324,43 @@ test.describe("compose line", () => {
     const line = compose(page);
     const label = line.getByRole("combobox", { name: "Libellé / Tiers" });
     const amount = line.getByRole("textbox", { name: "Montant" });
+    // The host answers only when told: whatever is typed meanwhile is typed after Enter.
     let release = () => {};
     const held = new Promise<void>((done) => (release = done));
     await page.route("**/api/commands/addOperation", async (route) => {
       await held;
       await route.continue();
     });
-    await label.fill("Marché");
+    await label.fill("Vite deux");
     await amount.fill("8");
     await amount.press("Enter");
     await expect(line.getByLabel("Date")).toBeFocused();
-    await line.getByRole("button", { name: "Enregistrer" }).click();
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("Vite trois");
+    // A second Enter on the empty line adds nothing.
     await amount.press("Enter");
-    await expect(label).toHaveValue("Marché");
-    await expect(amount).toHaveValue("8");
     release();
     await expect(rows(page)).toHaveCount(1);
-    await expect(label).toHaveValue("");
+    await expect(row(page, "VITE DEUX")).toHaveCount(1);
+    await expect(label).toHaveValue("Vite trois");
     await expect(amount).toHaveValue("");
-    expect(await storedRows(request, calepa, accountId)).toHaveLength(1);
+    expect((await storedRows(request, calepa, accountId)).map((each) => each.label)).toEqual(["Vite deux"]);
+  });
+
+  test("an entry the host refuses comes back into the line while nothing else was typed", async ({ app: page, calepa, request }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    await openAccount(page, calepa, accountId);
+    const line = compose(page);
+    await page.route("**/api/commands/addOperation", (route) =>
+      route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify({ ok: false, error: "Refusé", code: "refused" }) }),
+    );
+    await line.getByRole("combobox", { name: "Libellé / Tiers" }).fill("Marché");
+    await line.getByRole("textbox", { name: "Montant" }).fill("8");
+    await line.getByRole("textbox", { name: "Montant" }).press("Enter");
+    await expect(line.getByRole("combobox", { name: "Libellé / Tiers" })).toHaveValue("Marché");
+    // The amount left its field when the entry was handed over: it may be rewritten in its field form.
+    await expect(line.getByRole("textbox", { name: "Montant" })).toHaveValue(/^8(,00)?$/);
+    expect(await storedRows(request, calepa, accountId)).toHaveLength(0);
   });
 
   test("an internal transfer needs its destination before Enter creates the pair", async ({
@@ -440,6 +468,190 @@ test("inline edits commit when the cell is left, and invalid or cancelled ones a
   await target.getByRole("checkbox", { name: "Pointage" }).click();
   await expect.poll(stored).toMatchObject({ checked: true });
   await expect(target.getByRole("checkbox", { name: "Pointage" })).toBeChecked();
+});
+
+/** The document's revision: one more for each change (and each undo step). */
+async function revisionOf(request: APIRequestContext, calepa: Calepa): Promise<number> {
+  const answer = await request.get(`${calepa.origin}/api/revision`, { headers: { "X-Calepa-Token": calepa.token } });
+  return ((await answer.json()) as { revision: number }).revision;
+}
+
+test.describe("keyboard in the rows", () => {
+  test("Tab and the arrows reach the pointing and the bin of each row; Space points, Enter asks to delete", async ({
+    app: page,
+    calepa,
+    request,
+  }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    const first = await addOperation(request, calepa, accountId, { date: localDate(-3), label: "Un", amount: 1000 });
+    const second = await addOperation(request, calepa, accountId, { date: localDate(-2), label: "Deux", amount: 2000 });
+    await openAccount(page, calepa, accountId);
+    const cell = (id: string, column: string) => page.locator(`[data-operation-id="${id}"] [data-col="${column}"]`);
+    const pointing = (id: string) => cell(id, "checked").getByRole("checkbox", { name: "Pointage" });
+    const bin = (id: string) => cell(id, "delete").getByRole("button", { name: "Supprimer" });
+    const checked = async (id: string) => (await storedRows(request, calepa, accountId)).find((each) => each.id === id)!.checked;
+
+    await cell(first, "amount").getByRole("button").click();
+    await page.keyboard.press("Tab");
+    await expect(pointing(first)).toBeFocused();
+    await page.keyboard.press("Space");
+    await expect.poll(() => checked(first)).toBe(true);
+    await expect(pointing(first)).toBeChecked();
+    await page.keyboard.press("Tab");
+    await expect(bin(first)).toBeFocused();
+    await page.keyboard.press("Tab");
+    await expect(cell(second, "date").locator("input")).toBeFocused();
+    await page.keyboard.press("Shift+Tab");
+    await expect(bin(first)).toBeFocused();
+
+    // The arrows move among cells at rest, check boxes and buttons.
+    const moves: { key: string; to: Locator }[] = [
+      { key: "ArrowLeft", to: pointing(first) },
+      { key: "ArrowDown", to: pointing(second) },
+      { key: "ArrowRight", to: bin(second) },
+      { key: "ArrowUp", to: bin(first) },
+      { key: "ArrowLeft", to: pointing(first) },
+      { key: "ArrowLeft", to: cell(first, "amount").getByRole("button") },
+    ];
+    for (const move of moves) {
+      await page.keyboard.press(move.key);
+      await expect(move.to, move.key).toBeFocused();
+    }
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Space");
+    await expect.poll(() => checked(second)).toBe(true);
+
+    await page.keyboard.press("ArrowRight");
+    await expect(bin(second)).toBeFocused();
+    await page.keyboard.press("Enter");
+    const confirm = page.getByRole("dialog");
+    await expect(confirm).toContainText("Supprimer cette opération ?");
+    await confirm.getByRole("button", { name: "Confirmer" }).click();
+    await expect(rows(page)).toHaveCount(1);
+    expect((await storedRows(request, calepa, accountId)).map((each) => each.id)).toEqual([first]);
+  });
+
+  test("a row's category stepped through with the arrows is applied once, when the selector is left", async ({
+    app: page,
+    calepa,
+    request,
+  }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    const id = await addOperation(request, calepa, accountId, { date: localDate(-3), label: "Un", amount: 1000 });
+    await openAccount(page, calepa, accountId);
+    const select = page.locator(`[data-operation-id="${id}"]`).getByRole("combobox", { name: "Catégorie" });
+    const stored = async () => (await storedRows(request, calepa, accountId))[0]!.categoryId;
+
+    await select.focus();
+    const values = await select.locator("option").evaluateAll((options) => options.map((option) => (option as HTMLOptionElement).value));
+    expect(values.length).toBeGreaterThan(4);
+    const before = await revisionOf(request, calepa);
+    for (let step = 0; step < 3; step++) await page.keyboard.press("ArrowDown");
+    await expect(select).toHaveValue(values[3]!);
+    await page.waitForTimeout(200);
+    expect(await revisionOf(request, calepa)).toBe(before);
+    // Escape puts back the stored choice.
+    await page.keyboard.press("Escape");
+    await expect(select).toHaveValue("");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Tab");
+    await expect.poll(stored).toBe(values[2]);
+    expect(await revisionOf(request, calepa)).toBe(before + 1);
+    // A choice made in the list (as a pointer makes it) is applied at once.
+    await select.selectOption(values[4]!);
+    await expect.poll(stored).toBe(values[4]);
+    expect(await revisionOf(request, calepa)).toBe(before + 2);
+  });
+
+  test("at 820 × 860 a row takes two lines and at least six rows are in view", async ({ app: page, calepa, request }) => {
+    const accountId = await addAccount(request, calepa, "Courant");
+    for (let rank = 1; rank <= 12; rank++) {
+      await addOperation(request, calepa, accountId, { date: localDate(rank - 40), label: `Achat ${rank}`, amount: 1000 * rank });
+    }
+    await page.setViewportSize({ width: 820, height: 860 });
+    await openAccount(page, calepa, accountId);
+    await expect(rows(page)).toHaveCount(12);
+    const layout = await rows(page).evaluateAll((elements) => {
+      const area = elements[0]!.closest(".operations-scroll")!.getBoundingClientRect();
+      const inView = elements.filter((element) => {
+        const box = element.getBoundingClientRect();
+        return box.top >= area.top - 1 && box.bottom <= area.bottom + 1;
+      });
+      const last = elements[elements.length - 1]!;
+      const box = (selector: string) => last.querySelector(selector)!.getBoundingClientRect();
+      return {
+        inView: inView.length,
+        height: last.getBoundingClientRect().height,
+        amount: box(".operation-amount-value"),
+        pointing: box(".operation-pointing"),
+      };
+    });
+    expect(layout.inView).toBeGreaterThanOrEqual(6);
+    expect(layout.height).toBeLessThan(64);
+    // The amount and the pointing side by side, on one line.
+    expect(Math.abs(layout.amount.top + layout.amount.height / 2 - (layout.pointing.top + layout.pointing.height / 2))).toBeLessThan(4);
+    expect(layout.pointing.left).toBeGreaterThanOrEqual(layout.amount.right - 1);
+  });
+});
+
+test("a long list draws the rows near the visible part; keys, ranges and a cell being typed in reach past them", async ({
+  app: page,
+  calepa,
+  request,
+}) => {
+  const accountId = await addAccount(request, calepa, "Courant");
+  for (let rank = 1; rank <= 220; rank++) {
+    await addOperation(request, calepa, accountId, {
+      date: localDate(Math.floor((rank - 221) / 3)),
+      label: `Achat ${String(rank).padStart(3, "0")}`,
+      amount: 100,
+    });
+  }
+  await openAccount(page, calepa, accountId);
+  const area = list(page).locator(".operations-scroll");
+  // Older rows come as the top is reached, until every row is held.
+  for (const count of [100, 150, 200, 220]) {
+    await area.evaluate((element) => element.scrollTo({ top: 0 }));
+    await expect(area).toHaveAttribute("data-rows", String(count));
+  }
+  await area.evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+  await expect(row(page, "ACHAT 220")).toBeInViewport();
+  expect(await rows(page).count()).toBeLessThan(120);
+  await expect(row(page, "ACHAT 001")).toHaveCount(0);
+
+  // A range from the newest row to the oldest holds every row, drawn or not.
+  await row(page, "ACHAT 220").locator(".operation-mark").click({ modifiers: ["Control"] });
+  await area.evaluate((element) => element.scrollTo({ top: 0 }));
+  await row(page, "ACHAT 001").locator(".operation-mark").click({ modifiers: ["Shift"] });
+  await expect(list(page).getByRole("toolbar")).toContainText("220 opérations sélectionnées");
+  await row(page, "ACHAT 001").locator(".operation-mark").click({ modifiers: ["Control"] });
+  await expect(list(page).getByRole("toolbar")).toContainText("219 opérations sélectionnées");
+  // Shift+Down from the oldest row walks the range down, drawing the rows it reaches.
+  await row(page, "ACHAT 002").locator(".operation-mark").click({ modifiers: ["Control"] });
+  await row(page, "ACHAT 002").getByRole("checkbox", { name: "Pointage" }).focus();
+  for (let step = 0; step < 40; step++) await page.keyboard.press("Shift+ArrowDown");
+  await expect(row(page, "ACHAT 042").getByRole("checkbox", { name: "Pointage" })).toBeFocused();
+  await expect(list(page).getByRole("toolbar")).toContainText("41 opérations sélectionnées");
+  // The arrows alone walk the column as far as the rows go.
+  for (let step = 0; step < 60; step++) await page.keyboard.press("ArrowDown");
+  await expect(row(page, "ACHAT 102").getByRole("checkbox", { name: "Pointage" })).toBeFocused();
+  await expect(row(page, "ACHAT 102").getByRole("checkbox", { name: "Pointage" })).toBeInViewport();
+
+  // A label being typed stays, with its focus, while the list is scrolled far from it and back.
+  const editedId = await row(page, "ACHAT 102").getAttribute("data-operation-id");
+  await row(page, "ACHAT 102").locator('[data-col="label"]').getByRole("button").click();
+  const input = page.locator(`[data-operation-id="${editedId}"] [data-col="label"] input`);
+  await input.fill("Achat modifié");
+  await area.evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+  await expect(row(page, "ACHAT 220")).toBeInViewport();
+  await expect(input).toBeFocused();
+  await expect(rows(page).count()).resolves.toBeLessThan(120);
+  await input.press("Enter");
+  await expect
+    .poll(async () => (await storedRows(request, calepa, accountId)).filter((each) => each.label === "Achat modifié").length)
+    .toBe(1);
 });
 
 test.describe("selection", () => {

@@ -86,10 +86,6 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
   const asking = useRef<{ text: string; answer: Promise<number | null> } | null>(null);
   // Set while a submit waits for the host's reading, so that a second one does not add the entry again.
   const waiting = useRef(false);
-  // Set from the moment an entry is handed to the host until its answer. The
-  // line keeps the entry meanwhile and is cleared with the new row, in one
-  // drawing of the page instead of two; a second submit waits for it.
-  const submitting = useRef(false);
   const { entry } = state;
 
   const fits = (id: string, type: OperationType) => id !== "" && hasOption(screen.composeCategories[type], id);
@@ -185,11 +181,12 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
     }
   };
 
-  const reset = () => {
+  const reset = (): ComposeState => {
     const fresh = initialState(screen.today);
     drawn.current = fresh;
     setState(fresh);
     setSuggested(noSuggestions);
+    return fresh;
   };
 
   /** Hands the entry to the host when it is complete, its amount read as `cents`; false when it is incomplete. */
@@ -209,13 +206,20 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
             destinationAccountId: entry.destinationAccountId,
           })
         : api.run("addOperation", { ...common, categoryId: categoryId === "" ? null : categoryId });
-    submitting.current = true;
-    const done = (answer: { ok: boolean }) => {
-      submitting.current = false;
-      // What was typed into the line meanwhile stays, and so does a refused entry.
-      if (answer.ok && drawn.current.entry === entry) reset();
+    // The line is cleared at once: what is typed from now on is a new entry,
+    // never merged into the one handed over. A refused entry comes back while
+    // the line is still untouched.
+    const fresh = reset();
+    const refused = () => {
+      if (drawn.current === fresh) {
+        const back = { ...fresh, entry };
+        drawn.current = back;
+        setState(back);
+      }
     };
-    void sent.then(done);
+    sent.then((answer) => {
+      if (!answer.ok) refused();
+    }, refused);
     onCreated();
     return true;
   };
@@ -226,7 +230,7 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
    * the host has answered for the text then typed.
    */
   const submit = (later: (submitted: boolean) => void = () => undefined): boolean | null => {
-    if (waiting.current || submitting.current) return null;
+    if (waiting.current) return null;
     const known = drawn.current;
     if (reading.current?.text === known.entry.amount) return submitWith(known.entry, reading.current.cents);
     waiting.current = true;
@@ -459,8 +463,7 @@ export function ComposeLine({ screen, accountId, onCreated }: ComposeLineProps) 
             onBlur={(event) => {
               // A content that reads as an amount is rewritten in its field form.
               const text = event.currentTarget.value;
-              // A handed entry is cleared once the host has answered.
-              if (text.trim() === "" || submitting.current) return;
+              if (text.trim() === "") return;
               api
                 .view("formatAmountField", { text })
                 .then((answer) => {

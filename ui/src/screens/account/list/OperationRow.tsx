@@ -1,4 +1,5 @@
 import { memo } from "preact/compat";
+import { useRef, useState } from "preact/hooks";
 import { AmountDisplay } from "../../../components/AmountDisplay";
 import { CategoryIcon, hasCategoryIcon, type CategoryOptionGroup } from "../../../components/categories";
 import { CheckIcon, ExpenseIcon, IncomeIcon, TrashIcon } from "../../../components/icons";
@@ -64,30 +65,89 @@ function withDestination(groups: readonly CategoryOptionGroup[], destination: st
   }));
 }
 
+/** The text of the chosen option, as the whole choice would show it. */
+function chosenText(groups: readonly CategoryOptionGroup[], id: string, destination: string | null): string {
+  for (const group of groups) {
+    for (const option of group.options) {
+      if (option.value !== id) continue;
+      return id === internalTransferCategoryId && destination ? `${option.text} ${destination}` : option.text;
+    }
+  }
+  return id;
+}
+
+/** Keys with which a closed selector changes its value on its own, one choice at a time. */
+function stepsThroughChoices(event: KeyboardEvent): boolean {
+  if (event.altKey || event.ctrlKey || event.metaKey) return false;
+  if (["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End", "PageUp", "PageDown"].includes(event.key)) return true;
+  // Type-ahead: a letter or a digit picks the next choice that starts with it.
+  return event.key.length === 1 && event.key !== " ";
+}
+
+/**
+ * The row's category. At rest it holds only the chosen option; the whole
+ * choice is built when the selector is first pressed or takes the focus (and
+ * kept while the row is shown: a menu drawn by the system may take the focus
+ * from the page while it is open). A choice
+ * made in the open list is applied at once; choices stepped through with the
+ * keys on the closed selector are applied once, when it loses the focus.
+ */
 function CategoryChoice({ row, choices, onEdit }: Pick<OperationRowProps, "row" | "choices" | "onEdit">) {
-  const groups = withDestination(choices, row.destinationName);
+  const [open, setOpen] = useState(false);
+  const [pending, setPending] = useState<string | null>(null);
+  // Set by a key that steps through the choices: the change it causes waits for the focus to leave.
+  const stepped = useRef(false);
+  const value = pending ?? row.categoryId;
+  const apply = (id: string) => {
+    setPending(null);
+    if (id !== row.categoryId) onEdit(row.id, { categoryId: id === "" ? null : id });
+  };
   return (
     <select
       class="input operation-category"
       aria-label={t("operations.category")}
-      value={row.categoryId}
+      value={value}
+      onMouseDown={() => setOpen(true)}
+      onFocus={() => setOpen(true)}
+      onKeyDown={(event) => {
+        stepped.current = stepsThroughChoices(event);
+        if (event.key === "Escape" && pending !== null) {
+          // Back to the stored choice, nothing applied.
+          event.preventDefault();
+          event.stopPropagation();
+          setPending(null);
+        }
+      }}
       onChange={(event) => {
-        const value = event.currentTarget.value;
-        onEdit(row.id, { categoryId: value === "" ? null : value });
+        const id = event.currentTarget.value;
+        if (stepped.current) {
+          stepped.current = false;
+          setPending(id);
+        } else apply(id);
+      }}
+      onBlur={(event) => {
+        stepped.current = false;
+        if (pending !== null) apply(event.currentTarget.value);
       }}
     >
-      <option value="" selected={row.categoryId === ""}>
+      <option value="" selected={value === ""}>
         {t("operations.none")}
       </option>
-      {groups.map((group, groupIndex) => (
-        <optgroup key={`${groupIndex}:${group.label}`} label={group.label}>
-          {group.options.map((option) => (
-            <option key={option.value} value={option.value} selected={option.value === row.categoryId}>
-              {option.text}
-            </option>
-          ))}
-        </optgroup>
-      ))}
+      {open ? (
+        withDestination(choices, row.destinationName).map((group, groupIndex) => (
+          <optgroup key={`${groupIndex}:${group.label}`} label={group.label}>
+            {group.options.map((option) => (
+              <option key={option.value} value={option.value} selected={option.value === value}>
+                {option.text}
+              </option>
+            ))}
+          </optgroup>
+        ))
+      ) : value === "" ? null : (
+        <option value={value} selected>
+          {chosenText(choices, value, row.destinationName)}
+        </option>
+      )}
     </select>
   );
 }
@@ -176,7 +236,7 @@ function sameProps(a: OperationRowProps, b: OperationRowProps): boolean {
 /**
  * One operation: its cells, editable in place unless it is a budget line.
  * A row whose view did not change is not drawn again when the list is read
- * anew (each row holds a full category selector).
+ * anew.
  */
 export const OperationRow = memo(function OperationRow({ row, choices, selected, onEdit, onDelete }: OperationRowProps) {
   const budget = row.budget;
@@ -208,7 +268,7 @@ export const OperationRow = memo(function OperationRow({ row, choices, selected,
         <Bubble row={row} />
       </div>
       {budget ? <BudgetCells row={row} budget={budget} /> : <OrdinaryCells row={row} choices={choices} onEdit={onEdit} />}
-      <div class="operation-cell operation-pointing" data-col="checked">
+      <div class="operation-cell operation-pointing" data-grid-cell="" data-col="checked">
         <label class="pointing-toggle">
           <input
             type="checkbox"
@@ -225,7 +285,7 @@ export const OperationRow = memo(function OperationRow({ row, choices, selected,
       <div class="operation-cell operation-balance">
         <AmountDisplay text={row.balance.text} kind="balance" negative={row.balance.negative} />
       </div>
-      <div class="operation-cell operation-delete" data-col="delete">
+      <div class="operation-cell operation-delete" data-grid-cell="" data-col="delete">
         <button
           type="button"
           class="icon-button operation-delete-button"

@@ -1,6 +1,6 @@
 import { memo } from "preact/compat";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import { api } from "../../../api/client";
+import { api, currentRevision } from "../../../api/client";
 import { AmountDisplay } from "../../../components/AmountDisplay";
 import { ConfirmDialog } from "../../../components/ConfirmDialog";
 import type { CategoryOptionGroup } from "../../../components/categories";
@@ -14,6 +14,7 @@ import { MoveDialog } from "./MoveDialog";
 import { OperationRow, type OperationEdit } from "./OperationRow";
 import { SelectionBar } from "./SelectionBar";
 import { focusCell, useGridNavigation } from "./useGridNavigation";
+import { covers, drawnRanges, estimatedHeights, itemStarts, type ItemKind, type KindHeights, type Ranges } from "./rowWindow";
 import "./list.css";
 
 export interface OperationsListProps {
@@ -64,6 +65,7 @@ interface Selection {
 }
 
 const noChoices: CategoryOptionGroup[] = [];
+const noItems: OperationItem[] = [];
 const noSelection: Selection = { ids: new Set(), anchor: null };
 
 /** The rows from `from` to `to`, both included, in the rows' order. */
@@ -139,6 +141,9 @@ function OpeningLine({ opening, accountId }: { opening: NonNullable<OperationsLi
 
 interface OperationItemsProps {
   items: readonly OperationItem[];
+  /** Where each item starts, and the ranges of items drawn; the others are blank space. */
+  starts: Float64Array;
+  ranges: Ranges;
   /** The rows' category choices by key, each keeping its identity while its content is the same. */
   choices: Readonly<Record<string, CategoryOptionGroup[]>>;
   selected: ReadonlySet<string>;
@@ -155,44 +160,125 @@ function headingKey(items: readonly OperationItem[], index: number, kind: string
   return `${kind}:end`;
 }
 
+function Gap({ height, place }: { height: number; place: string }) {
+  return <div class="operations-gap" data-gap={place} aria-hidden="true" style={{ height: `${height}px` }} />;
+}
+
 /**
- * The headings and rows. Drawn again only when the list's view or the
- * selection changes (not when the screen's header is read again), and then
- * each row only when what it shows changed.
+ * The headings and rows near the visible part of the list, with blank space
+ * for the others. Drawn again only when the list's view, the drawn ranges or
+ * the selection change (not when the screen's header is read again), and
+ * then each row only when what it shows changed.
  */
-const OperationItems = memo(function OperationItems({ items, choices, selected, onEdit, onDelete }: OperationItemsProps) {
-  return (
-    <>
-      {items.map((item, index) => {
-        switch (item.kind) {
-          case "upcoming":
-            return (
-              <h3 key={headingKey(items, index, "upcoming")} class="operations-upcoming">
-                {item.text}
-              </h3>
-            );
-          case "heading":
-            return (
-              <h3 key={headingKey(items, index, "heading")} class="operations-heading">
-                {item.text}
-              </h3>
-            );
-          case "row":
-            return (
-              <OperationRow
-                key={item.row.id}
-                row={item.row}
-                choices={choices[item.row.choices] ?? noChoices}
-                selected={selected.has(item.row.id)}
-                onEdit={onEdit}
-                onDelete={onDelete}
-              />
-            );
-        }
-      })}
-    </>
-  );
+const OperationItems = memo(function OperationItems({ items, starts, ranges, choices, selected, onEdit, onDelete }: OperationItemsProps) {
+  const drawn = [];
+  let end = 0;
+  for (const [from, to] of ranges) {
+    if (from > end) drawn.push(<Gap key={`gap:${from}`} place="between" height={starts[from]! - starts[end]!} />);
+    for (let index = from; index < to; index++) {
+      const item = items[index]!;
+      switch (item.kind) {
+        case "upcoming":
+          drawn.push(
+            <h3 key={headingKey(items, index, "upcoming")} class="operations-upcoming">
+              {item.text}
+            </h3>,
+          );
+          break;
+        case "heading":
+          drawn.push(
+            <h3 key={headingKey(items, index, "heading")} class="operations-heading">
+              {item.text}
+            </h3>,
+          );
+          break;
+        case "row":
+          drawn.push(
+            <OperationRow
+              key={item.row.id}
+              row={item.row}
+              choices={choices[item.row.choices] ?? noChoices}
+              selected={selected.has(item.row.id)}
+              onEdit={onEdit}
+              onDelete={onDelete}
+            />,
+          );
+          break;
+      }
+    }
+    end = to;
+  }
+  if (end < items.length) drawn.push(<Gap key="gap:end" place="end" height={starts[items.length]! - starts[end]!} />);
+  return <>{drawn}</>;
 });
+
+/** The kind of a drawn item element, as rowWindow counts them. */
+function drawnKind(element: Element): ItemKind | null {
+  if (element.classList.contains("operation-row-budget")) return "budget";
+  if (element.classList.contains("operation-row")) return "row";
+  if (element.classList.contains("operations-heading")) return "heading";
+  if (element.classList.contains("operations-upcoming")) return "upcoming";
+  return null;
+}
+
+/**
+ * The heights of the kinds of items not measured yet (in `measured`), from
+ * the drawn ones: each from its top to the next item's, margins included.
+ * Null when no kind is new. A kind is measured once for a width of the list,
+ * so that items of slightly different heights never make it change back and
+ * forth.
+ */
+function measuredHeights(container: HTMLElement, known: KindHeights, measured: Set<ItemKind>): KindHeights | null {
+  let heights: Record<ItemKind, number> | null = null;
+  for (let element = container.firstElementChild; element; element = element.nextElementSibling) {
+    const kind = drawnKind(element);
+    const next = element.nextElementSibling;
+    if (!kind || measured.has(kind)) continue;
+    if (!(element instanceof HTMLElement) || !(next instanceof HTMLElement) || drawnKind(next) === null) continue;
+    const height = next.offsetTop - element.offsetTop;
+    if (height <= 0) continue;
+    measured.add(kind);
+    if (Math.abs(height - known[kind]) > 0.25) {
+      heights ??= { ...known };
+      heights[kind] = height;
+    }
+  }
+  return heights;
+}
+
+/** What the list last measured of its layout, for its next opening to draw the right rows at once. */
+const lastLayout: { heights: KindHeights; height: number; itemsTop: number } = {
+  heights: estimatedHeights,
+  height: 0,
+  itemsTop: 0,
+};
+
+/** Past this distance from the visible part, rows are not drawn. */
+const drawMargin = 480;
+
+// The list's latest views by their inputs: a list shown again (back from
+// another tab) draws the one of the same inputs and revision at once, while
+// its own read is on its way.
+const recentViews = new Map<string, OperationsListView>();
+const recentLimit = 4;
+
+/**
+ * The view read, else the recent one of the same inputs at the current
+ * revision. A view is kept under the inputs of the render in which it came
+ * (a read keeps its former view while the inputs change).
+ */
+function useRecentView(key: string, read: OperationsListView | null): OperationsListView | null {
+  const seen = useRef<OperationsListView | null>(null);
+  if (read && read !== seen.current) {
+    seen.current = read;
+    recentViews.delete(key);
+    recentViews.set(key, read);
+    while (recentViews.size > recentLimit) recentViews.delete(recentViews.keys().next().value!);
+  }
+  if (read) return read;
+  const recent = recentViews.get(key);
+  return recent && recent.revision === currentRevision() ? recent : null;
+}
 
 /** The list view of the Opérations tab: rows, compose line and selection. */
 export function OperationsList({ screen, filters, monthFilter }: OperationsListProps) {
@@ -206,7 +292,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
   const stretch = useRef(0);
   const sticky = useRef(true);
   // The position and height saved while older rows are being added.
-  const saved = useRef<{ top: number; height: number; shown: number } | null>(null);
+  const saved = useRef<{ top: number; height: number; shown: number; items: number } | null>(null);
   if (keySeen.current !== filterKey) {
     keySeen.current = filterKey;
     stretch.current += 1;
@@ -223,7 +309,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     });
   }, []);
 
-  const view = useView("operationsList", {
+  const params = {
     id: filters.id,
     month: filters.month,
     monthFilter,
@@ -232,7 +318,9 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     type: filters.type,
     checked: filters.checked,
     n,
-  });
+  };
+  const read = useView("operationsList", params);
+  const view = useRecentView(JSON.stringify(params), read);
 
   const rootRef = useRef<HTMLDivElement>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
@@ -276,6 +364,88 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
   const rowsRef = useRef(rows);
   rowsRef.current = rows;
 
+  // ---- The rows drawn: those near the visible part, and the one with the focus ----
+
+  const items = view?.items ?? noItems;
+  const itemsRef = useRef<HTMLDivElement>(null);
+  const [heights, setHeights] = useState<KindHeights>(() => lastLayout.heights);
+  const starts = useMemo(() => itemStarts(items, heights), [items, heights]);
+  const indexOfRow = useMemo(() => {
+    const indexes = new Map<string, number>();
+    items.forEach((item, index) => {
+      if (item.kind === "row") indexes.set(item.row.id, index);
+    });
+    return indexes;
+  }, [items]);
+  // The scroll position and the visible height as last seen, and where the items start in the area.
+  const seen = useRef({ top: 0, height: lastLayout.height, itemsTop: lastLayout.itemsTop });
+  // Changed to draw again when the rows drawn no longer cover what is seen.
+  const [, setSeenVersion] = useState(0);
+  // The row holding the focus: read when the rows drawn are chosen (a focus
+  // moved among drawn rows, away from their edges, draws nothing again).
+  const focusId = useRef<string | null>(null);
+  const itemsHeight = starts[items.length]!;
+  const visible = seen.current.height > 0 ? seen.current.height : 1000;
+  let top = seen.current.top - seen.current.itemsTop;
+  const pendingOlder = saved.current;
+  if (pendingOlder && view && view.shown > pendingOlder.shown) {
+    // Older rows were just added above: the rows seen keep their place once the position moves down.
+    top += itemsHeight - pendingOlder.items;
+  } else if (sticky.current) {
+    top = itemsHeight - visible;
+  }
+  const computed = drawnRanges(starts, top, top + visible, drawMargin, focusId.current === null ? -1 : (indexOfRow.get(focusId.current) ?? -1));
+  const lastRanges = useRef<Ranges>([]);
+  const same =
+    computed.length === lastRanges.current.length &&
+    computed.every(([from, to], index) => lastRanges.current[index]![0] === from && lastRanges.current[index]![1] === to);
+  if (!same) lastRanges.current = computed;
+  const ranges = lastRanges.current;
+  const startsRef = useRef(starts);
+  startsRef.current = starts;
+
+  /** Notes what the area shows, and draws again when the rows drawn do not cover it with half the margin. */
+  const follow = (area: HTMLElement) => {
+    const itemsTop = itemsRef.current?.offsetTop ?? 0;
+    const now = { top: area.scrollTop, height: area.clientHeight, itemsTop };
+    const before = seen.current;
+    seen.current = now;
+    lastLayout.height = now.height;
+    lastLayout.itemsTop = itemsTop;
+    const from = now.top - itemsTop - drawMargin / 2;
+    const to = now.top - itemsTop + now.height + drawMargin / 2;
+    if (now.height !== before.height || !covers(startsRef.current, lastRanges.current, from, to)) {
+      setSeenVersion((version) => version + 1);
+    }
+  };
+
+  // A row that moves in the list (a pointed row goes before the unpointed
+  // ones of its day) is taken out of the page and put back: the control that
+  // had the focus in it gets it back.
+  const focusedControl = useRef<HTMLElement | null>(null);
+  const active = typeof document === "undefined" ? null : document.activeElement;
+  focusedControl.current = active instanceof HTMLElement && itemsRef.current?.contains(active) ? active : null;
+  useLayoutEffect(() => {
+    const control = focusedControl.current;
+    if (!control || !control.isConnected || document.activeElement === control) return;
+    if (document.activeElement !== null && document.activeElement !== document.body) return;
+    control.focus({ preventScroll: true });
+  });
+
+  // After each drawing: the heights of the kinds of items as drawn, once for each width.
+  const measuredKinds = useRef({ width: -1, kinds: new Set<ItemKind>() });
+  useLayoutEffect(() => {
+    const container = itemsRef.current;
+    if (!container) return;
+    const width = container.clientWidth;
+    if (measuredKinds.current.width !== width) measuredKinds.current = { width, kinds: new Set() };
+    const measured = measuredHeights(container, heights, measuredKinds.current.kinds);
+    if (measured) {
+      lastLayout.heights = measured;
+      setHeights(measured);
+    }
+  });
+
   // The selection keeps only rows still shown, and nothing on a narrow window.
   useEffect(() => {
     setSelection((current) => {
@@ -299,8 +469,9 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     } else if (sticky.current) {
       scrollArea(area, area.scrollHeight);
     }
+    follow(area);
     if (area.scrollHeight <= area.clientHeight + 1 && view.older && view.shown === n) grow(view.total);
-  }, [view]);
+  }, [view, heights]);
 
   // A list that follows its bottom keeps following it when the window resizes.
   useEffect(() => {
@@ -308,6 +479,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     if (!area || typeof ResizeObserver === "undefined") return undefined;
     const observer = new ResizeObserver(() => {
       if (sticky.current) scrollArea(area, area.scrollHeight);
+      follow(area);
     });
     observer.observe(area);
     return () => observer.disconnect();
@@ -316,6 +488,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
   const onScroll = () => {
     const area = scrollRef.current;
     if (!area || !view) return;
+    follow(area);
     if (ownScroll.current !== null && Math.abs(area.scrollTop - ownScroll.current) < 1) {
       ownScroll.current = null;
       return;
@@ -324,7 +497,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
     sticky.current = area.scrollHeight - area.scrollTop - area.clientHeight < stickDistance;
     const overflows = area.scrollHeight > area.clientHeight + 1;
     if (area.scrollTop <= olderDistance && view.older && overflows && saved.current === null && view.shown === n) {
-      saved.current = { top: area.scrollTop, height: area.scrollHeight, shown: view.shown };
+      saved.current = { top: area.scrollTop, height: area.scrollHeight, shown: view.shown, items: itemsHeight };
       grow(view.total);
     }
   };
@@ -424,7 +597,7 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
           onDelete={() => setPendingDelete(selectedIds)}
         />
       )}
-      <div class="operations-scroll" ref={scrollRef} onScroll={onScroll}>
+      <div class="operations-scroll" ref={scrollRef} onScroll={onScroll} data-rows={view?.shown}>
         {view && (
           <div
             class="operations-content"
@@ -432,17 +605,30 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
             onClickCapture={onClickCapture}
             onContextMenu={onContextMenu}
             onKeyDown={onKeyDown}
+            onFocusIn={(event) => {
+              const id = rowIdOf(event.target);
+              focusId.current = id;
+              // Drawn again only when the row is at an edge of what is drawn, so that its neighbours come.
+              const index = id === null ? -1 : (indexOfRow.get(id) ?? -1);
+              if (index >= 0 && !lastRanges.current.some(([from, to]) => from < index && index < to - 1)) {
+                setSeenVersion((version) => version + 1);
+              }
+            }}
           >
             {view.older && <p class="operations-older">{t("operations.older")}</p>}
             {view.opening && <OpeningLine opening={view.opening} accountId={accountId} />}
             {view.empty && <p class="operations-empty">{t("operations.emptyTitle")}</p>}
-            <OperationItems
-              items={view.items}
-              choices={choices}
-              selected={selection.ids}
-              onEdit={onEdit}
-              onDelete={onDeleteRow}
-            />
+            <div class="operations-items" ref={itemsRef}>
+              <OperationItems
+                items={items}
+                starts={starts}
+                ranges={ranges}
+                choices={choices}
+                selected={selection.ids}
+                onEdit={onEdit}
+                onDelete={onDeleteRow}
+              />
+            </div>
           </div>
         )}
       </div>

@@ -1,3 +1,4 @@
+import { fileURLToPath } from "node:url";
 // The operations list's figures in the desktop window, on the busiest account
 // of a large document linked as its file: the same measures as
 // bench/tools/list_view.mjs in Chromium, made inside the page by
@@ -32,7 +33,7 @@ test("the operations list's figures in the window", async () => {
     copyFileSync(document, file);
     window = await DesktopSession.open(harness.driverUrl, harness.dataDir, [file]);
     await window.resize(1280, 860);
-    await window.run(readFileSync(join(import.meta.dirname, "..", "..", "bench", "tools", "list_scenarios.js"), "utf8"));
+    await window.run(readFileSync(join(fileURLToPath(new URL(".", import.meta.url)), "..", "..", "bench", "tools", "list_scenarios.js"), "utf8"));
     // Started in the page, then polled: the driver stays away from the window while it measures.
     await window.run(
       `window.__listBenchResult = null;

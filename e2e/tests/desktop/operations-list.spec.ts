@@ -1,3 +1,4 @@
+import { fileURLToPath } from "node:url";
 // The operations list in the desktop window: a long list draws only the rows
 // near the visible part, the keyboard reaches every cell of a row, a category
 // stepped through with the keys is applied once, and a narrow window shows
@@ -21,7 +22,7 @@ function dayFrom(days: number): string {
 
 /** The golden fixture's accounts and categories, with `count` expenses on its current account, the newest yesterday. */
 function documentWith(count: number): string {
-  const fixture = JSON.parse(readFileSync(join(import.meta.dirname, "..", "..", "..", "tests", "golden", "fixture.calepa"), "utf8"));
+  const fixture = JSON.parse(readFileSync(join(fileURLToPath(new URL(".", import.meta.url)), "..", "..", "..", "tests", "golden", "fixture.calepa"), "utf8"));
   const operations = [];
   for (let rank = 1; rank <= count; rank++) {
     operations.push({

@@ -239,9 +239,10 @@ test("the list takes the window's height left, and the compose line stays in vie
   const shown = async (step: string) => {
     const at = await layout();
     expect(at.pageOverflow, step).toBeLessThanOrEqual(0);
-    // The compose line is whole in the window, near its foot: the list took the rest.
-    expect(at.compose.y + at.compose.height, step).toBeLessThanOrEqual(860);
-    expect(at.compose.y + at.compose.height, step).toBeGreaterThan(860 - 40);
+    // The compose line is whole in the window, near its foot above the page's
+    // bottom margin of 80 pixels: the list took the rest.
+    expect(at.compose.y + at.compose.height, step).toBeLessThanOrEqual(860 - 80);
+    expect(at.compose.y + at.compose.height, step).toBeGreaterThan(860 - 80 - 40);
     expect(at.compose.y - (at.area.y + at.area.height), step).toBeLessThan(20);
     return at;
   };

@@ -167,15 +167,15 @@ const OperationItems = memo(function OperationItems({ items, choices, selected, 
         switch (item.kind) {
           case "upcoming":
             return (
-              <h3 key={headingKey(items, index, "upcoming")} class="operations-upcoming">
+              <h2 key={headingKey(items, index, "upcoming")} class="operations-upcoming">
                 {item.text}
-              </h3>
+              </h2>
             );
           case "heading":
             return (
-              <h3 key={headingKey(items, index, "heading")} class="operations-heading">
+              <h2 key={headingKey(items, index, "heading")} class="operations-heading">
                 {item.text}
-              </h3>
+              </h2>
             );
           case "row":
             return (

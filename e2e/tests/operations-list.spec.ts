@@ -3,8 +3,13 @@ import { join } from "node:path";
 import type { APIRequestContext, Locator, Page } from "@playwright/test";
 import type { OperationRowView } from "../../ui/src/screens/account/api";
 import type { AccountTypeName } from "../../ui/src/screens/accounts/api";
-import { expect, test, visit, type Calepa } from "./fixtures";
+import { expect, test, visit, type Calepa, browserOnly } from "./fixtures";
 import { command, localDate, nb, repaidLoan, view, type NewOperation as Operation } from "./account-api";
+
+const noRoutes = browserOnly("WebDriver cannot intercept the page's requests");
+const pageDialogs = browserOnly("the window's file dialogs are GTK's own, which the page's dialog API does not answer");
+const narrowWindow = browserOnly("the window is at least 800 pixels wide");
+const placeholderStyle = browserOnly("WebKit's getComputedStyle does not read ::placeholder styles");
 
 async function addAccount(request: APIRequestContext, calepa: Calepa, name: string, accountType: AccountTypeName = "checking") {
   const answer = await command(request, calepa, "saveAccount", {
@@ -172,7 +177,7 @@ test.describe("rows and paging", () => {
   });
 });
 
-test("a budget line shows its phrase, its progress and its overrun, and only its pointing and deletion act", async ({
+test("a budget line shows its phrase, its progress and its overrun, and only its pointing and deletion act", pageDialogs, async ({
   app: page,
   calepa,
   request,
@@ -226,7 +231,7 @@ test("a budget line shows its phrase, its progress and its overrun, and only its
 });
 
 test.describe("compose line", () => {
-  test("a suggestion taken with the keyboard fills its category; Enter in the amount adds the row", async ({
+  test("a suggestion taken with the keyboard fills its category; Enter in the amount adds the row", placeholderStyle, async ({
     app: page,
     calepa,
     request,
@@ -304,7 +309,7 @@ test.describe("compose line", () => {
     await expect(line.getByLabel("Date")).toBeFocused();
   });
 
-  test("the entry stays until the host has taken it, and a second submit meanwhile adds nothing", async ({
+  test("the entry stays until the host has taken it, and a second submit meanwhile adds nothing", noRoutes, async ({
     app: page,
     calepa,
     request,
@@ -546,7 +551,7 @@ test.describe("selection", () => {
     expect((await storedRows(request, calepa, savingsId)).map((each) => each.label)).toEqual(["Un", "Deux"]);
   });
 
-  test("a narrow window selects nothing and clears a selection made wider", async ({ app: page, calepa, request }) => {
+  test("a narrow window selects nothing and clears a selection made wider", narrowWindow, async ({ app: page, calepa, request }) => {
     const accountId = await addAccount(request, calepa, "Courant");
     await fourRows(request, calepa, accountId);
     await page.setViewportSize({ width: 1024, height: 720 });

@@ -3,7 +3,7 @@ import { addAccount, addOperation, localDate, monthDate, nb, shortDate } from ".
 import { expect, test, visit, type Calepa, browserOnly } from "./fixtures";
 
 const noClock = browserOnly("WebDriver cannot hold the page's clock");
-const narrowWindow = browserOnly("the window is at least 800 pixels wide");
+const smallWindow = browserOnly("the window is at least 800 × 600 pixels");
 
 const calendar = (page: Page) => page.locator(".operations-calendar");
 const day = (page: Page, date: string) => calendar(page).locator(`[data-date="${date}"]`);
@@ -229,7 +229,7 @@ test.describe("the day panel", () => {
   });
 });
 
-test("the panel sits under its day inside the window, above it when the window's foot is near", async ({
+test("the panel sits under its day inside the window, above it when the window's foot is near", smallWindow, async ({
   app: page,
   calepa,
   request,
@@ -288,7 +288,7 @@ test("the panel sits under its day inside the window, above it when the window's
   await expect.poll(offUnder).toBe(0);
 });
 
-test("the grid scrolls today's cell to the middle, and other months to the far left", narrowWindow, async ({
+test("the grid scrolls today's cell to the middle, and other months to the far left", smallWindow, async ({
   app: page,
   calepa,
   request,

@@ -8,7 +8,7 @@ import { command, localDate, nb, repaidLoan, view, type NewOperation as Operatio
 
 const noRoutes = browserOnly("WebDriver cannot intercept the page's requests");
 const pageDialogs = browserOnly("the window's file dialogs are GTK's own, which the page's dialog API does not answer");
-const narrowWindow = browserOnly("the window is at least 800 pixels wide");
+const smallWindow = browserOnly("the window is at least 800 × 600 pixels");
 const placeholderStyle = browserOnly("WebKit's getComputedStyle does not read ::placeholder styles");
 
 async function addAccount(request: APIRequestContext, calepa: Calepa, name: string, accountType: AccountTypeName = "checking") {
@@ -551,7 +551,7 @@ test.describe("selection", () => {
     expect((await storedRows(request, calepa, savingsId)).map((each) => each.label)).toEqual(["Un", "Deux"]);
   });
 
-  test("a narrow window selects nothing and clears a selection made wider", narrowWindow, async ({ app: page, calepa, request }) => {
+  test("a narrow window selects nothing and clears a selection made wider", smallWindow, async ({ app: page, calepa, request }) => {
     const accountId = await addAccount(request, calepa, "Courant");
     await fourRows(request, calepa, accountId);
     await page.setViewportSize({ width: 1024, height: 720 });

@@ -395,7 +395,14 @@ export class WindowLocator {
          if (!force && !pw.elementState(element, "visible", true).matches) return { wait: "not visible" };
          if (!force && !pw.elementState(element, "enabled").matches) return { wait: "not enabled" };
          element.scrollIntoView({ block: "nearest", inline: "nearest" });
+         // Stable: the same place over two frames, as Playwright waits for.
+         const frame = () => new Promise((done) => requestAnimationFrame(done));
+         const first = element.getBoundingClientRect();
+         await frame();
+         await frame();
          const box = element.getBoundingClientRect();
+         if (!force && (box.x !== first.x || box.y !== first.y || box.width !== first.width || box.height !== first.height))
+           return { wait: "moving" };
          const x = arg.position ? box.left + arg.position.x : box.left + box.width / 2;
          const y = arg.position ? box.top + arg.position.y : box.top + box.height / 2;
          if (!force) {

@@ -253,9 +253,14 @@ test("the list takes the window's height left, and the compose line stays in vie
   const open = await shown("panel open");
   expect(open.area.height).toBeLessThan(closed.area.height - 40);
 
+  // The bar that the first selection opens moves the rows: the second click
+  // waits for it, else the click's retry scrolls the list up to reach its row
+  // (a scroll the list rightly takes as the user's, and stops following).
+  const bar = page.locator(".operations-list").getByRole("toolbar");
   await rows.nth(-1).locator(".operation-mark").click({ modifiers: ["Control"] });
+  await expect(bar).toContainText("1 opération sélectionnée");
   await rows.nth(-2).locator(".operation-mark").click({ modifiers: ["Control"] });
-  await expect(page.locator(".operations-list").getByRole("toolbar")).toContainText("2 opérations sélectionnées");
+  await expect(bar).toContainText("2 opérations sélectionnées");
   const selecting = await shown("panel open, two rows selected");
   expect(selecting.area.height).toBeLessThan(open.area.height - 30);
   // The list still follows its newest rows.

@@ -82,7 +82,7 @@ export const test = base.extend<{ target: Target; calepa: Calepa; app: Page; win
     try {
       await harness.start();
       session = await DesktopSession.open(harness.driverUrl, harness.dataDir);
-      const page = new WindowPage(session, "calepa://app");
+      const page = new WindowPage(session, "calepa://app", harness.displayName);
       await page.setViewportSize({ width: 1280, height: 720 });
       await use(page);
       // What the window showed when the test failed.

@@ -4,6 +4,7 @@
 // (its injected script, evaluated in the window's page), so a locator means the
 // same in both; actions go through WebDriver, which WebKitGTK turns into real
 // input events of the window.
+import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
@@ -126,6 +127,7 @@ export class WindowPage {
   constructor(
     readonly session: DesktopSession,
     readonly origin: string,
+    readonly display = "",
   ) {
     this.keyboard = new WindowKeyboard(this);
     this.mouse = new WindowMouse(this);
@@ -225,8 +227,15 @@ export class WindowPage {
     return sleep(ms);
   }
 
+  /**
+   * The window as the X server shows it (ImageMagick's import), which also
+   * draws what WebDriver's own capture sometimes waits for forever.
+   */
   async screenshot(options: { path?: string } = {}): Promise<Buffer> {
-    const shot = await this.session.screenshot();
+    const { width, height } = this.size;
+    const shot = this.display
+      ? execFileSync("import", ["-display", this.display, "-window", "root", "-crop", `${width}x${height}+0+0`, "png:-"])
+      : await this.session.screenshot();
     if (options.path) writeFileSync(options.path, shot);
     return shot;
   }

@@ -1,8 +1,9 @@
 import { defineConfig } from "@playwright/test";
+import type { Target } from "./tests/fixtures";
 
 // The tests drive Debian's Chromium, and the desktop window through WebKitGTK's
 // WebDriver service; Playwright downloads no browser.
-export default defineConfig({
+export default defineConfig<{ target: Target }>({
   testDir: "./tests",
   // The machine's two cores are shared: one browser and one server at a time.
   workers: 1,
@@ -13,7 +14,16 @@ export default defineConfig({
   reporter: [["list"]],
   projects: [
     { name: "chromium", testIgnore: /desktop\// },
-    { name: "desktop", testDir: "./tests/desktop" },
+    // The same screens' tests in the desktop window, and the window's own
+    // tests. Left out: the page's unit tests and the axe check (Chromium's),
+    // and the tests tagged @browser-only, each of which names why the window
+    // cannot run it.
+    {
+      name: "desktop",
+      testIgnore: /category-icons|accessibility/,
+      grepInvert: /@browser-only/,
+      use: { target: "window" },
+    },
   ],
   use: {
     headless: true,

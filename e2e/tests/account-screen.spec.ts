@@ -239,9 +239,10 @@ test("the list takes the window's height left, and the compose line stays in vie
   const shown = async (step: string) => {
     const at = await layout();
     expect(at.pageOverflow, step).toBeLessThanOrEqual(0);
-    // The compose line is whole in the window, near its foot: the list took the rest.
-    expect(at.compose.y + at.compose.height, step).toBeLessThanOrEqual(860);
-    expect(at.compose.y + at.compose.height, step).toBeGreaterThan(860 - 40);
+    // The compose line is whole in the window, near its foot above the page's
+    // bottom margin of 80 pixels: the list took the rest.
+    expect(at.compose.y + at.compose.height, step).toBeLessThanOrEqual(860 - 80);
+    expect(at.compose.y + at.compose.height, step).toBeGreaterThan(860 - 80 - 40);
     expect(at.compose.y - (at.area.y + at.area.height), step).toBeLessThan(20);
     return at;
   };
@@ -252,9 +253,14 @@ test("the list takes the window's height left, and the compose line stays in vie
   const open = await shown("panel open");
   expect(open.area.height).toBeLessThan(closed.area.height - 40);
 
+  // The bar that the first selection opens moves the rows: the second click
+  // waits for it, else the click's retry scrolls the list up to reach its row
+  // (a scroll the list rightly takes as the user's, and stops following).
+  const bar = page.locator(".operations-list").getByRole("toolbar");
   await rows.nth(-1).locator(".operation-mark").click({ modifiers: ["Control"] });
+  await expect(bar).toContainText("1 opération sélectionnée");
   await rows.nth(-2).locator(".operation-mark").click({ modifiers: ["Control"] });
-  await expect(page.locator(".operations-list").getByRole("toolbar")).toContainText("2 opérations sélectionnées");
+  await expect(bar).toContainText("2 opérations sélectionnées");
   const selecting = await shown("panel open, two rows selected");
   expect(selecting.area.height).toBeLessThan(open.area.height - 30);
   // The list still follows its newest rows.

@@ -1,7 +1,9 @@
 import type { APIRequestContext, Locator, Page } from "@playwright/test";
 import type { SaveAccountArgs } from "../../ui/src/screens/accounts/api";
-import { expect, test, type Calepa } from "./fixtures";
+import { expect, test, type Calepa, browserOnly } from "./fixtures";
 import { command, localDate, nb, repaidLoan } from "./account-api";
+
+const smallWindow = browserOnly("the window is at least 800 × 600 pixels");
 
 async function addAccount(
   request: APIRequestContext,
@@ -197,7 +199,7 @@ test("the search keeps the accounts whose fields or operations contain it", asyn
   await expect(cardNames).toHaveCount(3);
 });
 
-test("a card is one row: name, number and bank on the left, figure and chevron on the right, the buttons beside", async ({
+test("a card is one row: name, number and bank on the left, figure and chevron on the right, the buttons beside", smallWindow, async ({
   app: page,
   calepa,
   request,

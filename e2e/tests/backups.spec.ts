@@ -2,11 +2,13 @@ import { join } from "node:path";
 import { readFileSync } from "node:fs";
 import { addAccount, addOperation, command, localDate, view } from "./account-api";
 import type { BackupsView } from "../../ui/src/screens/settings/backups/api";
-import { expect, test, visit } from "./fixtures";
+import { expect, test, visit, browserOnly } from "./fixtures";
+
+const pageDialogs = browserOnly("the window's file dialogs are GTK's own, which the page's dialog API does not answer");
 
 // While a file is linked the day's copy is kept; a restore brings it back as a
 // change that undo takes back, and the copy is listed unchanged afterwards.
-test("the backups card lists the copies and restores one", async ({ app: page, calepa, request }) => {
+test("the backups card lists the copies and restores one", pageDialogs, async ({ app: page, calepa, request }) => {
   const target = join(calepa.files, "Foyer.calepa");
   await visit(page, calepa, "/settings");
   await expect(page.getByRole("heading", { name: "Sauvegardes" })).toBeVisible();

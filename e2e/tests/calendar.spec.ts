@@ -1,6 +1,9 @@
 import type { Locator, Page } from "@playwright/test";
 import { addAccount, addOperation, localDate, monthDate, nb, shortDate } from "./account-api";
-import { expect, test, visit, type Calepa } from "./fixtures";
+import { expect, test, visit, type Calepa, browserOnly } from "./fixtures";
+
+const noClock = browserOnly("WebDriver cannot hold the page's clock");
+const smallWindow = browserOnly("the window is at least 800 × 600 pixels");
 
 const calendar = (page: Page) => page.locator(".operations-calendar");
 const day = (page: Page, date: string) => calendar(page).locator(`[data-date="${date}"]`);
@@ -130,7 +133,7 @@ test.describe("the day panel", () => {
     loyer = page.getByRole("button", { name: nb("Loyer −800,00 €") });
   });
 
-  test("hovering shows the day; leaving closes it after the delay unless the panel is entered", async ({
+  test("hovering shows the day; leaving closes it after the delay unless the panel is entered", noClock, async ({
     app: page,
   }) => {
     await page.clock.install();
@@ -226,7 +229,7 @@ test.describe("the day panel", () => {
   });
 });
 
-test("the panel sits under its day inside the window, above it when the window's foot is near", async ({
+test("the panel sits under its day inside the window, above it when the window's foot is near", smallWindow, async ({
   app: page,
   calepa,
   request,
@@ -285,7 +288,7 @@ test("the panel sits under its day inside the window, above it when the window's
   await expect.poll(offUnder).toBe(0);
 });
 
-test("the grid scrolls today's cell to the middle, and other months to the far left", async ({
+test("the grid scrolls today's cell to the middle, and other months to the far left", smallWindow, async ({
   app: page,
   calepa,
   request,

@@ -82,7 +82,7 @@ test("a loan added through the dialog: its card, its screen and the credit calen
   await page.getByRole("link", { name: "Calendrier des crédits" }).click();
   const grid = page.getByRole("grid", { name: "Calendrier des crédits" });
   await expect(grid).toBeVisible();
-  await expect(grid.getByRole("columnheader")).toHaveText(["", "2024", "2025"]);
+  await expect(grid.getByRole("columnheader")).toHaveText(["Crédits", "2024", "2025"]);
   const cell = grid.getByRole("button", { name: "Prêt auto 2024" });
   await cell.hover();
   const popover = page.getByRole("dialog", { name: "Prêt auto n° PA-1" });

@@ -1,7 +1,9 @@
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
-import { expect, makeReadOnly, test, visit, type Calepa } from "./fixtures";
+import { expect, makeReadOnly, test, visit, type Calepa, browserOnly } from "./fixtures";
+
+const pageDialogs = browserOnly("the window's file dialogs are GTK's own, which the page's dialog API does not answer");
 
 const linkedLine = "Les modifications sont écrites dans ce fichier.";
 const promptLine = "Choisissez un fichier pour enregistrer vos données.";
@@ -56,7 +58,7 @@ function nameField(page: Page) {
   return page.getByRole("textbox", { name: "Nom du fichier" });
 }
 
-test("save as links the file, then save writes to it", async ({ app: page, calepa }) => {
+test("save as links the file, then save writes to it", pageDialogs, async ({ app: page, calepa }) => {
   await openSettings(page, calepa);
   await expect(page.getByText(promptLine)).toBeVisible();
   await expect(nameField(page)).toHaveValue("Calepa");
@@ -87,7 +89,7 @@ test("save as links the file, then save writes to it", async ({ app: page, calep
   await expect(page.getByText(linkedLine)).toBeVisible();
 });
 
-test("save as onto an existing file asks before replacing it", async ({ app: page, calepa }) => {
+test("save as onto an existing file asks before replacing it", pageDialogs, async ({ app: page, calepa }) => {
   const notes = join(calepa.files, "notes.txt");
   writeFileSync(notes, "mes notes");
   await openSettings(page, calepa);
@@ -110,7 +112,7 @@ test("save as onto an existing file asks before replacing it", async ({ app: pag
   expect(JSON.parse(readFileSync(notes, "utf8")).version).toBe(7);
 });
 
-test("save without a linked file asks where, proposing the typed name", async ({ app: page, calepa }) => {
+test("save without a linked file asks where, proposing the typed name", pageDialogs, async ({ app: page, calepa }) => {
   await openSettings(page, calepa);
   await nameField(page).fill("export.JSON");
   await page.getByRole("button", { name: "Enregistrer", exact: true }).click();
@@ -122,7 +124,7 @@ test("save without a linked file asks where, proposing the typed name", async ({
   expect(existsSync(join(calepa.files, "export.JSON"))).toBe(true);
 });
 
-test("opening a file replaces the document, asking first when it has content", async ({ app: page, calepa }) => {
+test("opening a file replaces the document, asking first when it has content", pageDialogs, async ({ app: page, calepa }) => {
   const withAccount = join(calepa.files, "Comptes 2026.calepa");
   writeFileSync(withAccount, JSON.stringify(documentWithAccount, null, 2) + "\n");
   await openSettings(page, calepa);
@@ -153,7 +155,7 @@ test("opening a file replaces the document, asking first when it has content", a
   await expect(nameField(page)).toHaveValue("Autre");
 });
 
-test("cancelling the open dialog changes nothing", async ({ app: page, calepa }) => {
+test("cancelling the open dialog changes nothing", pageDialogs, async ({ app: page, calepa }) => {
   await openSettings(page, calepa);
   await nameField(page).fill("Brouillon");
   await page.getByRole("button", { name: "Ouvrir" }).click();
@@ -169,7 +171,7 @@ test("cancelling the open dialog changes nothing", async ({ app: page, calepa })
   await expect(page.getByRole("alert")).toHaveCount(0);
 });
 
-test("Escape closes the file dialog and the focus returns to its button", async ({ app: page, calepa }) => {
+test("Escape closes the file dialog and the focus returns to its button", pageDialogs, async ({ app: page, calepa }) => {
   await openSettings(page, calepa);
   const open = page.getByRole("button", { name: "Ouvrir" });
   await open.focus();
@@ -181,7 +183,7 @@ test("Escape closes the file dialog and the focus returns to its button", async 
   await expect(page.getByRole("alert")).toHaveCount(0);
 });
 
-test("an invalid file is refused with a notice and leaves the document", async ({ app: page, calepa }) => {
+test("an invalid file is refused with a notice and leaves the document", pageDialogs, async ({ app: page, calepa }) => {
   const cases: [name: string, text: string][] = [
     ["texte.calepa", "ceci n’est pas du JSON"],
     ["liste.calepa", "[]"],
@@ -199,7 +201,7 @@ test("an invalid file is refused with a notice and leaves the document", async (
   }
 });
 
-test("a file that cannot be written is unlinked, and saving there again fails", async ({ app: page, calepa }) => {
+test("a file that cannot be written is unlinked, and saving there again fails", pageDialogs, async ({ app: page, calepa }) => {
   const folder = join(calepa.files, "locked");
   const target = join(folder, "Foyer.calepa");
   mkdirSync(folder);

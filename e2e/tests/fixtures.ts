@@ -4,7 +4,10 @@ import { chmodSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { test as base, expect, type Page } from "@playwright/test";
+import { test as base, type APIRequestContext, type Page } from "@playwright/test";
+import { expect } from "./desktop/expect";
+import { WindowPage } from "./desktop/page";
+import { DesktopHarness, DesktopSession } from "./desktop/webdriver";
 
 export { expect };
 
@@ -71,9 +74,41 @@ export async function stopServer(child: ChildProcess): Promise<void> {
   clearTimeout(timer);
 }
 
-export const test = base.extend<{ calepa: Calepa; app: Page }>({
+/** Where the screens run: the page served to Chromium, or the desktop window. */
+export type Target = "browser" | "window";
+
+export const test = base.extend<{ target: Target; calepa: Calepa; app: Page; window: WindowPage | undefined }>({
+  target: ["browser", { option: true }],
+  // In the window: the program's window on a fresh data folder, driven through WebDriver.
+  window: async ({ target }, use, testInfo) => {
+    if (target !== "window") return use(undefined);
+    const harness = new DesktopHarness();
+    let session: DesktopSession | undefined;
+    try {
+      await harness.start();
+      session = await DesktopSession.open(harness.driverUrl, harness.dataDir);
+      const page = new WindowPage(session, "calepa://app", harness.displayName);
+      await page.setViewportSize({ width: 1280, height: 720 });
+      await use(page);
+      // What the window showed when the test failed.
+      if (testInfo.status !== testInfo.expectedStatus) {
+        const shot = testInfo.outputPath("window.png");
+        await page.screenshot({ path: shot }).catch(() => undefined);
+        await testInfo.attach("window", { path: shot, contentType: "image/png" }).catch(() => undefined);
+      }
+    } finally {
+      await session?.close();
+      await harness.stop();
+    }
+  },
   // A fresh server with an empty data folder for every test.
-  calepa: async ({}, use) => {
+  calepa: async ({ target }, use, testInfo) => {
+    if (target === "window") {
+      const files = testInfo.outputPath("files");
+      mkdirSync(files, { recursive: true });
+      await use({ url: "calepa://app/", origin: "calepa://app", token: "", files });
+      return;
+    }
     const root = mkdtempSync(join(tmpdir(), "calepa-e2e-"));
     const dataDir = join(root, "data");
     const files = join(root, "files");
@@ -87,12 +122,25 @@ export const test = base.extend<{ calepa: Calepa; app: Page }>({
       rmSync(root, { recursive: true, force: true });
     }
   },
+  // The host's API: in the window, reached from its page.
+  request: async ({ request, window }, use) => use(window ? (window.request as unknown as APIRequestContext) : request),
   // The page opened at the printed address, once the first screen shows.
-  app: async ({ page, calepa }, use) => {
+  // The window's page stands in for Playwright's: the tests hold it as one.
+  app: async ({ calepa, page, window }, use) => {
+    if (window) return use(window as unknown as Page);
     await page.goto(calepa.url);
     await expect(page.getByRole("navigation")).toBeVisible();
     await use(page);
   },
+});
+
+/**
+ * The details of a test that only the browser mode can run, with the reason:
+ * the window's project leaves it out.
+ */
+export const browserOnly = (reason: string) => ({
+  tag: "@browser-only",
+  annotation: { type: "browser only", description: reason },
 });
 
 /** Goes to an address of the page in the same tab (the token stays in the tab). */

@@ -2,7 +2,9 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { APIRequestContext } from "@playwright/test";
 import { addAccount, command } from "./account-api";
-import { expect, test, visit, type Calepa } from "./fixtures";
+import { expect, test, visit, type Calepa, browserOnly } from "./fixtures";
+
+const pageDialogs = browserOnly("the window's file dialogs are GTK's own, which the page's dialog API does not answer");
 
 /** Links the document to a new file through the save dialog, answered here. */
 async function linkFile(request: APIRequestContext, calepa: Calepa, path: string): Promise<void> {
@@ -20,7 +22,7 @@ async function linkFile(request: APIRequestContext, calepa: Calepa, path: string
 const labelsInFile = (path: string) =>
   (JSON.parse(readFileSync(path, "utf8")) as { operations: { label: string }[] }).operations.map((each) => each.label);
 
-test("Ctrl+Z takes back a typed operation, from the list and the file; Ctrl+Shift+Z puts it back", async ({
+test("Ctrl+Z takes back a typed operation, from the list and the file; Ctrl+Shift+Z puts it back", pageDialogs, async ({
   app: page,
   calepa,
   request,

@@ -3,8 +3,13 @@ import { join } from "node:path";
 import type { APIRequestContext, Locator, Page } from "@playwright/test";
 import type { OperationRowView } from "../../ui/src/screens/account/api";
 import type { AccountTypeName } from "../../ui/src/screens/accounts/api";
-import { expect, test, visit, type Calepa } from "./fixtures";
+import { expect, test, visit, type Calepa, browserOnly } from "./fixtures";
 import { command, localDate, nb, repaidLoan, shortDate, view, type NewOperation as Operation } from "./account-api";
+
+const noRoutes = browserOnly("WebDriver cannot intercept the page's requests");
+const pageDialogs = browserOnly("the window's file dialogs are GTK's own, which the page's dialog API does not answer");
+const smallWindow = browserOnly("the window is at least 800 × 600 pixels");
+const placeholderStyle = browserOnly("WebKit's getComputedStyle does not read ::placeholder styles");
 
 async function addAccount(request: APIRequestContext, calepa: Calepa, name: string, accountType: AccountTypeName = "checking") {
   const answer = await command(request, calepa, "saveAccount", {
@@ -182,7 +187,7 @@ test.describe("rows and paging", () => {
   });
 });
 
-test("a budget line shows its phrase, its progress and its overrun, and only its pointing and deletion act", async ({
+test("a budget line shows its phrase, its progress and its overrun, and only its pointing and deletion act", pageDialogs, async ({
   app: page,
   calepa,
   request,
@@ -236,7 +241,7 @@ test("a budget line shows its phrase, its progress and its overrun, and only its
 });
 
 test.describe("compose line", () => {
-  test("a suggestion taken with the keyboard fills its category; Enter in the amount adds the row", async ({
+  test("a suggestion taken with the keyboard fills its category; Enter in the amount adds the row", placeholderStyle, async ({
     app: page,
     calepa,
     request,
@@ -314,7 +319,7 @@ test.describe("compose line", () => {
     await expect(line.getByLabel("Date")).toBeFocused();
   });
 
-  test("the line is cleared as soon as the entry is handed over: keys typed next make a new entry", async ({
+  test("the line is cleared as soon as the entry is handed over: keys typed next make a new entry", noRoutes, async ({
     app: page,
     calepa,
     request,
@@ -764,7 +769,7 @@ test.describe("selection", () => {
     expect((await storedRows(request, calepa, savingsId)).map((each) => each.label)).toEqual(["Un", "Deux"]);
   });
 
-  test("a narrow window selects nothing and clears a selection made wider", async ({ app: page, calepa, request }) => {
+  test("a narrow window selects nothing and clears a selection made wider", smallWindow, async ({ app: page, calepa, request }) => {
     const accountId = await addAccount(request, calepa, "Courant");
     await fourRows(request, calepa, accountId);
     await page.setViewportSize({ width: 1024, height: 720 });

@@ -1,4 +1,6 @@
-import { expect, test, visit } from "./fixtures";
+import { expect, test, visit, browserOnly } from "./fixtures";
+
+const noToken = browserOnly("the window's page is served by the program's own scheme, which asks for no token");
 
 const navNames = ["Comptes", "Situation", "Paramètres"];
 
@@ -19,7 +21,7 @@ test("first start shows the accounts list with the navigation", async ({ app: pa
   await expect(page.getByRole("heading", { level: 1, name: "Tous mes comptes" })).toBeVisible();
 });
 
-test("the API refuses requests without the right token", async ({ calepa, request }) => {
+test("the API refuses requests without the right token", noToken, async ({ calepa, request }) => {
   expect((await request.get(`${calepa.origin}/api/boot`)).status()).toBe(403);
   const wrong = await request.get(`${calepa.origin}/api/boot`, { headers: { "X-Calepa-Token": "not-the-token" } });
   expect(wrong.status()).toBe(403);

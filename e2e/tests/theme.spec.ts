@@ -1,5 +1,8 @@
 import type { Page } from "@playwright/test";
-import { expect, test, visit } from "./fixtures";
+import { expect, test, visit, browserOnly } from "./fixtures";
+
+const noColourPreference = browserOnly("the desktop's colour preference cannot be emulated in the window");
+const noRoutes = browserOnly("WebDriver cannot intercept the page's requests");
 
 async function theme(page: Page) {
   return page.evaluate(() => ({
@@ -13,7 +16,7 @@ async function theme(page: Page) {
 const light = { theme: "light", scheme: "light", color: "#0a66c2" };
 const dark = { theme: "dark", scheme: "dark", color: "#17191d" };
 
-test("the system mode follows the system preference while the page runs", async ({ app: page, calepa }) => {
+test("the system mode follows the system preference while the page runs", noColourPreference, async ({ app: page, calepa }) => {
   await page.emulateMedia({ colorScheme: "light" });
   expect(await theme(page)).toEqual({ ...light, mode: "system" });
   await page.emulateMedia({ colorScheme: "dark" });
@@ -27,7 +30,7 @@ test("the system mode follows the system preference while the page runs", async 
   await expect(group.getByText("Suit le réglage clair ou sombre de l’appareil.")).toBeVisible();
 });
 
-test("a chosen mode applies at once, is kept, and ignores the system", async ({ app: page, calepa }) => {
+test("a chosen mode applies at once, is kept, and ignores the system", noColourPreference, async ({ app: page, calepa }) => {
   await page.emulateMedia({ colorScheme: "dark" });
   await visit(page, calepa, "/settings");
   const group = page.getByRole("radiogroup", { name: "Apparence" });
@@ -62,7 +65,7 @@ test("a chosen mode applies at once, is kept, and ignores the system", async ({ 
   await expect.poll(() => theme(page)).toEqual({ ...dark, mode: "system" });
 });
 
-test("the page applies the stored theme before its script runs", async ({ calepa, page, request }) => {
+test("the page applies the stored theme before its script runs", noRoutes, async ({ calepa, page, request }) => {
   const stored = await request.post(`${calepa.origin}/api/commands/setTheme`, {
     headers: { "X-Calepa-Token": calepa.token },
     data: { mode: "dark" },

@@ -98,6 +98,50 @@ export class DesktopSession {
     return this.call("POST", "/execute/sync", { script, args }) as Promise<T>;
   }
 
+  /** Runs an async function body in the page (`arguments` holds `args`); what its promise gives. */
+  runAsync<T>(script: string, ...args: unknown[]): Promise<T> {
+    const wrapped = `const done = arguments[arguments.length - 1];
+      Promise.resolve((function () { ${script} }).apply(null, Array.prototype.slice.call(arguments, 0, -1))).then(done, (error) => done({ error: String(error) }));`;
+    return this.call("POST", "/execute/async", { script: wrapped, args }) as Promise<T>;
+  }
+
+  navigate(url: string): Promise<unknown> {
+    return this.call("POST", "/url", { url });
+  }
+  refresh(): Promise<unknown> {
+    return this.call("POST", "/refresh", {});
+  }
+  back(): Promise<unknown> {
+    return this.call("POST", "/back", {});
+  }
+
+  /** Key actions on whatever holds the focus; the keys are released after unless asked not to. */
+  async keys(actions: { type: string; value: string }[], release = true): Promise<void> {
+    await this.call("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    if (release) await this.call("DELETE", "/actions");
+  }
+
+  /** Pointer actions, with modifier keys held down through them. */
+  async pointer(actions: object[], modifiers: string[] = []): Promise<void> {
+    const pauses = (count: number) => Array.from({ length: count }, () => ({ type: "pause", duration: 0 }));
+    const sources: object[] = [
+      { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [...pauses(modifiers.length), ...actions, ...pauses(modifiers.length)] },
+    ];
+    if (modifiers.length > 0) {
+      sources.push({
+        type: "key",
+        id: "modifiers",
+        actions: [
+          ...modifiers.map((value) => ({ type: "keyDown", value })),
+          ...pauses(actions.length),
+          ...modifiers.map((value) => ({ type: "keyUp", value })),
+        ],
+      });
+    }
+    await this.call("POST", "/actions", { actions: sources });
+    await this.call("DELETE", "/actions");
+  }
+
   /** Polls until `check` gives true, or fails after `ms`. */
   async waitFor(check: () => Promise<boolean>, what: string, ms = 10_000): Promise<void> {
     const deadline = Date.now() + ms;

@@ -105,12 +105,17 @@ function CalendarGrid({ view }: { view: CreditCalendarView }) {
   };
   useEffect(() => cancelLeave, []);
 
-  // Centre the header of the scroll year when the grid first shows and when that year changes.
+  // Centre the header of the scroll year in what the pinned name column leaves
+  // visible, when the grid first shows and when that year changes.
   useLayoutEffect(() => {
     const area = scrollRef.current;
     const header = area?.querySelector<HTMLElement>(`[data-header-year="${scrollYear}"]`);
-    if (!area || !header) return;
-    area.scrollLeft = header.offsetLeft + header.offsetWidth / 2 - area.clientWidth / 2;
+    const corner = area?.querySelector<HTMLElement>(".credit-calendar-corner");
+    if (!area || !header || !corner) return;
+    const box = header.getBoundingClientRect();
+    const names = corner.getBoundingClientRect().right;
+    const visibleCentre = (names + area.getBoundingClientRect().left + area.clientLeft + area.clientWidth) / 2;
+    area.scrollLeft += box.left + box.width / 2 - visibleCentre;
   }, [scrollYear]);
 
   // The pop-over follows the pointer and stays in place when anything scrolls or the window changes.
@@ -259,7 +264,9 @@ function CalendarGrid({ view }: { view: CreditCalendarView }) {
           style={{ "--year-count": years.length }}
         >
           <div class="credit-calendar-row credit-calendar-header" role="row">
-            <div class="credit-calendar-corner" role="columnheader" />
+            <div class="credit-calendar-corner" role="columnheader">
+              <span class="visually-hidden">{t("accounts.groups.credits")}</span>
+            </div>
             <div class="credit-calendar-track">
               {years.map((year) => (
                 <div key={year} role="columnheader" class="credit-calendar-year-cell" data-year={year}>

@@ -1,5 +1,5 @@
 import type { ComponentType } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { Button } from "../../components/Button";
 import { PageHeader } from "../../components/PageHeader";
 import { ProgressBar } from "../../components/ProgressBar";
@@ -106,11 +106,25 @@ export function CreditScreen({ accountId, editDialog: EditDialog }: CreditScreen
   const summaryShown = useScrolledPast(facts);
   const factsRef = useRef<HTMLDListElement>(null);
   useEffect(() => setFacts(factsRef.current), [view?.complete]);
+  // A narrow window wraps the summary onto a second line: the table's pinned
+  // header follows its height.
+  const pageRef = useRef<HTMLDivElement>(null);
+  const summaryRef = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const page = pageRef.current;
+    const summary = summaryRef.current;
+    if (!page || !summary) return;
+    const follow = () => page.style.setProperty("--credit-summary-height", `${summary.offsetHeight}px`);
+    follow();
+    const observer = new ResizeObserver(follow);
+    observer.observe(summary);
+    return () => observer.disconnect();
+  }, [view?.complete, !!view?.schedule]);
 
   if (!view || !view.account) return null;
   const back = fromCalendar ? "/accounts/credits" : "/accounts";
   return (
-    <div class={`page credit-screen${summaryShown ? " is-summary-shown" : ""}`}>
+    <div class={`page credit-screen${summaryShown ? " is-summary-shown" : ""}`} ref={pageRef}>
       <a class="back-link" href={back} onClick={(event) => followLink(event, back)}>
         <span aria-hidden="true">‹</span> {t("operations.back")}
       </a>
@@ -133,7 +147,7 @@ export function CreditScreen({ accountId, editDialog: EditDialog }: CreditScreen
               </div>
             ))}
           </dl>
-          <div class="credit-summary" aria-hidden={!summaryShown}>
+          <div class="credit-summary" aria-hidden={!summaryShown} ref={summaryRef}>
             {view.facts.map((fact) => (
               <span key={fact.key} class="credit-summary-item">
                 <span class="muted">{fact.label}</span> <strong>{fact.value}</strong>

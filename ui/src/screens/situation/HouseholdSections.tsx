@@ -193,7 +193,7 @@ export function IncomesSection({ lines, dialog, onDialog, onClose }: SectionProp
           <tbody>
             {lines.rows.map((row) => (
               <tr key={row.id}>
-                <td class="situation-text">{row.label}</td>
+                <td class="situation-text" title={row.label}>{row.label}</td>
                 <td>{row.roleText}</td>
                 <td class="situation-number">{row.monthly}</td>
                 <td class="situation-number">{row.monthsInYear}</td>
@@ -239,7 +239,7 @@ export function ExpensesSection({ lines, dialog, onDialog, onClose }: SectionPro
           {lines.rows.map((row) => (
             <tbody key={row.id}>
               <tr>
-                <td class="situation-text">{row.label}</td>
+                <td class="situation-text" title={row.label}>{row.label}</td>
                 <td class="situation-number">{row.monthly}</td>
                 <td class="situation-number">{row.monthsInYear}</td>
                 <td class="situation-number">{row.yearly}</td>
@@ -254,7 +254,7 @@ export function ExpensesSection({ lines, dialog, onDialog, onClose }: SectionPro
               </tr>
               {row.details.map((detail) => (
                 <tr key={detail.id} class="situation-detail-row">
-                  <td class="situation-text">{detail.label}</td>
+                  <td class="situation-text" title={detail.label}>{detail.label}</td>
                   <td class="situation-number">{detail.monthly}</td>
                   <td colSpan={4} />
                 </tr>

@@ -40,7 +40,7 @@ function WealthRow({ row, classes }: { row: WealthRowView; classes: Wealth["clas
     void api.run("setAccountWealth", { accountId: row.accountId, wealthClass, holder });
   return (
     <tr>
-      <td class="situation-text">
+      <td class="situation-text" title={row.name}>
         <AccountLink id={row.accountId} name={row.name} />
       </td>
       <td>
@@ -158,10 +158,10 @@ function PropertyTable({
       <tbody>
         {properties.map((property) => (
           <tr key={property.id}>
-            <td class="situation-text">{property.name}</td>
+            <td class="situation-text" title={property.name}>{property.name}</td>
             <td class="situation-number">{property.estimate}</td>
-            <td class="situation-text">{property.holder}</td>
-            <td class="situation-text">
+            <td class="situation-text" title={property.holder}>{property.holder}</td>
+            <td class="situation-text" title={property.credit?.name}>
               {property.credit && <AccountLink id={property.credit.id} name={property.credit.name} />}
             </td>
             <td>{property.primaryResidence ? t("situation.wealth.primary") : ""}</td>
@@ -197,7 +197,7 @@ function HoldersTable({ holders }: { holders: Wealth["holders"] }) {
         <tbody>
           {holders.map((group) => (
             <tr key={group.holder}>
-              <td class="situation-text">{group.holder}</td>
+              <td class="situation-text" title={group.holder}>{group.holder}</td>
               <td class="situation-number">{group.amount}</td>
             </tr>
           ))}
@@ -256,7 +256,7 @@ function LiabilitiesSection({ wealth }: { wealth: Wealth }) {
           <tbody>
             {wealth.credits.map((credit) => (
               <tr key={credit.id}>
-                <td class="situation-text">
+                <td class="situation-text" title={credit.name}>
                   <AccountLink id={credit.id} name={credit.name} />
                 </td>
                 <CreditCells credit={credit} />

@@ -50,7 +50,7 @@ function CategoryDonut({ block, onOpen }: { block: DirectionBlock; onOpen: (cate
           </path>
         ))}
       </svg>
-      <div class="donut-total">
+      <div class={`donut-total${block.total.text.length > 11 ? " is-long" : ""}`}>
         <AmountDisplay text={block.total.text} kind={block.total.kind} />
       </div>
     </div>

@@ -104,8 +104,8 @@ function RecurringTable({
         <tbody>
           {rows.map((row) => (
             <tr key={row.id} class={row.active ? "" : "plan-row-inactive"}>
-              <td class="plan-text">{row.label}</td>
-              <td class="plan-text">
+              <td class="plan-text" title={row.label}>{row.label}</td>
+              <td class="plan-text" title={row.categoryText}>
                 {row.categoryId === null ? row.categoryText : <CategoryLabel id={row.categoryId} name={row.categoryText} />}
               </td>
               <td>{row.typeWord}</td>
@@ -168,8 +168,8 @@ function BudgetTable({
         <tbody>
           {rows.map((row) => (
             <tr key={row.id} class={row.active ? "" : "plan-row-inactive"}>
-              <td class="plan-text">{row.label}</td>
-              <td class="plan-text">
+              <td class="plan-text" title={row.label}>{row.label}</td>
+              <td class="plan-text" title={row.categoryText}>
                 <CategoryLabel id={row.categoryId} name={row.categoryText} />
               </td>
               <td>{row.typeWord}</td>

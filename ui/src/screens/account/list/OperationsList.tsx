@@ -180,16 +180,16 @@ const OperationItems = memo(function OperationItems({ items, starts, ranges, cho
       switch (item.kind) {
         case "upcoming":
           drawn.push(
-            <h3 key={headingKey(items, index, "upcoming")} class="operations-upcoming">
+            <h2 key={headingKey(items, index, "upcoming")} class="operations-upcoming">
               {item.text}
-            </h3>,
+            </h2>,
           );
           break;
         case "heading":
           drawn.push(
-            <h3 key={headingKey(items, index, "heading")} class="operations-heading">
+            <h2 key={headingKey(items, index, "heading")} class="operations-heading">
               {item.text}
-            </h3>,
+            </h2>,
           );
           break;
         case "row":

@@ -16,14 +16,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,6 +57,29 @@ class RecordList {
   RecordList(It first, It last) {
     assignFrom(first, last);
   }
+  RecordList(const RecordList& other)
+      : root_(other.root_), size_(other.size_), index_(other.index_.load()) {}
+  RecordList(RecordList&& other) noexcept
+      : root_(std::move(other.root_)), size_(other.size_), index_(other.index_.exchange(nullptr)) {
+    other.size_ = 0;
+  }
+  RecordList& operator=(const RecordList& other) {
+    if (this != &other) {
+      root_ = other.root_;
+      size_ = other.size_;
+      index_.store(other.index_.load());
+    }
+    return *this;
+  }
+  RecordList& operator=(RecordList&& other) noexcept {
+    if (this != &other) {
+      root_ = std::move(other.root_);
+      size_ = other.size_;
+      other.size_ = 0;
+      index_.store(other.index_.exchange(nullptr));
+    }
+    return *this;
+  }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -63,6 +89,51 @@ class RecordList {
   void clear() {
     root_.reset();
     size_ = 0;
+    index_.store(nullptr);
+  }
+
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  // The position of the first record (`isRecord()`) with the id, or npos.
+  // The index of ids is made at the first look-up, then kept up to date by
+  // every change made through set, push_back, insert, erase and removeIf, and
+  // shared between versions as the chunks are: a new id is known absent at
+  // once, and a record is found by comparing pointers, not ids.
+  std::size_t findById(std::string_view id) const requires requires(const T& record) {
+    std::string_view(record.id);
+    record.isRecord();
+  }
+  {
+    std::shared_ptr<IdNode> index = index_.load();
+    if (index == nullptr) {
+      index = buildIndex();
+      index_.store(index);
+    }
+    const IdSlot* slot = findSlot(*index, id);
+    if (slot == nullptr) return npos;
+    if (slot->count == 1 && slot->holderListed) {
+      const T* wanted = slot->holder.get();
+      std::size_t position = 0;
+      std::size_t found = npos;
+      forEachChunk([&](std::span<const value_type> chunk) {
+        if (found != npos) return;
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+          if (chunk[i].get() == wanted) {
+            found = position + i;
+            return;
+          }
+        }
+        position += chunk.size();
+      });
+      return found;
+    }
+    // Several records share the id (a file may hold such): the first one.
+    std::size_t position = 0;
+    for (const value_type& record : *this) {
+      if (record->isRecord() && record->id == id) return position;
+      ++position;
+    }
+    return npos;
   }
 
   const value_type& operator[](std::size_t index) const {
@@ -123,12 +194,16 @@ class RecordList {
       if (child > 0) index -= inner->ends[child - 1];
       slot = &inner->children[child];
     }
-    uniqueLeaf(*slot)->records[index] = std::move(record);
+    Leaf* leaf = uniqueLeaf(*slot);
+    unindex(leaf->records[index]);
+    reindex(record);
+    leaf->records[index] = std::move(record);
   }
 
   void push_back(value_type record) { insert(size_, std::move(record)); }
   void insert(std::size_t index, value_type record) {
     assert(index <= size_);
+    reindex(record);
     if (root_ == nullptr) root_ = std::make_shared<Leaf>();
     NodePtr split = insertInto(root_, index, std::move(record));
     if (split != nullptr) {
@@ -147,6 +222,7 @@ class RecordList {
 
   void erase(std::size_t index) {
     assert(index < size_);
+    unindex((*this)[index]);
     eraseFrom(root_, index);
     --size_;
     settleRoot();
@@ -172,7 +248,14 @@ class RecordList {
   template <typename Remove>
   std::size_t removeIf(Remove&& remove) {
     if (root_ == nullptr) return 0;
-    const std::size_t removed = removeFrom(root_, remove);
+    std::vector<value_type> gone;
+    auto removing = [&](const value_type& record) {
+      if (!remove(record)) return false;
+      gone.push_back(record);
+      return true;
+    };
+    const std::size_t removed = removeFrom(root_, removing);
+    for (const value_type& record : gone) unindex(record);
     size_ -= removed;
     settleRoot();
     return removed;
@@ -680,8 +763,118 @@ class RecordList {
     }
   }
 
+  // The index of ids: a trie of kFanout-way nodes on the bits of the id's
+  // hash, three levels deep, whose buckets hold one slot per id. A slot keeps
+  // one record with the id (which also keeps the key alive) and how many of
+  // the list's records have it. Nodes are shared between versions and copied
+  // on change as the chunks are.
+  struct IdSlot {
+    value_type holder;
+    std::uint32_t count = 0;
+    bool holderListed = true;  // false once `holder` left the list
+  };
+  struct IdBucket {
+    std::vector<IdSlot> slots;
+  };
+  struct IdNode {
+    std::array<std::shared_ptr<void>, kFanout> children{};
+  };
+  static constexpr int kIdLevels = 3;
+
+  static constexpr bool kIndexed = requires(const T& record) {
+    std::string_view(record.id);
+    record.isRecord();
+  };
+
+  static std::size_t idHash(std::string_view id) { return std::hash<std::string_view>{}(id); }
+  static std::size_t idDigit(std::size_t hash, int level) {
+    return (hash >> (6 * level)) & (kFanout - 1);
+  }
+
+  static const IdSlot* findSlot(const IdNode& root, std::string_view id) {
+    const std::size_t hash = idHash(id);
+    const IdNode* node = &root;
+    for (int level = 0; level + 1 < kIdLevels; ++level) {
+      node = static_cast<const IdNode*>(node->children[idDigit(hash, level)].get());
+      if (node == nullptr) return nullptr;
+    }
+    const auto* bucket =
+        static_cast<const IdBucket*>(node->children[idDigit(hash, kIdLevels - 1)].get());
+    if (bucket == nullptr) return nullptr;
+    for (const IdSlot& slot : bucket->slots) {
+      if (slot.holder->id == id) return &slot;
+    }
+    return nullptr;
+  }
+
+  template <typename Node>
+  static Node& own(std::shared_ptr<void>& slot) {
+    if (slot == nullptr) {
+      slot = std::make_shared<Node>();
+    } else if (slot.use_count() != 1) {
+      slot = std::make_shared<Node>(*static_cast<const Node*>(slot.get()));
+    }
+    return *static_cast<Node*>(slot.get());
+  }
+
+  // Counts `record` in (by one) or out (by -1) of the index rooted at `root`.
+  static void countInIndex(std::shared_ptr<void>& root, const value_type& record, int by) {
+    const std::size_t hash = idHash(record->id);
+    IdNode* node = &own<IdNode>(root);
+    for (int level = 0; level + 1 < kIdLevels; ++level) {
+      node = &own<IdNode>(node->children[idDigit(hash, level)]);
+    }
+    IdBucket& bucket = own<IdBucket>(node->children[idDigit(hash, kIdLevels - 1)]);
+    auto slot = std::find_if(bucket.slots.begin(), bucket.slots.end(),
+                             [&](const IdSlot& each) { return each.holder->id == record->id; });
+    if (by > 0) {
+      if (slot == bucket.slots.end()) {
+        bucket.slots.push_back(IdSlot{record, 1, true});
+      } else {
+        if (!slot->holderListed) slot->holder = record;
+        slot->holderListed = true;
+        ++slot->count;
+      }
+      return;
+    }
+    if (slot == bucket.slots.end()) return;
+    if (--slot->count == 0) {
+      bucket.slots.erase(slot);
+    } else if (slot->holder == record) {
+      slot->holderListed = false;
+    }
+  }
+
+  std::shared_ptr<IdNode> buildIndex() const {
+    std::shared_ptr<void> root = std::make_shared<IdNode>();
+    if constexpr (kIndexed) {
+      forEachChunk([&](std::span<const value_type> chunk) {
+        for (const value_type& record : chunk) {
+          if (record->isRecord()) countInIndex(root, record, 1);
+        }
+      });
+    }
+    return std::static_pointer_cast<IdNode>(root);
+  }
+
+  void reindex(const value_type& record) { changeIndex(record, 1); }
+  void unindex(const value_type& record) { changeIndex(record, -1); }
+  void changeIndex(const value_type& record, int by) {
+    if constexpr (kIndexed) {
+      if (record == nullptr || !record->isRecord()) return;
+      std::shared_ptr<IdNode> index = index_.exchange(nullptr);
+      if (index == nullptr) return;
+      std::shared_ptr<void> root = std::move(index);
+      countInIndex(root, record, by);
+      index_.store(std::static_pointer_cast<IdNode>(root));
+    }
+  }
+
   NodePtr root_;
   std::size_t size_ = 0;
+  // Made at the first look-up by id; a list read from several threads may
+  // make it twice, which costs time only.
+  mutable std::atomic<std::shared_ptr<IdNode>> index_;
 };
 
 // Removes the records for which `remove` holds, as std::erase_if does for a

@@ -55,20 +55,17 @@ Operation newOperation(const NewOperation& values, const ChangeContext& context)
 }
 
 std::optional<AppData> withOperation(const AppData& document, const Operation& operation) {
-  const RecordList<Operation>& operations = document.operations;
-  const auto existing = std::find_if(operations.begin(), operations.end(), [&](const auto& o) {
-    return o->isRecord() && o->id == operation.id;
-  });
-  if (existing == operations.end()) {
+  const std::size_t existing = document.operations.findById(operation.id);
+  const bool added = existing == RecordList<Operation>::npos;
+  if (added) {
     const Account* account = findAccount(document, operation.accountId);
     if (account != nullptr && !acceptsOperations(*account)) return std::nullopt;
   }
   AppData next = document;
-  if (existing == operations.end()) {
+  if (added) {
     next.operations.push_back(std::make_shared<const Operation>(operation));
-  } else if (!((*existing)->json == operation.json)) {
-    next.operations.set(static_cast<std::size_t>(existing - operations.begin()),
-                        std::make_shared<const Operation>(operation));
+  } else if (!(document.operations[existing]->json == operation.json)) {
+    next.operations.set(existing, std::make_shared<const Operation>(operation));
   }
   return next;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,12 +11,17 @@
 namespace calepa {
 namespace {
 
+// Ids repeat every 700 records, as a file may hold the same id twice.
 struct Item {
-  int id = 0;
+  int number = 0;
+  std::string id;
+  bool isRecord() const { return number % 11 != 5; }
 };
 using Pointer = std::shared_ptr<const Item>;
 
-Pointer item(int id) { return std::make_shared<const Item>(Item{id}); }
+Pointer item(int number) {
+  return std::make_shared<const Item>(Item{number, "id-" + std::to_string(number % 700)});
+}
 
 std::vector<Pointer> contents(const RecordList<Item>& list) {
   std::vector<Pointer> out;
@@ -32,6 +38,16 @@ void expectSame(const RecordList<Item>& list, const std::vector<Pointer>& model)
     EXPECT_EQ(list[i], model[i]) << "at " << i;
   }
   EXPECT_EQ(list.toVector(), model);
+  for (const int id : {0, 1, 5, 16, 350, 699}) {
+    const std::string wanted = "id-" + std::to_string(id);
+    const auto first = std::find_if(model.begin(), model.end(), [&](const Pointer& p) {
+      return p->isRecord() && p->id == wanted;
+    });
+    const std::size_t expected = first == model.end()
+                                     ? RecordList<Item>::npos
+                                     : static_cast<std::size_t>(first - model.begin());
+    EXPECT_EQ(list.findById(wanted), expected) << wanted;
+  }
 }
 
 // Random edits of both kinds of list, with copies taken along the way: each
@@ -78,10 +94,17 @@ TEST(RecordList, FollowsAVectorThroughRandomEditsAndKeepsEveryCopy) {
         list.erase(i);
       } else {
         const int modulus = 2 + static_cast<int>(random() % 30);
-        std::erase_if(model, [&](const Pointer& p) { return p->id % modulus == 0; });
-        erase_if(list, [&](const Pointer& p) { return p->id % modulus == 0; });
+        std::erase_if(model, [&](const Pointer& p) { return p->number % modulus == 0; });
+        erase_if(list, [&](const Pointer& p) { return p->number % modulus == 0; });
       }
       if (step % 97 == 0) copies.emplace_back(list, model);
+      // Look-ups along the way, so that the index is made early and then
+      // follows the edits.
+      if (step % 301 == 0) {
+        EXPECT_EQ(list.findById("id-1") == RecordList<Item>::npos,
+                  std::none_of(model.begin(), model.end(),
+                               [](const Pointer& p) { return p->isRecord() && p->id == "id-1"; }));
+      }
     }
     expectSame(list, model);
     for (const auto& [copy, held] : copies) expectSame(copy, held);
@@ -94,13 +117,13 @@ TEST(RecordList, WritableAccessChangesOnlyItsOwnCopy) {
   const RecordList<Item> original(model);
   RecordList<Item> changed = original;
   for (auto& each : changed) {
-    if (each->id % 3 == 0) each = item(-each->id);
+    if (each->number % 3 == 0) each = item(-each->number);
   }
   changed[999] = item(5000);
   expectSame(original, model);
-  EXPECT_EQ(changed[3]->id, -3);
+  EXPECT_EQ(changed[3]->number, -3);
   EXPECT_EQ(changed[4], model[4]);
-  EXPECT_EQ(changed[999]->id, 5000);
+  EXPECT_EQ(changed[999]->number, 5000);
 }
 
 // The common head and tail of two versions, as the indexes carried between

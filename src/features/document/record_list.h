@@ -41,7 +41,8 @@ class RecordList {
   using const_reference = const value_type&;
   using reference = const value_type&;
 
-  static constexpr std::size_t kFanout = 64;
+  static constexpr int kBits = 6;
+  static constexpr std::size_t kFanout = std::size_t{1} << kBits;
 
   class const_iterator;
   class iterator;
@@ -58,15 +59,18 @@ class RecordList {
     assignFrom(first, last);
   }
   RecordList(const RecordList& other)
-      : root_(other.root_), size_(other.size_), index_(other.index_.load()) {}
-  RecordList(RecordList&& other) noexcept
-      : root_(std::move(other.root_)), size_(other.size_), index_(other.index_.exchange(nullptr)) {
-    other.size_ = 0;
-  }
+      : root_(other.root_),
+        size_(other.size_),
+        height_(other.height_),
+        dense_(other.dense_),
+        index_(other.index_.load()) {}
+  RecordList(RecordList&& other) noexcept : RecordList() { *this = std::move(other); }
   RecordList& operator=(const RecordList& other) {
     if (this != &other) {
       root_ = other.root_;
       size_ = other.size_;
+      height_ = other.height_;
+      dense_ = other.dense_;
       index_.store(other.index_.load());
     }
     return *this;
@@ -74,8 +78,9 @@ class RecordList {
   RecordList& operator=(RecordList&& other) noexcept {
     if (this != &other) {
       root_ = std::move(other.root_);
-      size_ = other.size_;
-      other.size_ = 0;
+      size_ = std::exchange(other.size_, 0);
+      height_ = std::exchange(other.height_, 0);
+      dense_ = std::exchange(other.dense_, true);
       index_.store(other.index_.exchange(nullptr));
     }
     return *this;
@@ -89,6 +94,8 @@ class RecordList {
   void clear() {
     root_.reset();
     size_ = 0;
+    height_ = 0;
+    dense_ = true;
     index_.store(nullptr);
   }
 
@@ -138,6 +145,15 @@ class RecordList {
 
   const value_type& operator[](std::size_t index) const {
     assert(index < size_);
+    if (dense_) {
+      // Every node but the last of each level is full: the digits of the
+      // index name the path.
+      const Node* node = root_.get();
+      for (int level = height_; level > 0; --level) {
+        node = asInner(*node).children[(index >> (kBits * level)) & (kFanout - 1)].get();
+      }
+      return asLeaf(*node).records[index & (kFanout - 1)];
+    }
     const Node* node = root_.get();
     while (!node->leaf) {
       const Inner& inner = asInner(*node);
@@ -211,7 +227,11 @@ class RecordList {
       top->append(std::move(root_));
       top->append(std::move(split));
       root_ = std::move(top);
+      ++height_;
     }
+    // Appending keeps every node but the last full; an insertion elsewhere
+    // may split one in halves.
+    dense_ = dense_ && index == size_;
     ++size_;
   }
   iterator insert(const_iterator at, value_type record) {
@@ -223,6 +243,7 @@ class RecordList {
   void erase(std::size_t index) {
     assert(index < size_);
     unindex((*this)[index]);
+    dense_ = dense_ && index + 1 == size_;
     eraseFrom(root_, index);
     --size_;
     settleRoot();
@@ -256,6 +277,7 @@ class RecordList {
     };
     const std::size_t removed = removeFrom(root_, removing);
     for (const value_type& record : gone) unindex(record);
+    if (removed > 0) dense_ = false;
     size_ -= removed;
     settleRoot();
     return removed;
@@ -344,34 +366,41 @@ class RecordList {
 
     std::size_t index() const { return index_; }
     reference operator*() const {
-      if (index_ < chunk_.start || index_ >= chunk_.start + chunk_.records.size()) {
-        chunk_ = list_->chunkAt(index_);
+      if (at_ == nullptr) {
+        const Chunk chunk = list_->chunkAt(index_);
+        at_ = chunk.records.data() + (index_ - chunk.start);
+        chunkEnd_ = chunk.records.data() + chunk.records.size();
       }
-      return chunk_.records[index_ - chunk_.start];
+      return *at_;
     }
     pointer operator->() const { return &**this; }
     reference operator[](difference_type n) const { return *(*this + n); }
 
+    // Stepping stays inside the chunk found last; the next chunk is found at
+    // the first read past it.
     const_iterator& operator++() {
       ++index_;
+      if (at_ != nullptr && ++at_ == chunkEnd_) at_ = nullptr;
       return *this;
     }
     const_iterator operator++(int) {
       const_iterator was = *this;
-      ++index_;
+      ++*this;
       return was;
     }
     const_iterator& operator--() {
       --index_;
+      at_ = nullptr;
       return *this;
     }
     const_iterator operator--(int) {
       const_iterator was = *this;
-      --index_;
+      --*this;
       return was;
     }
     const_iterator& operator+=(difference_type n) {
       index_ = static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
+      at_ = nullptr;
       return *this;
     }
     const_iterator& operator-=(difference_type n) { return *this += -n; }
@@ -391,7 +420,8 @@ class RecordList {
    private:
     const RecordList* list_ = nullptr;
     std::size_t index_ = 0;
-    mutable Chunk chunk_;
+    mutable const value_type* at_ = nullptr;  // the record at index_, once read
+    mutable const value_type* chunkEnd_ = nullptr;
   };
 
   class iterator {
@@ -541,6 +571,7 @@ class RecordList {
         inner->append(std::move(node));
       }
       level = std::move(up);
+      ++height_;
     }
     root_ = level.empty() ? nullptr : std::move(level.front());
   }
@@ -567,6 +598,13 @@ class RecordList {
 
   Chunk chunkAt(std::size_t index) const {
     const Node* node = root_.get();
+    if (dense_) {
+      for (int level = height_; level > 0; --level) {
+        node = asInner(*node).children[(index >> (kBits * level)) & (kFanout - 1)].get();
+      }
+      return Chunk{std::span<const value_type>(asLeaf(*node).records.data(), node->count),
+                   index & ~(kFanout - 1)};
+    }
     std::size_t start = 0;
     while (!node->leaf) {
       const Inner& inner = asInner(*node);
@@ -755,11 +793,14 @@ class RecordList {
   void settleRoot() {
     if (size_ == 0) {
       root_.reset();
+      height_ = 0;
+      dense_ = true;
       return;
     }
     while (!root_->leaf && root_->count == 1) {
       NodePtr only = asInner(*root_).children[0];
       root_ = std::move(only);
+      --height_;
     }
   }
 
@@ -872,6 +913,8 @@ class RecordList {
 
   NodePtr root_;
   std::size_t size_ = 0;
+  int height_ = 0;     // inner levels above the leaves
+  bool dense_ = true;  // every node but the last of each level full
   // Made at the first look-up by id; a list read from several threads may
   // make it twice, which costs time only.
   mutable std::atomic<std::shared_ptr<IdNode>> index_;

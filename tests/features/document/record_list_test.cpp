@@ -60,6 +60,7 @@ TEST(RecordList, FollowsAVectorThroughRandomEditsAndKeepsEveryCopy) {
     std::size_t edits;
   };
   const Case cases[] = {
+      {"appends only", 0, 10, 9000},
       {"empty, mostly appends", 0, 7, 3000},
       {"a few chunks, mixed edits", 300, 3, 3000},
       {"many chunks, mostly removals", 20000, 1, 4000},

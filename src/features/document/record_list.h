@@ -362,25 +362,20 @@ class RecordList {
     using reference = const value_type&;
 
     const_iterator() = default;
-    const_iterator(const RecordList* list, std::size_t index) : list_(list), index_(index) {}
+    const_iterator(const RecordList* list, std::size_t index) : list_(list), index_(index) {
+      seat();
+    }
 
     std::size_t index() const { return index_; }
-    reference operator*() const {
-      if (at_ == nullptr) {
-        const Chunk chunk = list_->chunkAt(index_);
-        at_ = chunk.records.data() + (index_ - chunk.start);
-        chunkEnd_ = chunk.records.data() + chunk.records.size();
-      }
-      return *at_;
-    }
-    pointer operator->() const { return &**this; }
+    reference operator*() const { return *at_; }
+    pointer operator->() const { return at_; }
     reference operator[](difference_type n) const { return *(*this + n); }
 
-    // Stepping stays inside the chunk found last; the next chunk is found at
-    // the first read past it.
+    // Stepping stays inside the current chunk and finds the next one when it
+    // leaves it.
     const_iterator& operator++() {
       ++index_;
-      if (at_ != nullptr && ++at_ == chunkEnd_) at_ = nullptr;
+      if (++at_ == chunkEnd_) seat();
       return *this;
     }
     const_iterator operator++(int) {
@@ -388,11 +383,7 @@ class RecordList {
       ++*this;
       return was;
     }
-    const_iterator& operator--() {
-      --index_;
-      at_ = nullptr;
-      return *this;
-    }
+    const_iterator& operator--() { return *this += -1; }
     const_iterator operator--(int) {
       const_iterator was = *this;
       --*this;
@@ -400,7 +391,7 @@ class RecordList {
     }
     const_iterator& operator+=(difference_type n) {
       index_ = static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
-      at_ = nullptr;
+      seat();
       return *this;
     }
     const_iterator& operator-=(difference_type n) { return *this += -n; }
@@ -418,10 +409,21 @@ class RecordList {
     }
 
    private:
+    // Finds the chunk of index_ (none past the end).
+    void seat() {
+      if (list_ == nullptr || index_ >= list_->size_) {
+        at_ = chunkEnd_ = nullptr;
+        return;
+      }
+      const Chunk chunk = list_->chunkAt(index_);
+      at_ = chunk.records.data() + (index_ - chunk.start);
+      chunkEnd_ = chunk.records.data() + chunk.records.size();
+    }
+
     const RecordList* list_ = nullptr;
     std::size_t index_ = 0;
-    mutable const value_type* at_ = nullptr;  // the record at index_, once read
-    mutable const value_type* chunkEnd_ = nullptr;
+    const value_type* at_ = nullptr;  // the record at index_
+    const value_type* chunkEnd_ = nullptr;
   };
 
   class iterator {

@@ -63,7 +63,8 @@ class RecordList {
         size_(other.size_),
         height_(other.height_),
         dense_(other.dense_),
-        index_(other.index_.load()) {}
+        ids_(other.ids()),
+        hasIds_(ids_.load() != nullptr) {}
   RecordList(RecordList&& other) noexcept : RecordList() { *this = std::move(other); }
   RecordList& operator=(const RecordList& other) {
     if (this != &other) {
@@ -71,7 +72,7 @@ class RecordList {
       size_ = other.size_;
       height_ = other.height_;
       dense_ = other.dense_;
-      index_.store(other.index_.load());
+      setIds(other.ids());
     }
     return *this;
   }
@@ -81,7 +82,8 @@ class RecordList {
       size_ = std::exchange(other.size_, 0);
       height_ = std::exchange(other.height_, 0);
       dense_ = std::exchange(other.dense_, true);
-      index_.store(other.index_.exchange(nullptr));
+      setIds(other.ids());
+      other.setIds(nullptr);
     }
     return *this;
   }
@@ -96,7 +98,7 @@ class RecordList {
     size_ = 0;
     height_ = 0;
     dense_ = true;
-    index_.store(nullptr);
+    setIds(nullptr);
   }
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -111,10 +113,10 @@ class RecordList {
     record.isRecord();
   }
   {
-    std::shared_ptr<IdNode> index = index_.load();
+    std::shared_ptr<IdNode> index = ids();
     if (index == nullptr) {
       index = buildIndex();
-      index_.store(index);
+      setIds(index);
     }
     const IdSlot* slot = findSlot(*index, id);
     if (slot == nullptr) return npos;
@@ -186,7 +188,8 @@ class RecordList {
   // loop over a whole list through these copies every chunk of it. Changes of
   // a few records go through set, push_back, insert and erase, which copy
   // only the path to them. A list is not to be copied while one of its
-  // writable iterators is in use.
+  // writable iterators is in use. The index of ids cannot follow writes
+  // through these: it is let go, to be made again at the next look-up.
   value_type& operator[](std::size_t index) {
     return *(begin() + static_cast<std::ptrdiff_t>(index));
   }
@@ -581,6 +584,7 @@ class RecordList {
   // The leaf holding `index`, made this list's own with its path; gives the
   // position of its first record.
   std::size_t ownChunkAt(std::size_t index, value_type*& records, std::size_t& count) {
+    setIds(nullptr);
     NodePtr* slot = &root_;
     std::size_t start = 0;
     while (!(*slot)->leaf) {
@@ -905,11 +909,12 @@ class RecordList {
   void changeIndex(const value_type& record, int by) {
     if constexpr (kIndexed) {
       if (record == nullptr || !record->isRecord()) return;
-      std::shared_ptr<IdNode> index = index_.exchange(nullptr);
+      if (!hasIds_.load(std::memory_order_relaxed)) return;
+      std::shared_ptr<IdNode> index = ids_.exchange(nullptr);
       if (index == nullptr) return;
       std::shared_ptr<void> root = std::move(index);
       countInIndex(root, record, by);
-      index_.store(std::static_pointer_cast<IdNode>(root));
+      ids_.store(std::static_pointer_cast<IdNode>(root));
     }
   }
 
@@ -919,7 +924,20 @@ class RecordList {
   bool dense_ = true;  // every node but the last of each level full
   // Made at the first look-up by id; a list read from several threads may
   // make it twice, which costs time only.
-  mutable std::atomic<std::shared_ptr<IdNode>> index_;
+  mutable std::atomic<std::shared_ptr<IdNode>> ids_;
+  // Whether ids_ may hold an index: reading this flag is cheap, reading ids_
+  // takes a lock, and most lists are never looked up by id.
+  mutable std::atomic<bool> hasIds_{false};
+
+  std::shared_ptr<IdNode> ids() const {
+    return hasIds_.load(std::memory_order_acquire) ? ids_.load() : nullptr;
+  }
+  void setIds(std::shared_ptr<IdNode> index) const {
+    const bool has = index != nullptr;
+    if (!has && !hasIds_.load(std::memory_order_relaxed)) return;
+    ids_.store(std::move(index));
+    hasIds_.store(has, std::memory_order_release);
+  }
 };
 
 // Removes the records for which `remove` holds, as std::erase_if does for a

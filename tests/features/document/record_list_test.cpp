@@ -116,6 +116,7 @@ TEST(RecordList, WritableAccessChangesOnlyItsOwnCopy) {
   std::vector<Pointer> model;
   for (int i = 0; i < 1000; ++i) model.push_back(item(i));
   const RecordList<Item> original(model);
+  ASSERT_EQ(original.findById("id-3"), 3u);  // the index is made, and shared
   RecordList<Item> changed = original;
   for (auto& each : changed) {
     if (each->number % 3 == 0) each = item(-each->number);
@@ -125,6 +126,11 @@ TEST(RecordList, WritableAccessChangesOnlyItsOwnCopy) {
   EXPECT_EQ(changed[3]->number, -3);
   EXPECT_EQ(changed[4], model[4]);
   EXPECT_EQ(changed[999]->number, 5000);
+  // Look-ups by id see the writes: "id-3" is now only at 703, and the one
+  // record with "id-300" was replaced.
+  EXPECT_EQ(changed.findById("id-3"), 703u);
+  EXPECT_EQ(changed.findById("id-300"), RecordList<Item>::npos);
+  EXPECT_EQ(original.findById("id-3"), 3u);
 }
 
 // The common head and tail of two versions, as the indexes carried between

@@ -39,10 +39,9 @@ struct Situation;
 // Screens skip such elements (`isRecord()` of the record is false).
 template <typename T>
 RecordList<T> recordsFromJson(const JsonArray& items) {
-  std::vector<std::shared_ptr<const T>> records;
-  records.reserve(items.size());
-  for (const Json& item : items) records.push_back(std::make_shared<const T>(T::fromJson(item)));
-  return RecordList<T>(records);
+  return RecordList<T>::generated(items.size(), [&](std::size_t i) {
+    return std::make_shared<const T>(T::fromJson(items[i]));
+  });
 }
 
 // The stored form of a list: the `json` of every record, in list order.

@@ -293,6 +293,22 @@ class RecordList {
   }
 
   // The records in a plain vector, for code that sorts or pairs them.
+  // A list of `count` records, the i-th given by `make(i)`, made in place.
+  template <typename Make>
+  static RecordList generated(std::size_t count, Make&& make) {
+    RecordList list;
+    std::vector<NodePtr> leaves;
+    leaves.reserve((count + kFanout - 1) / kFanout);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i % kFanout == 0) leaves.push_back(std::make_shared<Leaf>());
+      Leaf& leaf = static_cast<Leaf&>(*leaves.back());
+      leaf.records[leaf.count++] = make(i);
+    }
+    list.size_ = count;
+    list.buildLevels(std::move(leaves));
+    return list;
+  }
+
   std::vector<value_type> toVector() const {
     std::vector<value_type> out;
     out.reserve(size_);
@@ -394,7 +410,11 @@ class RecordList {
     }
     const_iterator& operator+=(difference_type n) {
       index_ = static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
-      seat();
+      if (at_ != nullptr && n >= chunkBegin_ - at_ && n < chunkEnd_ - at_) {
+        at_ += n;  // inside the same chunk
+      } else {
+        seat();
+      }
       return *this;
     }
     const_iterator& operator-=(difference_type n) { return *this += -n; }
@@ -415,17 +435,19 @@ class RecordList {
     // Finds the chunk of index_ (none past the end).
     void seat() {
       if (list_ == nullptr || index_ >= list_->size_) {
-        at_ = chunkEnd_ = nullptr;
+        at_ = chunkBegin_ = chunkEnd_ = nullptr;
         return;
       }
       const Chunk chunk = list_->chunkAt(index_);
-      at_ = chunk.records.data() + (index_ - chunk.start);
-      chunkEnd_ = chunk.records.data() + chunk.records.size();
+      chunkBegin_ = chunk.records.data();
+      at_ = chunkBegin_ + (index_ - chunk.start);
+      chunkEnd_ = chunkBegin_ + chunk.records.size();
     }
 
     const RecordList* list_ = nullptr;
     std::size_t index_ = 0;
     const value_type* at_ = nullptr;  // the record at index_
+    const value_type* chunkBegin_ = nullptr;
     const value_type* chunkEnd_ = nullptr;
   };
 
@@ -563,6 +585,11 @@ class RecordList {
       leaf->records[leaf->count++] = *at;
       ++size_;
     }
+    buildLevels(std::move(level));
+  }
+
+  // Makes the inner levels over full leaves (the last one excepted).
+  void buildLevels(std::vector<NodePtr> level) {
     while (level.size() > 1) {
       std::vector<NodePtr> up;
       up.reserve((level.size() + kFanout - 1) / kFanout);

@@ -37,6 +37,17 @@ void expectSame(const RecordList<Item>& list, const std::vector<Pointer>& model)
   for (std::size_t i = 0; i < model.size(); i += 1 + model.size() / 50) {
     EXPECT_EQ(list[i], model[i]) << "at " << i;
   }
+  // Jumps of every length, forward and back, inside a chunk and across.
+  auto at = list.begin();
+  std::ptrdiff_t position = 0;
+  for (const std::ptrdiff_t jump : {3, 60, -2, 1, 130, -70, 5, 64, -64}) {
+    if (position + jump < 0 || position + jump >= static_cast<std::ptrdiff_t>(model.size())) {
+      continue;
+    }
+    at += jump;
+    position += jump;
+    EXPECT_EQ(*at, model[static_cast<std::size_t>(position)]) << "at " << position;
+  }
   EXPECT_EQ(list.toVector(), model);
   for (const int id : {0, 1, 5, 16, 350, 699}) {
     const std::string wanted = "id-" + std::to_string(id);

@@ -297,11 +297,13 @@ class RecordList {
   template <typename Make>
   static RecordList generated(std::size_t count, Make&& make) {
     RecordList list;
-    std::vector<NodePtr> leaves;
-    leaves.reserve((count + kFanout - 1) / kFanout);
+    // The chunks first, then the records: made in between, chunks would
+    // break up the records' memory, which every pass over a list reads in
+    // order.
+    std::vector<NodePtr> leaves((count + kFanout - 1) / kFanout);
+    for (NodePtr& leaf : leaves) leaf = std::make_shared<Leaf>();
     for (std::size_t i = 0; i < count; ++i) {
-      if (i % kFanout == 0) leaves.push_back(std::make_shared<Leaf>());
-      Leaf& leaf = static_cast<Leaf&>(*leaves.back());
+      Leaf& leaf = static_cast<Leaf&>(*leaves[i / kFanout]);
       leaf.records[leaf.count++] = make(i);
     }
     list.size_ = count;
@@ -394,7 +396,9 @@ class RecordList {
     // leaves it.
     const_iterator& operator++() {
       ++index_;
-      if (++at_ == chunkEnd_) seat();
+      if (++at_ == chunkEnd_) [[unlikely]] {
+        seat();
+      }
       return *this;
     }
     const_iterator operator++(int) {
@@ -433,15 +437,24 @@ class RecordList {
 
    private:
     // Finds the chunk of index_ (none past the end).
+    // The iterator's fields are set from a returned value, so that the
+    // iterator of a loop stays in registers.
     void seat() {
-      if (list_ == nullptr || index_ >= list_->size_) {
-        at_ = chunkBegin_ = chunkEnd_ = nullptr;
-        return;
-      }
-      const Chunk chunk = list_->chunkAt(index_);
-      chunkBegin_ = chunk.records.data();
-      at_ = chunkBegin_ + (index_ - chunk.start);
-      chunkEnd_ = chunkBegin_ + chunk.records.size();
+      const Place place = placeOf(list_, index_);
+      at_ = place.at;
+      chunkBegin_ = place.begin;
+      chunkEnd_ = place.end;
+    }
+    struct Place {
+      const value_type* at;
+      const value_type* begin;
+      const value_type* end;
+    };
+    [[gnu::noinline]] static Place placeOf(const RecordList* list, std::size_t index) {
+      if (list == nullptr || index >= list->size_) return Place{nullptr, nullptr, nullptr};
+      const Chunk chunk = list->chunkAt(index);
+      const value_type* begin = chunk.records.data();
+      return Place{begin + (index - chunk.start), begin, begin + chunk.records.size()};
     }
 
     const RecordList* list_ = nullptr;

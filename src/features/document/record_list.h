@@ -108,17 +108,16 @@ class RecordList {
   // every change made through set, push_back, insert, erase and removeIf, and
   // shared between versions as the chunks are: a new id is known absent at
   // once, and a record is found by comparing pointers, not ids.
-  std::size_t findById(std::string_view id) const requires requires(const T& record) {
-    std::string_view(record.id);
-    record.isRecord();
-  }
-  {
+  std::size_t findById(std::string_view id) const {
+    static constexpr IdKey kKey{[](const T& record) { return std::string_view(record.id); },
+                                [](const T& record) { return record.isRecord(); }};
+    idKey_.store(&kKey, std::memory_order_release);
     std::shared_ptr<IdNode> index = ids();
     if (index == nullptr) {
-      index = buildIndex();
+      index = buildIndex(kKey);
       setIds(index);
     }
-    const IdSlot* slot = findSlot(*index, id);
+    const IdSlot* slot = findSlot(*index, id, kKey);
     if (slot == nullptr) return npos;
     if (slot->count == 1 && slot->holderListed) {
       const T* wanted = slot->holder.get();
@@ -868,17 +867,22 @@ class RecordList {
   };
   static constexpr int kIdLevels = 3;
 
-  static constexpr bool kIndexed = requires(const T& record) {
-    std::string_view(record.id);
-    record.isRecord();
+  // How a record gives its id and whether it counts, set by the first
+  // look-up by id for every list of this kind: changes read ids through it,
+  // so that a change compiles where the record type is only declared, and a
+  // list that is never looked up by id never indexes.
+  struct IdKey {
+    std::string_view (*id)(const T&);
+    bool (*listed)(const T&);
   };
+  static inline std::atomic<const IdKey*> idKey_{nullptr};
 
   static std::size_t idHash(std::string_view id) { return std::hash<std::string_view>{}(id); }
   static std::size_t idDigit(std::size_t hash, int level) {
     return (hash >> (6 * level)) & (kFanout - 1);
   }
 
-  static const IdSlot* findSlot(const IdNode& root, std::string_view id) {
+  static const IdSlot* findSlot(const IdNode& root, std::string_view id, const IdKey& key) {
     const std::size_t hash = idHash(id);
     const IdNode* node = &root;
     for (int level = 0; level + 1 < kIdLevels; ++level) {
@@ -889,7 +893,7 @@ class RecordList {
         static_cast<const IdBucket*>(node->children[idDigit(hash, kIdLevels - 1)].get());
     if (bucket == nullptr) return nullptr;
     for (const IdSlot& slot : bucket->slots) {
-      if (slot.holder->id == id) return &slot;
+      if (key.id(*slot.holder) == id) return &slot;
     }
     return nullptr;
   }
@@ -905,15 +909,17 @@ class RecordList {
   }
 
   // Counts `record` in (by one) or out (by -1) of the index rooted at `root`.
-  static void countInIndex(std::shared_ptr<void>& root, const value_type& record, int by) {
-    const std::size_t hash = idHash(record->id);
+  static void countInIndex(std::shared_ptr<void>& root, const value_type& record, int by,
+                           const IdKey& key) {
+    const std::string_view id = key.id(*record);
+    const std::size_t hash = idHash(id);
     IdNode* node = &own<IdNode>(root);
     for (int level = 0; level + 1 < kIdLevels; ++level) {
       node = &own<IdNode>(node->children[idDigit(hash, level)]);
     }
     IdBucket& bucket = own<IdBucket>(node->children[idDigit(hash, kIdLevels - 1)]);
     auto slot = std::find_if(bucket.slots.begin(), bucket.slots.end(),
-                             [&](const IdSlot& each) { return each.holder->id == record->id; });
+                             [&](const IdSlot& each) { return key.id(*each.holder) == id; });
     if (by > 0) {
       if (slot == bucket.slots.end()) {
         bucket.slots.push_back(IdSlot{record, 1, true});
@@ -932,30 +938,28 @@ class RecordList {
     }
   }
 
-  std::shared_ptr<IdNode> buildIndex() const {
+  std::shared_ptr<IdNode> buildIndex(const IdKey& key) const {
     std::shared_ptr<void> root = std::make_shared<IdNode>();
-    if constexpr (kIndexed) {
-      forEachChunk([&](std::span<const value_type> chunk) {
-        for (const value_type& record : chunk) {
-          if (record->isRecord()) countInIndex(root, record, 1);
-        }
-      });
-    }
+    forEachChunk([&](std::span<const value_type> chunk) {
+      for (const value_type& record : chunk) {
+        if (key.listed(*record)) countInIndex(root, record, 1, key);
+      }
+    });
     return std::static_pointer_cast<IdNode>(root);
   }
 
   void reindex(const value_type& record) { changeIndex(record, 1); }
   void unindex(const value_type& record) { changeIndex(record, -1); }
   void changeIndex(const value_type& record, int by) {
-    if constexpr (kIndexed) {
-      if (record == nullptr || !record->isRecord()) return;
-      if (!hasIds_.load(std::memory_order_relaxed)) return;
-      std::shared_ptr<IdNode> index = ids_.exchange(nullptr);
-      if (index == nullptr) return;
-      std::shared_ptr<void> root = std::move(index);
-      countInIndex(root, record, by);
-      ids_.store(std::static_pointer_cast<IdNode>(root));
-    }
+    if (record == nullptr || !hasIds_.load(std::memory_order_relaxed)) return;
+    // A list holds an index only after a look-up, which set the key first.
+    const IdKey* key = idKey_.load(std::memory_order_acquire);
+    if (key == nullptr || !key->listed(*record)) return;
+    std::shared_ptr<IdNode> index = ids_.exchange(nullptr);
+    if (index == nullptr) return;
+    std::shared_ptr<void> root = std::move(index);
+    countInIndex(root, record, by, *key);
+    ids_.store(std::static_pointer_cast<IdNode>(root));
   }
 
   NodePtr root_;

@@ -23,7 +23,7 @@ void BM_ParseDocumentFile(benchmark::State& state) {
   const std::string& text = largeDocumentText();
   for (auto _ : state) {
     calepa::AppData document = calepa::parseDocumentFile(text, kNow);
-    benchmark::DoNotOptimize(document.operations.data());
+    benchmark::DoNotOptimize(document.operations.size());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -34,7 +34,7 @@ void BM_NormaliseDocument(benchmark::State& state) {
   const calepa::Json stored = calepa::parseJson(largeDocumentText());
   for (auto _ : state) {
     calepa::AppData document = calepa::normaliseDocument(stored, kNow);
-    benchmark::DoNotOptimize(document.operations.data());
+    benchmark::DoNotOptimize(document.operations.size());
   }
 }
 BENCHMARK(BM_NormaliseDocument)->Unit(benchmark::kMillisecond);

@@ -56,9 +56,9 @@ const AppData& plannedDocument() {
         break;
       }
     }
-    std::erase_if(loaded.recurringOperations,
-                  [&](const auto& item) { return item->accountId == accountId; });
-    std::erase_if(loaded.budgets, [&](const auto& item) { return item->accountId == accountId; });
+    erase_if(loaded.recurringOperations,
+             [&](const auto& item) { return item->accountId == accountId; });
+    erase_if(loaded.budgets, [&](const auto& item) { return item->accountId == accountId; });
     for (int i = 0; i < 30; ++i) {
       JsonObject item{{"id", Json("plan-recurring-" + std::to_string(i))},
                       {"accountId", Json(accountId)},

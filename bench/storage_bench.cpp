@@ -3,7 +3,7 @@
 // the linked file (or to the local store's copy when no file is linked).
 //
 // CALEPA_BENCH_DOCUMENT may name a document file to use; otherwise a document
-// of 100 000 operations is built.
+// of CALEPA_BENCH_OPERATIONS operations (100 000 unless given) is built.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -53,10 +53,20 @@ AppData largeDocument() {
     return parseDocumentFile(text, kNow);
   }
   AppData document = defaultDocument(kNow);
-  for (std::size_t i = 0; i < 100000; ++i) {
+  const char* count = std::getenv("CALEPA_BENCH_OPERATIONS");
+  const std::size_t operations = count != nullptr ? std::stoul(count) : 100000;
+  for (std::size_t i = 0; i < operations; ++i) {
     document.operations.push_back(std::make_shared<const Operation>(operation(i)));
   }
   return document;
+}
+
+// The whole process's CPU time, the writer thread's included.
+double processCpuMs() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 class OneFile final : public FileDialogs {
@@ -89,13 +99,6 @@ void changeAndSave(benchmark::State& state, bool linked) {
   if (linked) app.saveFileAs("Comptes.calepa");
   app.flush();
 
-  // The whole process's CPU time, the writer thread's included.
-  const auto processCpuMs = [] {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-  };
   const double cpuBefore = processCpuMs();
   std::size_t i = 0;
   for (auto _ : state) {
@@ -176,6 +179,54 @@ void BM_UndoAndRedoThroughStore(benchmark::State& state) {
   store.app().flush();
 }
 
+// The resident memory of the process, in kilobytes.
+double residentKb() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  std::size_t resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// A whole history: as many typed operations as the history keeps, one after
+// the other through the store, each saved by the writer thread. Gives the
+// growth of the resident memory per change and over the history, and the
+// CPU of the whole process per change. CALEPA_BENCH_CHANGES may make the run
+// shorter than a whole history.
+void BM_HistoryOfTypedOperations(benchmark::State& state) {
+  const char* given = std::getenv("CALEPA_BENCH_CHANGES");
+  const std::size_t changes = given != nullptr ? std::stoul(given) : AppStore::kHistoryLimit;
+  for (auto _ : state) {
+    state.PauseTiming();
+    StoreOnLargeDocument store;
+    SequentialIdSource ids;
+    const ChangeContext context{std::string(kNow), ids};
+    // One change first, so that the indexes a change builds once are there.
+    store.app().execute(
+        AddOperationCommand{{.accountId = "account-0", .date = "2025-03-10", .label = "Marché"},
+                            "12,50"},
+        context);
+    store.app().flush();
+    const double before = residentKb();
+    const double cpuBefore = processCpuMs();
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < changes; ++i) {
+      benchmark::DoNotOptimize(store.app().execute(
+          AddOperationCommand{{.accountId = "account-0", .date = "2025-03-10", .label = "Marché"},
+                              "12,50"},
+          context));
+    }
+    store.app().flush();
+    state.PauseTiming();
+    const double grown = residentKb() - before;
+    state.counters["history_growth_mb"] = grown / 1024.0;
+    state.counters["growth_per_change_kb"] = grown / static_cast<double>(changes);
+    state.counters["process_cpu_ms_per_change"] =
+        (processCpuMs() - cpuBefore) / static_cast<double>(changes);
+    state.ResumeTiming();
+  }
+}
+
 void BM_ChangeAndSaveToLinkedFile(benchmark::State& state) { changeAndSave(state, true); }
 void BM_ChangeAndSaveToLocalStore(benchmark::State& state) { changeAndSave(state, false); }
 
@@ -204,6 +255,7 @@ BENCHMARK(BM_CompactJsonText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFileAtomically)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AddOperationThroughStore)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_UndoAndRedoThroughStore)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_HistoryOfTypedOperations)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ChangeAndSaveToLinkedFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChangeAndSaveToLocalStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 

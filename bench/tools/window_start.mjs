@@ -7,24 +7,31 @@
 // measured in turn, run after run, so that a change of load on the machine
 // reaches them alike; the first run of each is a warm-up and is not counted.
 //
-//   node bench/tools/window_start.mjs [--runs N] BINARY [BINARY...]
+//   node bench/tools/window_start.mjs [--runs N] [--document FILE] BINARY [BINARY...]
+//
+// With --document, each run starts on a data folder where FILE is the linked
+// file, as after opening it once: the folder is made once by the first
+// binary (opening FILE through its file dialog, in browser mode) and copied
+// for every run.
 //
 // With CALEPA_STARTUP_TIMES=1 in the environment, the program also prints its
 // own steps (see src/host/desktop.cpp), which this script passes through with
 // --steps.
 
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { cpSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { performance } from "node:perf_hooks";
 
 const args = process.argv.slice(2);
 let runs = 7;
 let steps = false;
+let documentPath = null;
 const binaries = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === "--runs") runs = Number(args[++i]);
+  else if (args[i] === "--document") documentPath = resolve(args[++i]);
   else if (args[i] === "--steps") steps = true;
   else binaries.push(args[i]);
 }
@@ -49,9 +56,48 @@ function startDisplay() {
   });
 }
 
+// A data folder where the document is the linked file.
+async function linkedDataFolder(binary, folder) {
+  const child = spawn(binary, ["--serve", "--port", "0", "--data-dir", folder], {
+    stdio: ["ignore", "pipe", "pipe"],
+    env: { ...process.env, DISPLAY: "", WAYLAND_DISPLAY: "" },
+  });
+  const { origin, token } = await new Promise((done, fail) => {
+    let output = "";
+    const onData = (chunk) => {
+      output += chunk.toString();
+      const match = /(http:\/\/127\.0\.0\.1:\d+)\/#token=([A-Za-z0-9_\-.~%]+)/.exec(output);
+      if (match) done({ origin: match[1], token: decodeURIComponent(match[2]) });
+    };
+    child.stdout.on("data", onData);
+    child.stderr.on("data", onData);
+    child.on("exit", (code) => fail(new Error(`calepa exited with ${code}:\n${output}`)));
+  });
+  const headers = { "X-Calepa-Token": token, "Content-Type": "application/json" };
+  const get = async (path) => (await fetch(origin + path, { headers })).json();
+  const post = async (path, body) =>
+    (await fetch(origin + path, { method: "POST", headers, body: JSON.stringify(body) })).json();
+  const opened = post("/api/commands/openFile", {});
+  let dialog = null;
+  while (dialog === null) {
+    dialog = (await get("/api/dialogs")).dialog;
+    if (dialog === null) await new Promise((wait) => setTimeout(wait, 50));
+  }
+  await post(`/api/dialogs/${dialog.id}`, { path: documentPath });
+  const outcome = await opened;
+  if (!outcome.ok || outcome.outcome !== "done") throw new Error(`opening failed: ${JSON.stringify(outcome)}`);
+  await new Promise((done) => {
+    child.on("exit", done);
+    child.kill("SIGTERM");
+  });
+}
+
+let template = null;
+
 function once(binary, display) {
   return new Promise((resolve, reject) => {
     const data = mkdtempSync(join(tmpdir(), "calepa-start-"));
+    if (template !== null) cpSync(template, join(data, "data"), { recursive: true });
     const started = performance.now();
     const child = spawn(binary, ["--data-dir", join(data, "data")], {
       env: { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: "" },
@@ -82,6 +128,10 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
+if (documentPath !== null) {
+  template = join(mkdtempSync(join(tmpdir(), "calepa-linked-")), "data");
+  await linkedDataFolder(binaries[0], template);
+}
 const { server, display } = await startDisplay();
 try {
   const times = binaries.map(() => []);
@@ -100,4 +150,5 @@ try {
   }
 } finally {
   server.kill("SIGTERM");
+  if (template !== null) rmSync(join(template, ".."), { recursive: true, force: true });
 }

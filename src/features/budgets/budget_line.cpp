@@ -64,11 +64,11 @@ class BudgetLines final : public BudgetLineView {
     const std::string month = monthOf(line.date);
     const auto [first, last] = operations.monthRange(month);
     // Borrowed pointers: the document owns the operations.
-    RecordList<Operation> monthOperations;
-    monthOperations.reserve(last - first);
-    for (std::size_t i = first; i < last; ++i) {
-      monthOperations.emplace_back(std::shared_ptr<const Operation>(), operations.sorted()[i]);
-    }
+    const std::size_t start = first;  // a lambda cannot name a structured binding everywhere
+    const auto monthOperations = RecordList<Operation>::generated(last - first, [&](std::size_t i) {
+      return std::shared_ptr<const Operation>(std::shared_ptr<const Operation>(),
+                                              operations.sorted()[start + i]);
+    });
     const Cents spent = spentInMonth(monthOperations, line.accountId, budget->categoryId, month);
     const std::int64_t percent = consumedPercent(spent, budget->amount);
     const Cents overrun = budgetRemainder(budget->amount, spent).overrun;

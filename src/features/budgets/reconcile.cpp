@@ -232,7 +232,7 @@ Rewrites scanLines(const AppData& document, const ChangeContext& context) {
 }
 
 AppData withRewrites(AppData document, Rewrites rewrites) {
-  for (auto& [index, record] : rewrites) document.operations[index] = std::move(record);
+  for (auto& [index, record] : rewrites) document.operations.set(index, std::move(record));
   return document;
 }
 
@@ -377,18 +377,14 @@ struct BudgetLineIndex::State {
       rebuild(next);
       return;
     }
-    const auto first = static_cast<std::ptrdiff_t>(difference.first());
     for (std::size_t j = difference.first(); j < difference.oldEnd(); ++j) {
       if (difference.newPositionOf(j) < 0) count(records[j], -1);
     }
     for (std::size_t i = difference.first(); i < difference.newEnd(); ++i) {
       if (!difference.paired(i)) count(next[i], 1);
     }
-    // The records become the new list's: only the middle is replaced.
-    records.erase(records.begin() + first,
-                  records.begin() + static_cast<std::ptrdiff_t>(difference.oldEnd()));
-    records.insert(records.begin() + first, next.begin() + first,
-                   next.begin() + static_cast<std::ptrdiff_t>(difference.newEnd()));
+    // The records become the new list's (which shares its chunks).
+    records = next;
   }
 
   Cents spent(const Line& line, std::string_view categoryId) const {
@@ -467,14 +463,16 @@ AppData BudgetLineIndex::reconcile(AppData document, const ChangeContext& contex
   // answers for them without a lookup.
   std::bitset<kAddressBuckets> buckets;
   for (const auto& entry : rewritten) buckets.set(addressBucket(entry.first));
-  for (std::size_t i = 0; i < document.operations.size(); ++i) {
-    const Operation* record = document.operations[i].get();
-    if (!buckets.test(addressBucket(record))) continue;
-    const auto found = rewritten.find(record);
+  const RecordList<Operation> before = document.operations;
+  std::size_t i = 0;
+  for (const auto& record : before) {
+    const std::size_t at = i++;
+    if (!buckets.test(addressBucket(record.get()))) continue;
+    const auto found = rewritten.find(record.get());
     if (found == rewritten.end()) continue;
-    document.operations[i] = found->second;
-    state.records[i] = found->second;
+    document.operations.set(at, found->second);
   }
+  state.records = document.operations;
   // A rewritten line keeps its account, date and budget: only its address moves.
   for (const auto& [old, next] : rewritten) {
     auto node = state.lines.extract(old);

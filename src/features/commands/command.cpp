@@ -134,10 +134,8 @@ const Account* accountById(const AppData& document, std::string_view id) {
 }
 
 const Operation* operationById(const AppData& document, std::string_view id) {
-  for (const auto& operation : document.operations) {
-    if (operation->isRecord() && operation->id == id) return operation.get();
-  }
-  return nullptr;
+  const std::size_t at = document.operations.findById(id);
+  return at == RecordList<Operation>::npos ? nullptr : document.operations[at].get();
 }
 
 // True when the catalogue holds the category and it fits the direction.

@@ -46,16 +46,19 @@ Json withoutMembers(const Json& record, std::initializer_list<std::string_view> 
 AppData deleteCategory(const AppData& document, std::string_view categoryId,
                        const ChangeContext& context) {
   AppData next = document;
-  std::erase_if(next.categories, [&](const auto& category) { return category->id == categoryId; });
+  erase_if(next.categories, [&](const auto& category) { return category->id == categoryId; });
 
   std::set<std::string, std::less<>> removedBudgets;
-  std::erase_if(next.budgets, [&](const auto& budget) {
+  erase_if(next.budgets, [&](const auto& budget) {
     if (!budget->isRecord() || budget->categoryId != categoryId) return false;
     removedBudgets.emplace(budget->id);
     return true;
   });
 
-  for (auto& operation : next.operations) {
+  const RecordList<Operation> operations = next.operations;
+  std::size_t at = 0;
+  for (const auto& operation : operations) {
+    const std::size_t i = at++;
     if (!operation->isRecord()) continue;
     const bool ofCategory = operation->categoryId == categoryId;
     const bool lineOfRemoved =
@@ -63,8 +66,8 @@ AppData deleteCategory(const AppData& document, std::string_view categoryId,
     if (!ofCategory && !lineOfRemoved) continue;
     const auto categoryMember = ofCategory ? std::string_view("categoryId") : std::string_view();
     const auto budgetMember = lineOfRemoved ? std::string_view("budgetId") : std::string_view();
-    operation = std::make_shared<const Operation>(Operation::fromJson(
-        withoutMembers(operation->json, {categoryMember, budgetMember}, context.now)));
+    next.operations.set(i, std::make_shared<const Operation>(Operation::fromJson(withoutMembers(
+                               operation->json, {categoryMember, budgetMember}, context.now))));
   }
 
   for (auto& recurring : next.recurringOperations) {

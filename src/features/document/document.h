@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "features/document/record_list.h"
 
 namespace calepa {
 
@@ -31,9 +32,6 @@ struct HouseholdExpense;
 struct SavingsCeilings;
 struct Situation;
 
-template <typename T>
-using RecordList = std::vector<std::shared_ptr<const T>>;
-
 // One record per element of a stored list, in stored order. Lists that loading
 // takes unchanged keep every element, records or not: an element that is not an
 // object (a number inside `operations`) becomes a record whose `json` is that
@@ -41,10 +39,9 @@ using RecordList = std::vector<std::shared_ptr<const T>>;
 // Screens skip such elements (`isRecord()` of the record is false).
 template <typename T>
 RecordList<T> recordsFromJson(const JsonArray& items) {
-  RecordList<T> records;
-  records.reserve(items.size());
-  for (const Json& item : items) records.push_back(std::make_shared<const T>(T::fromJson(item)));
-  return records;
+  return RecordList<T>::generated(items.size(), [&](std::size_t i) {
+    return std::make_shared<const T>(T::fromJson(items[i]));
+  });
 }
 
 // The stored form of a list: the `json` of every record, in list order.
@@ -52,14 +49,16 @@ template <typename T>
 JsonArray recordsToJson(const RecordList<T>& records) {
   JsonArray items;
   items.reserve(records.size());
-  for (const auto& record : records) items.push_back(record->json);
+  records.forEachChunk([&](auto chunk) {
+    for (const auto& record : chunk) items.push_back(record->json);
+  });
   return items;
 }
 
 // The document, version 7, with its twelve members in file order. Records are
-// shared between versions of the document: a change copies the pointers of the
-// records it does not touch. `savingsCeilings` and `situation` are never null in
-// a document built by defaultDocument or normaliseDocument.
+// shared between versions of the document, and so are the chunks of the lists
+// (RecordList): a change copies the chunks it touches, not the lists. `savingsCeilings` and
+// `situation` are never null in a document built by defaultDocument or normaliseDocument.
 struct AppData {
   int version = 7;
   RecordList<Account> accounts;

@@ -107,9 +107,11 @@ void DocumentTextWriter::keepList(const RecordList<T>& records, KeptList& kept) 
                : &kept[found->second];
   };
 
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const auto& record = records[i];
-    const void* following = i + 1 < records.size() ? records[i + 1].get() : nullptr;
+  for (auto at = records.begin(), end = records.end(); at != end; ++at) {
+    const auto& record = *at;
+    auto after = at;
+    ++after;  // steps within the chunk, unlike at + 1
+    const void* following = after != end ? after->get() : nullptr;
     if (Kept* found = find(record.get(), following)) {
       next.push_back(std::move(*found));  // leaves found->record empty
     } else {

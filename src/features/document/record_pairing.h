@@ -7,6 +7,7 @@
 // label suggestions, budget-line spending) reads what changed through this
 // one step.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,8 +24,7 @@ namespace calepa {
 // and marks the new positions that were paired. A record both lists hold but
 // in another order may be left unpaired on both sides.
 template <typename T>
-void pairPositions(std::span<const std::shared_ptr<const T>> before,
-                   std::span<const std::shared_ptr<const T>> now,
+void pairPositions(std::span<const T* const> before, std::span<const T* const> now,
                    std::vector<std::int32_t>& newPositionOf, std::vector<bool>& paired) {
   constexpr std::size_t kLookAhead = 16;
   newPositionOf.assign(before.size(), -1);
@@ -53,9 +53,9 @@ void pairPositions(std::span<const std::shared_ptr<const T>> before,
     // Further away: find the record among the old positions still ahead.
     if (oldPositions.empty()) {
       oldPositions.reserve(before.size() - j);
-      for (std::size_t k = j; k < before.size(); ++k) oldPositions.emplace(before[k].get(), k);
+      for (std::size_t k = j; k < before.size(); ++k) oldPositions.emplace(before[k], k);
     }
-    const auto found = oldPositions.find(now[i].get());
+    const auto found = oldPositions.find(now[i]);
     if (found != oldPositions.end() && found->second > j) {
       j = found->second;
     } else {
@@ -65,25 +65,31 @@ void pairPositions(std::span<const std::shared_ptr<const T>> before,
 }
 
 // What differs between two versions of a list. The lists usually share a long
-// head and tail, which are skipped by a pointer comparison; only the middle
-// between them is paired (pairPositions). A record moved far may count as
-// removed and added.
+// head and tail, which are skipped by comparing their chunks (commonPrefix,
+// commonSuffix); only the middle between them is paired (pairPositions). A record moved far may
+// count as removed and added.
 class ListDifference {
  public:
   ListDifference() = default;
   template <typename T>
   ListDifference(const RecordList<T>& before, const RecordList<T>& now)
       : oldSize_(before.size()), newSize_(now.size()) {
-    while (prefix_ < oldSize_ && prefix_ < newSize_ && before[prefix_] == now[prefix_]) ++prefix_;
-    while (suffix_ < oldSize_ - prefix_ && suffix_ < newSize_ - prefix_ &&
-           before[oldSize_ - 1 - suffix_] == now[newSize_ - 1 - suffix_]) {
-      ++suffix_;
-    }
+    prefix_ = commonPrefix(before, now);
+    suffix_ = std::min({commonSuffix(before, now), oldSize_ - prefix_, newSize_ - prefix_});
     if (oldEnd() == prefix_ && newEnd() == prefix_) return;
     const auto middle = [this](const RecordList<T>& list, std::size_t end) {
-      return std::span<const std::shared_ptr<const T>>(list).subspan(prefix_, end - prefix_);
+      std::vector<const T*> records;
+      records.reserve(end - prefix_);
+      for (auto at = list.begin() + static_cast<std::ptrdiff_t>(prefix_),
+                stop = list.begin() + static_cast<std::ptrdiff_t>(end);
+           at != stop; ++at) {
+        records.push_back(at->get());
+      }
+      return records;
     };
-    pairPositions<T>(middle(before, oldEnd()), middle(now, newEnd()), newPositionOf_, paired_);
+    const std::vector<const T*> oldMiddle = middle(before, oldEnd());
+    const std::vector<const T*> newMiddle = middle(now, newEnd());
+    pairPositions<T>(oldMiddle, newMiddle, newPositionOf_, paired_);
     for (const std::int32_t position : newPositionOf_) removed_ += position < 0;
     for (const bool paired : paired_) added_ += !paired;
   }

@@ -55,20 +55,17 @@ Operation newOperation(const NewOperation& values, const ChangeContext& context)
 }
 
 std::optional<AppData> withOperation(const AppData& document, const Operation& operation) {
-  const RecordList<Operation>& operations = document.operations;
-  const auto existing = std::find_if(operations.begin(), operations.end(), [&](const auto& o) {
-    return o->isRecord() && o->id == operation.id;
-  });
-  if (existing == operations.end()) {
+  const std::size_t existing = document.operations.findById(operation.id);
+  const bool added = existing == RecordList<Operation>::npos;
+  if (added) {
     const Account* account = findAccount(document, operation.accountId);
     if (account != nullptr && !acceptsOperations(*account)) return std::nullopt;
   }
   AppData next = document;
-  if (existing == operations.end()) {
+  if (added) {
     next.operations.push_back(std::make_shared<const Operation>(operation));
-  } else if (!((*existing)->json == operation.json)) {
-    next.operations[static_cast<std::size_t>(existing - operations.begin())] =
-        std::make_shared<const Operation>(operation);
+  } else if (!(document.operations[existing]->json == operation.json)) {
+    next.operations.set(existing, std::make_shared<const Operation>(operation));
   }
   return next;
 }
@@ -93,7 +90,7 @@ Operation patchOperation(const Operation& operation, const OperationPatch& patch
 AppData withoutOperations(const AppData& document, const std::vector<std::string>& ids) {
   const auto listed = idSet(ids);
   AppData next = document;
-  std::erase_if(next.operations, [&](const std::shared_ptr<const Operation>& operation) {
+  erase_if(next.operations, [&](const std::shared_ptr<const Operation>& operation) {
     return operation->isRecord() && listed.contains(operation->id);
   });
   return next;
@@ -109,7 +106,7 @@ AppData pointOperations(const AppData& document, const std::vector<std::string>&
     Json json = setOperationMember(operation.json, "checked", Json(true));
     json = setOperationMember(json, "updatedAt", Json(context.now));
     if (!next) next = document;
-    next->operations[i] = rebuilt(std::move(json));
+    next->operations.set(i, rebuilt(std::move(json)));
   }
   return next ? std::move(*next) : document;
 }
@@ -132,7 +129,7 @@ std::optional<AppData> withOperationsMoved(const AppData& document,
     json = json.without("budgetId").without("recurringOperationId");
     json = setOperationMember(json, "updatedAt", Json(context.now));
     if (!next) next = document;
-    next->operations[i] = rebuilt(std::move(json));
+    next->operations.set(i, rebuilt(std::move(json)));
   }
   return next;
 }
@@ -202,10 +199,10 @@ bool compareOperations(const Operation& a, const Operation& b) {
 }
 
 RecordList<Operation> sortOperations(const RecordList<Operation>& operations) {
-  RecordList<Operation> sorted = operations;
+  std::vector<std::shared_ptr<const Operation>> sorted = operations.toVector();
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const auto& a, const auto& b) { return compareOperations(*a, *b); });
-  return sorted;
+  return RecordList<Operation>(sorted);
 }
 
 }  // namespace calepa

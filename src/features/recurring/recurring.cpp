@@ -178,8 +178,8 @@ AppData upsertRecurringOperation(const AppData& document, const RecurringOperati
 
 AppData deleteRecurringOperation(const AppData& document, std::string_view id) {
   AppData next = document;
-  std::erase_if(next.recurringOperations,
-                [&](const auto& item) { return item->isRecord() && item->id == id; });
+  erase_if(next.recurringOperations,
+           [&](const auto& item) { return item->isRecord() && item->id == id; });
   return next;
 }
 

@@ -193,7 +193,7 @@ std::vector<Edit> edits() {
         operation(id, "courant", date, "expense", 10000, {{"categoryId", Json(category)}}));
   };
   const auto erase = [](AppData& data, std::string_view id) {
-    std::erase_if(data.operations, [&](const auto& o) { return o->id == id; });
+    erase_if(data.operations, [&](const auto& o) { return o->id == id; });
   };
   const auto setBudgetAmount = [](AppData& data, std::string_view id, std::int64_t amount) {
     for (auto& b : data.budgets) {

@@ -219,7 +219,7 @@ TEST_F(AdvancedIndex, AnswersAsAFreshIndexAfterEveryChange) {
       {"a new group", [](auto& ops) { ops.push_back(record(labelled("zoo", "Zoo", 8))); }},
       {"the last member of a group removed",
        [](auto& ops) {
-         std::erase_if(ops, [](const auto& operation) { return operation->id == "pharmacie"; });
+         erase_if(ops, [](const auto& operation) { return operation->id == "pharmacie"; });
        }},
       {"a label emptied", [](auto& ops) { set(ops, "zoo", "label", Json(" \u00a0")); }},
       {"several changes apart",

@@ -2,9 +2,11 @@
 // read (with a retry, never a blank window) and a command whose caller shows
 // nothing of its answer.
 import { addAccount } from "./account-api";
-import { expect, test } from "./fixtures";
+import { expect, test, browserOnly } from "./fixtures";
 
-test("a first view that cannot be read shows an error and a retry, not a blank window", async ({ page, calepa }) => {
+const noRoutes = browserOnly("WebDriver cannot intercept the page's requests");
+
+test("a first view that cannot be read shows an error and a retry, not a blank window", noRoutes, async ({ page, calepa }) => {
   let failing = true;
   await page.route("**/api/views/accounts**", (route) =>
     failing ? route.fulfill({ status: 500, body: "{}", contentType: "application/json" }) : route.continue(),
@@ -19,7 +21,7 @@ test("a first view that cannot be read shows an error and a retry, not a blank w
   await expect(alert).toHaveCount(0);
 });
 
-test("a refused or failed command shows its message", async ({ app: page, calepa, request }) => {
+test("a refused or failed command shows its message", noRoutes, async ({ app: page, calepa, request }) => {
   await addAccount(request, calepa, { name: "Courant" });
   await page.reload();
   await page.route("**/api/commands/deleteAccount", (route) => route.abort());

@@ -3,9 +3,11 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { expect, startServer, stopServer, test } from "./fixtures";
+import { expect, startServer, stopServer, test, browserOnly } from "./fixtures";
 
-test("a file named at start and not opened is announced on the accounts screen and the file card", async ({ page, request }) => {
+const browserServers = browserOnly("it starts browser-mode servers of its own");
+
+test("a file named at start and not opened is announced on the accounts screen and the file card", browserServers, async ({ page, request }) => {
   const root = mkdtempSync(join(tmpdir(), "calepa-given-"));
   const dataDir = join(root, "data");
   mkdirSync(dataDir);

@@ -2,9 +2,11 @@
 // a change sent by another client, as a background save failure or a diverted
 // file would move it) is drawn at once, and the stream needs the page's token.
 import { addAccount, command } from "./account-api";
-import { expect, test, visit } from "./fixtures";
+import { expect, test, visit, browserOnly } from "./fixtures";
 
-test("a change the page did not ask for is drawn at once", async ({ app: page, calepa, request }) => {
+const ownWindowTest = browserOnly("the window has its own test of this (desktop/host-events.spec.ts): its page is not reached through a client of the test");
+
+test("a change the page did not ask for is drawn at once", ownWindowTest, async ({ app: page, calepa, request }) => {
   const events = await request.get(`${calepa.origin}/api/events`, { timeout: 2_000 }).catch((error: Error) => error);
   expect(events instanceof Error ? 403 : events.status()).toBe(403);
 

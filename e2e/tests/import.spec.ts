@@ -3,7 +3,9 @@ import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { addAccount, addOperation, command, view } from "./account-api";
-import { expect, test, visit } from "./fixtures";
+import { expect, test, visit, browserOnly } from "./fixtures";
+
+const pageDialogs = browserOnly("the window's file dialogs are GTK's own, which the page's dialog API does not answer (desktop/import.spec.ts chooses a file there)");
 
 const statements = join(fileURLToPath(new URL(".", import.meta.url)), "..", "..", "tests", "data", "statements");
 const iban = "FR7630004000010001234567890";
@@ -18,7 +20,7 @@ async function choosePath(page: Page, path: string) {
 
 const importDialog = (page: Page) => page.getByRole("dialog", { name: "Importer un relevé" });
 
-test("a statement is previewed, imported as one undoable change, and adds nothing when imported again", async ({
+test("a statement is previewed, imported as one undoable change, and adds nothing when imported again", pageDialogs, async ({
   app: page,
   calepa,
   request,
@@ -102,7 +104,7 @@ test("a statement is previewed, imported as one undoable change, and adds nothin
   expect(JSON.stringify(undone)).not.toContain("VIREMENT SALAIRE");
 });
 
-test("a file that is not a statement is refused in French", async ({ app: page, calepa, request }) => {
+test("a file that is not a statement is refused in French", pageDialogs, async ({ app: page, calepa, request }) => {
   const accountId = await addAccount(request, calepa, { name: "Joint" });
   const file = join(calepa.files, "lettre.csv");
   writeFileSync(file, "Bonjour,\nceci est une lettre.\n");
@@ -115,7 +117,7 @@ test("a file that is not a statement is refused in French", async ({ app: page, 
   await expect(importDialog(page)).toHaveCount(0);
 });
 
-test("the accounts screen imports too, and the list exports as CSV", async ({ app: page, calepa, request }) => {
+test("the accounts screen imports too, and the list exports as CSV", pageDialogs, async ({ app: page, calepa, request }) => {
   const accountId = await addAccount(request, calepa, { name: "Joint" });
   const file = join(calepa.files, "releve.csv");
   copyFileSync(join(statements, "bank_1252.csv"), file);
@@ -146,7 +148,7 @@ test("the accounts screen imports too, and the list exports as CSV", async ({ ap
   );
 });
 
-test("the columns of a table without headings are said by the user", async ({ app: page, calepa, request }) => {
+test("the columns of a table without headings are said by the user", pageDialogs, async ({ app: page, calepa, request }) => {
   const accountId = await addAccount(request, calepa, { name: "Joint" });
   const file = join(calepa.files, "sans-titres.csv");
   copyFileSync(join(statements, "unknown_columns.csv"), file);

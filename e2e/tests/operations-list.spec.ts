@@ -352,7 +352,7 @@ test.describe("compose line", () => {
     expect((await storedRows(request, calepa, accountId)).map((each) => each.label)).toEqual(["Vite deux"]);
   });
 
-  test("an entry the host refuses comes back into the line while nothing else was typed", async ({ app: page, calepa, request }) => {
+  test("an entry the host refuses comes back into the line while nothing else was typed", noRoutes, async ({ app: page, calepa, request }) => {
     const accountId = await addAccount(request, calepa, "Courant");
     await openAccount(page, calepa, accountId);
     const line = compose(page);

@@ -2,8 +2,10 @@
 // amount fields select their content on a press and are rewritten when left.
 import type { Page } from "@playwright/test";
 import { addAccount, nb, view } from "./account-api";
-import { expect, test, visit } from "./fixtures";
+import { expect, test, visit, browserOnly } from "./fixtures";
 import type { SavingsCeilingsView } from "../../ui/src/screens/settings/savingsApi";
+
+const noRoutes = browserOnly("WebDriver cannot intercept the page's requests");
 
 /** Holds the host's answers to a command back a while, as a busy host would. */
 async function slowCommand(page: Page, name: string): Promise<void> {
@@ -14,7 +16,7 @@ async function slowCommand(page: Page, name: string): Promise<void> {
   });
 }
 
-test("a ceiling typed while the one just left is saved stays as typed", async ({ app: page, calepa, request }) => {
+test("a ceiling typed while the one just left is saved stays as typed", noRoutes, async ({ app: page, calepa, request }) => {
   await slowCommand(page, "setCeiling");
   await page.getByRole("link", { name: "Paramètres" }).click();
   const card = page.locator(".ceilings-card");
@@ -53,7 +55,7 @@ test("amount fields select their content on a press; the budget's is rewritten w
   await expect(amount).toHaveValue(nb("1 234,50"));
 });
 
-test("a holder typed and the class changed at once are both kept", async ({ app: page, calepa, request }) => {
+test("a holder typed and the class changed at once are both kept", noRoutes, async ({ app: page, calepa, request }) => {
   await addAccount(request, calepa, { name: "Contrat vie", accountType: "investment", initialBalance: "50 000" });
   await slowCommand(page, "setAccountWealth");
   await visit(page, calepa, "/situation");

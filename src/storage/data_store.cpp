@@ -79,6 +79,9 @@ void DataStore::dismissNotices(std::optional<StorageNoticeKind> kind) {
   {
     std::lock_guard lock(mutex_);
     std::erase_if(notices_, [&](const StorageNotice& n) {
+      // A file command does not free the local store's disk: its notice
+      // stays until the user dismisses it.
+      if (!kind && localStoreFull_ && n.kind == StorageNoticeKind::LocalStoreFull) return false;
       const bool match = !kind || n.kind == *kind;
       if (match && n.kind == StorageNoticeKind::UnsavedChangesLost) lostDismissed = true;
       return match;
@@ -332,6 +335,7 @@ std::shared_ptr<const AppData> DataStore::openFile(const std::optional<std::stri
   supersedes_ = !written;
   if (written) {
     browser_.clear();
+    noteLinkedWhileLocalStoreFull();
   } else {
     browser_.save(*opened->data, NewerMark::Clear);
   }
@@ -381,11 +385,19 @@ bool DataStore::saveFileAs(const AppData& document, std::string_view name) {
   supersedes_ = false;
   if (saved->linked) {
     browser_.clear();
+    noteLinkedWhileLocalStoreFull();
   } else {
     browser_.save(document, NewerMark::Clear);
   }
   publish();
   return true;
+}
+
+void DataStore::noteLinkedWhileLocalStoreFull() {
+  if (!localStoreFull_) return;
+  if (std::optional<std::string> linked = files_.linkedPath()) {
+    addNotice({StorageNoticeKind::LocalStoreFull, browser_.where(), *linked});
+  }
 }
 
 void DataStore::keepInBrowser(const AppData& document) {

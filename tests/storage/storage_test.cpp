@@ -65,6 +65,34 @@ TEST(Storage, StartsOnAFullDataFolderWithTheLinkedFile) {
   EXPECT_NE(testing::readText(file).find("Livret"), std::string::npos);
 }
 
+// A data folder full from its first start: opening a file (as the command
+// line does at start) links it, and the notice that the local store is full
+// stays, naming the file as where the data go.
+TEST(Storage, OpeningAFileKeepsTheNoticeOfAFullLocalStore) {
+  TempDir dir;
+  testing::SmallTmpfs small(dir / "small", "512k");
+  if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+  ScriptedDialogs dialogs;
+  const auto file = dir / "Comptes.calepa";
+  {
+    auto maker = openStorage(dir / "other", dialogs);
+    ASSERT_TRUE(maker);
+    addAccount(maker->appStore(), "Courant");
+    dialogs.answer(file.string());
+    ASSERT_EQ(maker->appStore().saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
+  }
+  small.fill();
+  auto storage = openStorage(small / "data", dialogs);
+  ASSERT_TRUE(storage);
+  AppStore& app = storage->appStore();
+  ASSERT_EQ(app.openFile(file.string()), FileCommandOutcome::Done);
+  EXPECT_TRUE(app.linkedToFile());
+  const std::vector<StorageNotice> full{{StorageNoticeKind::LocalStoreFull,
+                                         (small / "data" / kLocalCopyFileName).string(),
+                                         file.string()}};
+  EXPECT_EQ(app.snapshot().notices, full);
+}
+
 // With no file linked and the local store full, a change goes to the user's
 // data home when it can; when no place takes it, the change is answered as
 // not saved and taken back, the notice says that nothing could be kept, and

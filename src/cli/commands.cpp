@@ -37,6 +37,30 @@ constexpr std::string_view kUsage =
     "  calepa --help                         affiche cette aide\n"
     "  calepa --version                      affiche la version\n";
 
+// The system's reason for a failed file call, in the words of the program.
+std::string reasonOf(const std::error_code& code) {
+  switch (code.value()) {
+    case ENOENT:
+      return "fichier ou dossier introuvable";
+    case EACCES:
+    case EPERM:
+      return "accès refusé";
+    case EISDIR:
+      return "c’est un dossier";
+    case ENOTDIR:
+      return "un élément du chemin n’est pas un dossier";
+    case ENOSPC:
+    case EDQUOT:
+      return "le disque est plein";
+    case EROFS:
+      return "le disque est en lecture seule";
+    case EFBIG:
+      return "le fichier est trop grand";
+    default:
+      return "erreur du système (" + code.message() + ")";
+  }
+}
+
 [[noreturn]] void throwErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -300,14 +324,14 @@ std::optional<AppData> loadDocument(const std::string& path, std::ostream& err, 
   try {
     bytes = readFileBytes(path);
   } catch (const std::system_error& error) {
-    err << "calepa: " << path << "\u00a0: " << error.code().message() << '\n';
+    err << "calepa\u00a0: " << path << "\u00a0: " << reasonOf(error.code()) << '\n';
     status = 2;
     return std::nullopt;
   }
   try {
     return parseDocumentFile(bytes.view(), nowTimestamp(SystemClock()));
-  } catch (const CalepaFileError& error) {
-    err << "calepa: " << path << "\u00a0: " << error.what() << '\n';
+  } catch (const CalepaFileError&) {
+    err << "calepa\u00a0: " << path << "\u00a0: ce n’est pas un fichier Calepa valide\n";
     status = 1;
     return std::nullopt;
   }
@@ -340,7 +364,7 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
     });
     out.flush();
     if (!out) {
-      err << "calepa: \u00e9criture impossible\n";
+      err << "calepa\u00a0: \u00e9criture impossible\n";
       return 2;
     }
     return 0;
@@ -350,10 +374,16 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
       serialiseDocumentInPieces(written, kPiece, take);
     });
   } catch (const std::system_error& error) {
-    err << "calepa: " << *outPath << "\u00a0: " << error.code().message() << '\n';
+    err << "calepa\u00a0: " << *outPath << "\u00a0: " << reasonOf(error.code()) << '\n';
     return 2;
   } catch (const StorageError& error) {
-    err << "calepa: " << error.what() << '\n';
+    if (error.systemError() != 0) {
+      err << "calepa\u00a0: " << *outPath
+          << "\u00a0: " << reasonOf(std::error_code(error.systemError(), std::generic_category()))
+          << '\n';
+    } else {
+      err << "calepa\u00a0: " << error.what() << '\n';
+    }
     return 2;
   }
   return 0;
@@ -378,7 +408,7 @@ int runCommandLine(std::span<const std::string_view> args, std::ostream& out, st
       return runNormalise(std::string(args[3]), std::string(args[2]), out, err);
     }
   }
-  err << "calepa: usage incorrect\n" << kUsage;
+  err << "calepa\u00a0: usage incorrect\n" << kUsage;
   return 2;
 }
 

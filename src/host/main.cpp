@@ -33,7 +33,7 @@ namespace calepa {
 namespace {
 
 int fail(const std::string& message) {
-  std::cerr << "calepa: " << message << "\n";
+  std::cerr << "calepa : " << message << "\n";
   return 1;
 }
 
@@ -58,16 +58,16 @@ void openGivenFile(const Options& options, AppStore& store) {
     return;
   }
   if (!store.linkedToFile() && documentHasContent(*store.data())) {
-    std::cerr << "calepa: " << path
-              << " was not opened: the document kept by Calepa would be replaced; open the file "
-                 "from the settings screen (Ouvrir).\n";
+    std::cerr << "calepa : " << path
+              << " n’a pas été ouvert : il remplacerait le document gardé par Calepa ; ouvrez-le "
+                 "depuis l’écran des réglages (« Ouvrir »).\n";
     // The window says so too, where the user looks: the accounts screen and
     // the settings' file card.
     store.noteGivenFileNotOpened(path);
     return;
   }
   if (store.openFile(path) == FileCommandOutcome::Failed) {
-    std::cerr << "calepa: " << path << " could not be opened.\n";
+    std::cerr << "calepa : " << path << " n’a pas pu être ouvert.\n";
   }
 }
 
@@ -116,7 +116,7 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
   std::string error;
   DesktopEntry runDesktopModule = loadDesktopModule(error);
   if (runDesktopModule == nullptr) {
-    std::cerr << "calepa: the window cannot be opened: " << error << "\n";
+    std::cerr << "calepa : la fenêtre ne peut pas s’ouvrir : " << error << "\n";
     noWindow = true;
     return 0;
   }
@@ -127,7 +127,7 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
   start.openRouter = [&](FileDialogs& dialogs) -> Router* {
     auto opened = Storage::open(dataDirectory(options), dialogs, clock);
     if (!opened) {
-      fail("cannot open the local store: " + opened.error());
+      fail("le stockage local ne peut pas être ouvert : " + opened.error());
       return nullptr;
     }
     storage = std::move(opened.value());
@@ -145,7 +145,7 @@ int runWindow(const Options& options, std::chrono::steady_clock::time_point star
   };
   const int code = runDesktopModule(start);
   if (code == kNoDisplay) {
-    std::cerr << "calepa: the display cannot be opened.\n";
+    std::cerr << "calepa : l’écran ne peut pas être ouvert.\n";
     noWindow = true;
     return 0;
   }
@@ -165,7 +165,7 @@ int runBrowser(const Options& options, CeilingsRefresh& ceilings) {
   PageDialogs dialogs([] { return randomHex(16); });
   SystemClock clock;
   auto storage = Storage::open(dataDirectory(options), dialogs, clock);
-  if (!storage) return fail("cannot open the local store: " + storage.error());
+  if (!storage) return fail("le stockage local ne peut pas être ouvert : " + storage.error());
   sayWhenReadOnly(options, *storage.value());
   openGivenFile(options, storage.value()->appStore());
 
@@ -206,11 +206,11 @@ int run(int argc, char** argv) {
       parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (options && options->file && !std::filesystem::exists(*options->file)) {
     // A word that names no file is more likely a mistyped verb than a document.
-    error = "no such file or command: " + *options->file;
+    error = "ni fichier ni commande de ce nom : " + *options->file;
     options.reset();
   }
   if (options && options->automation && !testHarness()) {
-    error = "--automation is for test harnesses only";
+    error = "--automation est réservé aux tests";
     options.reset();
   }
   std::optional<CeilingsTestServer> ceilingsServer;
@@ -219,7 +219,7 @@ int run(int argc, char** argv) {
     if (!error.empty()) options.reset();
   }
   if (!options) {
-    std::cerr << "calepa: " << error << "\n\n" << helpText();
+    std::cerr << "calepa : " << error << "\n\n" << helpText();
     return 2;
   }
   switch (options->action) {
@@ -243,9 +243,9 @@ int run(int argc, char** argv) {
       bool noWindow = false;
       const int code = runWindow(*options, started, ceilings, argc, argv, noWindow);
       if (!noWindow) return code;
-      std::cerr << "calepa: starting in browser mode.\n";
+      std::cerr << "calepa : démarrage en mode navigateur.\n";
     } else {
-      std::cerr << "calepa: no display available; starting in browser mode.\n";
+      std::cerr << "calepa : aucun écran disponible ; démarrage en mode navigateur.\n";
     }
   }
   return runBrowser(*options, ceilings);
@@ -258,9 +258,9 @@ int main(int argc, char** argv) {
   try {
     return calepa::run(argc, argv);
   } catch (const std::exception& error) {
-    std::cerr << "calepa: start-up failed: " << error.what() << "\n";
+    std::cerr << "calepa : le démarrage a échoué : " << error.what() << "\n";
   } catch (...) {
-    std::cerr << "calepa: start-up failed\n";
+    std::cerr << "calepa : le démarrage a échoué\n";
   }
   return 1;
 }

@@ -16,7 +16,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     const std::string& argument = arguments[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= arguments.size()) {
-        error = argument + " needs a value";
+        error = argument + " attend une valeur";
         return false;
       }
       out = arguments[++i];
@@ -24,7 +24,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     };
     if (optionsEnded || !argument.starts_with("-")) {
       if (options.file) {
-        error = "only one file can be opened: " + argument;
+        error = "un seul fichier peut être ouvert : " + argument;
         return std::nullopt;
       }
       options.file = argument;
@@ -43,7 +43,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       if (!value(text)) return std::nullopt;
       if (text.empty() || text.size() > 5 ||
           text.find_first_not_of("0123456789") != std::string::npos || std::stoul(text) > 65535) {
-        error = "--port needs a number from 0 to 65535";
+        error = "--port attend un nombre de 0 à 65535";
         return std::nullopt;
       }
       options.port = static_cast<std::uint16_t>(std::stoul(text));
@@ -51,17 +51,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       std::string text;
       if (!value(text)) return std::nullopt;
       if (text.empty()) {
-        error = "--data-dir needs a folder";
+        error = "--data-dir attend un dossier";
         return std::nullopt;
       }
       options.dataDirectory = text;
     } else {
-      error = "unknown argument: " + argument;
+      error = "option inconnue : " + argument;
       return std::nullopt;
     }
   }
   if (options.action != Options::Action::Run && arguments.size() > 1) {
-    error = "--version and --help take no other argument";
+    error = "--version et --help ne prennent aucun autre argument";
     return std::nullopt;
   }
   return options;
@@ -71,24 +71,25 @@ std::string versionText() { return std::string(kProductName) + " " + kProductVer
 
 std::string helpText() {
   return std::string(kProductName) + " " + kProductVersion + " — " + kDescription + "\n" +
-         "Identifier: " + kIdentifier +
+         "Identifiant\u00a0: " + kIdentifier +
          "\n\n"
-         "Usage:\n"
-         "  calepa [--data-dir DIR] [FICHIER]       open the window (browser mode without a "
-         "display)\n"
-         "                                          and, when given, the file\n"
-         "  calepa --serve [--port N] [--data-dir DIR] [FICHIER]\n"
-         "                                          serve the page on 127.0.0.1 and print its "
-         "address\n"
-         "  calepa check FICHIER                    tell whether the file is a document\n"
-         "  calepa normalise FICHIER [-o SORTIE]    write the file in its canonical form\n"
+         "Utilisation\u00a0:\n"
+         "  calepa [--data-dir DOSSIER] [FICHIER]   ouvre la fenêtre (le mode navigateur sans "
+         "écran)\n"
+         "                                          et, s’il est donné, le fichier\n"
+         "  calepa --serve [--port N] [--data-dir DOSSIER] [FICHIER]\n"
+         "                                          sert la page sur 127.0.0.1 et affiche son "
+         "adresse\n"
+         "  calepa check FICHIER                    vérifie un fichier Calepa\n"
+         "  calepa normalise FICHIER [-o SORTIE]    écrit sa forme canonique\n"
          "  calepa --version | --help\n"
          "\n"
-         "Options:\n"
-         "  --serve          browser mode: no window; open the printed address in a browser\n"
-         "  --port N         port of the browser mode (0, the default, picks a free one)\n"
-         "  --data-dir DIR   where the local store lives (default: $XDG_DATA_HOME/calepa\n"
-         "                   or ~/.local/share/calepa)\n";
+         "Options\u00a0:\n"
+         "  --serve             mode navigateur, sans fenêtre\u00a0: ouvrez l’adresse affichée\n"
+         "                      dans un navigateur\n"
+         "  --port N            port du mode navigateur (0, par défaut, en choisit un libre)\n"
+         "  --data-dir DOSSIER  où Calepa garde ses données (par défaut\u00a0:\n"
+         "                      $XDG_DATA_HOME/calepa ou ~/.local/share/calepa)\n";
 }
 
 }  // namespace calepa

@@ -27,7 +27,7 @@ namespace calepa {
 namespace {
 
 [[noreturn]] void fail(const std::filesystem::path& file, int error) {
-  throw StorageError(file.string() + ": " + std::strerror(error));
+  throw StorageError(file.string() + ": " + std::strerror(error), error);
 }
 
 // Closes the descriptor when the scope ends, whatever happens.

@@ -15,6 +15,14 @@ namespace calepa {
 class StorageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // A failed system call's error number, kept so that callers can say why
+  // in the user's words.
+  StorageError(const std::string& message, int systemError)
+      : std::runtime_error(message), systemError_(systemError) {}
+  int systemError() const { return systemError_; }
+
+ private:
+  int systemError_ = 0;
 };
 
 // The outcome of a fallible factory: a value, or the message of its failure.

@@ -120,18 +120,18 @@ TEST_F(CommandLine, CheckRefusesWhatIsNotADocument) {
     const Outcome result = run({"check", file("bad.calepa", text).string()});
     EXPECT_EQ(result.status, 1) << text;
     EXPECT_TRUE(result.out.empty());
-    EXPECT_NE(result.err.find("Invalid Calepa file"), std::string::npos);
+    EXPECT_NE(result.err.find("ce n’est pas un fichier Calepa valide"), std::string::npos);
   }
 }
 
-TEST_F(CommandLine, UnreadableFilesGiveTwoWithTheSystemReason) {
+TEST_F(CommandLine, UnreadableFilesGiveTwoWithTheReasonInFrench) {
   const Outcome missing = run({"check", (folder_ / "missing.calepa").string()});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find(std::strerror(ENOENT)), std::string::npos);
+  EXPECT_NE(missing.err.find("fichier ou dossier introuvable"), std::string::npos);
 
   const Outcome folder = run({"normalise", folder_.string()});
   EXPECT_EQ(folder.status, 2);
-  EXPECT_NE(folder.err.find(std::strerror(EISDIR)), std::string::npos);
+  EXPECT_NE(folder.err.find("c’est un dossier"), std::string::npos);
 }
 
 TEST_F(CommandLine, NormaliseWritesTheCanonicalText) {
@@ -161,7 +161,7 @@ TEST_F(CommandLine, NormaliseKeepsTheTargetWhenItCannotWrite) {
   const Outcome noFolder =
       run({"normalise", input.string(), "-o", (folder_ / "none" / "out.calepa").string()});
   EXPECT_EQ(noFolder.status, 2);
-  EXPECT_NE(noFolder.err.find(std::strerror(ENOENT)), std::string::npos);
+  EXPECT_NE(noFolder.err.find("fichier ou dossier introuvable"), std::string::npos);
 
   const Outcome invalid =
       run({"normalise", file("bad.calepa", "[]").string(), "-o", input.string()});
@@ -219,7 +219,7 @@ TEST_F(CommandLine, NormaliseKeepsTheTargetWhenAWriteFailsHalfway) {
   const Outcome full =
       run({"normalise", input.string(), "-o", output.string()}, "trap '' XFSZ; ulimit -f 128; ");
   EXPECT_EQ(full.status, 2);
-  EXPECT_NE(full.err.find(std::strerror(EFBIG)), std::string::npos) << full.err;
+  EXPECT_NE(full.err.find("le fichier est trop grand"), std::string::npos) << full.err;
   EXPECT_EQ(readFile(output), kDocument);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++files;

@@ -182,7 +182,8 @@ TEST_F(BrowserMode, PrintsItsAddressAndGuardsItsApi) {
   const int port = std::stoi(match[1]);
   const std::string token = match[2];
   const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
-  EXPECT_NE(readStderr().find("browser mode"), std::string::npos) << "says why it is not a window";
+  EXPECT_NE(readStderr().find("mode navigateur"), std::string::npos)
+      << "says why it is not a window";
 
   const struct {
     const char* label;
@@ -268,7 +269,7 @@ TEST_F(BrowserMode, OpensTheFileNamedOnTheCommandLine) {
   EXPECT_TRUE(settings.find("linkedToFile")->asBool());
   EXPECT_EQ(settings.find("fileError")->asString(), "invalid");
   EXPECT_TRUE(settings.find("documentHasContent")->asBool());
-  EXPECT_NE(readStderr().find(notes.string() + " could not be opened"), std::string::npos);
+  EXPECT_NE(readStderr().find(notes.string() + " n’a pas pu être ouvert"), std::string::npos);
 }
 
 // A document kept by the program alone is never replaced without the page's
@@ -293,7 +294,7 @@ TEST_F(BrowserMode, KeepsADocumentThatNoFileHolds) {
   const Json settings = parseJson(get("/api/views/settings").body);
   EXPECT_FALSE(settings.find("linkedToFile")->asBool());
   EXPECT_TRUE(settings.find("documentHasContent")->asBool());
-  EXPECT_NE(readStderr().find(other.string() + " was not opened"), std::string::npos);
+  EXPECT_NE(readStderr().find(other.string() + " n’a pas été ouvert"), std::string::npos);
   // The page says so too, with the file's path, until a file command or a dismissal.
   const Json& notices = *settings.find("notices");
   ASSERT_EQ(notices.asArray().size(), 1u) << writeJson(notices);

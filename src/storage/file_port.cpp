@@ -327,9 +327,16 @@ void DesktopFilePort::divert(std::string changed, std::span<const std::string_vi
 }
 
 std::string divertedCopyName(std::string_view file, int attempt, std::string_view dateTime) {
-  const std::string stem = fileNameStem(file);
+  std::string stem = fileNameStem(file);
   const std::string extension(file.substr(stem.size()));
-  std::string name = stem + " (copie Calepa du " + std::string(dateTime);
+  // A copy diverted again is named after the original file, not after the
+  // copy: names that nest would soon pass the file system's limit, and the
+  // save would then fail.
+  constexpr std::string_view kMark = " (copie Calepa du ";
+  if (const std::size_t mark = stem.find(kMark); mark != std::string::npos && stem.ends_with(')')) {
+    stem.resize(mark);
+  }
+  std::string name = stem + std::string(kMark) + std::string(dateTime);
   if (attempt > 1) name += " " + std::to_string(attempt);
   return name + ")" + (extension.empty() ? std::string(".calepa") : extension);
 }

@@ -111,7 +111,41 @@ void DesktopFilePort::lock(const std::string& path) {
   lock_ = std::move(taken);
 }
 
+void DesktopFilePort::writeNewFile(const std::string& path, const std::function<void()>& write) {
+  try {
+    local_.set(kPendingWriteKey, path);
+  } catch (const StorageError&) {
+    // A full local store must not keep the file from being written.
+  }
+  const auto forget = [this] {
+    try {
+      local_.remove(kPendingWriteKey);
+    } catch (const StorageError&) {
+      // Left for the next start, which finds nothing to remove.
+    }
+  };
+  try {
+    write();
+  } catch (...) {
+    forget();
+    throw;
+  }
+  forget();
+}
+
+void DesktopFilePort::removeDebrisOfPendingWrite() {
+  const std::optional<std::string> pending = local_.get(kPendingWriteKey);
+  if (!pending) return;
+  removeStaleTemporaryFiles(*pending, started_);
+  try {
+    local_.remove(kPendingWriteKey);
+  } catch (const StorageError&) {
+    // Read-only or full: the next start tries again.
+  }
+}
+
 std::optional<OpenedFile> DesktopFilePort::restore() {
+  removeDebrisOfPendingWrite();
   const std::optional<std::string> remembered = local_.get(kHostFilePathKey);
   if (!remembered) return std::nullopt;
   try {
@@ -319,7 +353,7 @@ void DesktopFilePort::divert(std::string changed, std::span<const std::string_vi
       throw StorageError(copy.string() + ": File exists");
     }
     local_.grant(copy);
-    writeText(copy.string(), text);
+    writeNewFile(copy.string(), [&] { writeText(copy.string(), text); });
     remember(copy.string());
     diverted_ = Diverted{std::move(changed), copy.string()};
     return;
@@ -358,8 +392,10 @@ std::optional<SavedFile> DesktopFilePort::saveAs(const AppData& document, std::s
   // Never written while another program has it linked.
   lock(*chosen);
   try {
-    texts_.write(document,
-                 [&](std::span<const std::string_view> text) { writeText(*chosen, text); });
+    writeNewFile(*chosen, [&] {
+      texts_.write(document,
+                   [&](std::span<const std::string_view> text) { writeText(*chosen, text); });
+    });
   } catch (const std::exception& failure) {
     if (isCancellation(failure.what())) return std::nullopt;
     throw;

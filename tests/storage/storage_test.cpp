@@ -93,6 +93,38 @@ TEST(Storage, OpeningAFileKeepsTheNoticeOfAFullLocalStore) {
   EXPECT_EQ(app.snapshot().notices, full);
 }
 
+// A run killed while it wrote a file that was not linked yet (a save as, a
+// copy beside a changed file) leaves its temporary file there; the next start
+// removes it, and only it.
+TEST(Storage, TheNextStartRemovesWhatAKilledSaveAsLeft) {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  const auto target = dir / "Nouveau.calepa";
+  const auto debris = dir / ".Nouveau.calepa.Ab12Cd";
+  const auto other = dir / ".Autre.calepa.Ab12Cd";
+  {
+    auto storage = openStorage(dir / "data", dialogs);
+    ASSERT_TRUE(storage);
+    addAccount(storage->appStore(), "Courant");
+    dialogs.answer((dir / "Comptes.calepa").string());
+    ASSERT_EQ(storage->appStore().saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
+    EXPECT_FALSE(storage->localStore().get(kPendingWriteKey)) << "a save that ends forgets it";
+    // What a save as to Nouveau.calepa killed halfway leaves.
+    storage->localStore().set(kPendingWriteKey, target.string());
+  }
+  const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& file : {debris, other}) {
+    testing::writeText(file, "half a document");
+    std::filesystem::last_write_time(file, hourAgo);
+  }
+  auto storage = openStorage(dir / "data", dialogs);
+  ASSERT_TRUE(storage);
+  EXPECT_FALSE(std::filesystem::exists(debris));
+  EXPECT_TRUE(std::filesystem::exists(other)) << "another file's temporary file is not ours";
+  EXPECT_FALSE(storage->localStore().get(kPendingWriteKey));
+  EXPECT_TRUE(storage->appStore().linkedToFile());
+}
+
 // With no file linked and the local store full, a change goes to the user's
 // data home when it can; when no place takes it, the change is answered as
 // not saved and taken back, the notice says that nothing could be kept, and

@@ -403,7 +403,17 @@ void DataStore::noteLinkedWhileLocalStoreFull() {
 void DataStore::keepInBrowser(const AppData& document) {
   // The copy is complete before the file is forgotten: a run that ends in
   // between (killed while a large copy is written) starts again on the file.
-  browser_.save(document, NewerMark::Clear);
+  try {
+    browser_.save(document, NewerMark::Clear);
+  } catch (...) {
+    // The file stays linked and keeps the data; the notice says why the
+    // local store did not take them.
+    if (std::optional<std::string> linked = files_.linkedPath()) {
+      addNotice({StorageNoticeKind::LocalStoreFull, browser_.where(), *linked});
+      publish();
+    }
+    throw;
+  }
   files_.release();
   supersedes_ = false;
   {

@@ -93,6 +93,34 @@ TEST(Storage, OpeningAFileKeepsTheNoticeOfAFullLocalStore) {
   EXPECT_EQ(app.snapshot().notices, full);
 }
 
+// "Conserver dans le navigateur" on a full data folder: the file stays linked
+// and keeps every change, and the notice says that the local store is full.
+TEST(Storage, KeepingInTheLocalStoreWhenItIsFullKeepsTheFile) {
+  TempDir dir;
+  testing::SmallTmpfs small(dir / "small", "512k");
+  if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+  ScriptedDialogs dialogs;
+  const auto file = dir / "Comptes.calepa";
+  auto storage = openStorage(small / "data", dialogs);
+  ASSERT_TRUE(storage);
+  AppStore& app = storage->appStore();
+  dialogs.answer(file.string());
+  ASSERT_EQ(app.saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
+  const std::string label(200000, 'x');
+  addAccount(app, label.c_str());
+  app.flush();
+  small.fill();
+  EXPECT_EQ(app.keepInBrowser(), FileCommandOutcome::Failed);
+  EXPECT_TRUE(app.linkedToFile());
+  const std::vector<StorageNotice> full{{StorageNoticeKind::LocalStoreFull,
+                                         (small / "data" / kLocalCopyFileName).string(),
+                                         file.string()}};
+  EXPECT_EQ(app.snapshot().notices, full);
+  addAccount(app, "Livret");
+  app.flush();
+  EXPECT_NE(testing::readText(file).find("Livret"), std::string::npos);
+}
+
 // A run killed while it wrote a file that was not linked yet (a save as, a
 // copy beside a changed file) leaves its temporary file there; the next start
 // removes it, and only it.

@@ -218,7 +218,18 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
   // program knows: another program that replaces or changes it from now on,
   // while the text is written, is seen right before the rename.
   const std::optional<Fingerprint> seen = fingerprint(*path_, std::nullopt);
-  const bool changed = keepOthersChanges && changedElsewhere(*path_);
+  const bool othersChanged = changedElsewhere(*path_);
+  const bool changed = keepOthersChanges && othersChanged;
+  // Replaced at the user's word ("Enregistrer"), another program's version
+  // of the file is kept first, with the backups, as every replacement keeps
+  // what it replaces.
+  if (othersChanged && !keepOthersChanges && keepOriginal_) {
+    try {
+      keepOriginal_(*path_, readWholeFile(*path_));
+    } catch (const std::exception&) {
+      // Unreadable now: nothing of it can be kept, and the user asked.
+    }
+  }
   const auto unchanged = [&] {
     const std::optional<Fingerprint> now = fingerprint(*path_, std::nullopt);
     if (!seen || !now) return !seen && !now;

@@ -121,6 +121,36 @@ TEST(Storage, KeepingInTheLocalStoreWhenItIsFullKeepsTheFile) {
   EXPECT_NE(testing::readText(file).find("Livret"), std::string::npos);
 }
 
+// "Enregistrer" replaces the linked file at the user's word, also when
+// another program changed it; that program's version is kept with the
+// backups first.
+TEST(Storage, SavingOverAFileAnotherProgramChangedKeepsItsVersion) {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  const auto file = dir / "Comptes.calepa";
+  auto storage = openStorage(dir / "data", dialogs);
+  ASSERT_TRUE(storage);
+  AppStore& app = storage->appStore();
+  addAccount(app, "Courant");
+  dialogs.answer(file.string());
+  ASSERT_EQ(app.saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
+  app.flush();
+  std::string theirs = testing::readText(file);
+  theirs.replace(theirs.find("Courant"), 7, "Leur compte");
+  testing::writeText(dir / "theirs.tmp", theirs);
+  std::filesystem::rename(dir / "theirs.tmp", file);
+
+  ASSERT_EQ(app.saveFile("Comptes.calepa"), FileCommandOutcome::Done);
+  EXPECT_NE(testing::readText(file).find("Courant"), std::string::npos);
+  bool kept = false;
+  std::error_code none;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(dir / "data" / "sauvegardes", none)) {
+    if (entry.is_regular_file() && testing::readText(entry.path()) == theirs) kept = true;
+  }
+  EXPECT_TRUE(kept) << "the other program's version is among the backups";
+}
+
 // A run killed while it wrote a file that was not linked yet (a save as, a
 // copy beside a changed file) leaves its temporary file there; the next start
 // removes it, and only it.

@@ -37,30 +37,6 @@ constexpr std::string_view kUsage =
     "  calepa --help                         affiche cette aide\n"
     "  calepa --version                      affiche la version\n";
 
-// The system's reason for a failed file call, in the words of the program.
-std::string reasonOf(const std::error_code& code) {
-  switch (code.value()) {
-    case ENOENT:
-      return "fichier ou dossier introuvable";
-    case EACCES:
-    case EPERM:
-      return "accès refusé";
-    case EISDIR:
-      return "c’est un dossier";
-    case ENOTDIR:
-      return "un élément du chemin n’est pas un dossier";
-    case ENOSPC:
-    case EDQUOT:
-      return "le disque est plein";
-    case EROFS:
-      return "le disque est en lecture seule";
-    case EFBIG:
-      return "le fichier est trop grand";
-    default:
-      return "erreur du système (" + code.message() + ")";
-  }
-}
-
 [[noreturn]] void throwErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -324,7 +300,7 @@ std::optional<AppData> loadDocument(const std::string& path, std::ostream& err, 
   try {
     bytes = readFileBytes(path);
   } catch (const std::system_error& error) {
-    err << "calepa\u00a0: " << path << "\u00a0: " << reasonOf(error.code()) << '\n';
+    err << "calepa\u00a0: " << path << "\u00a0: " << systemErrorText(error.code().value()) << '\n';
     status = 2;
     return std::nullopt;
   }
@@ -374,12 +350,12 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
       serialiseDocumentInPieces(written, kPiece, take);
     });
   } catch (const std::system_error& error) {
-    err << "calepa\u00a0: " << *outPath << "\u00a0: " << reasonOf(error.code()) << '\n';
+    err << "calepa\u00a0: " << *outPath << "\u00a0: " << systemErrorText(error.code().value())
+        << '\n';
     return 2;
   } catch (const StorageError& error) {
     if (error.systemError() != 0) {
-      err << "calepa\u00a0: " << *outPath
-          << "\u00a0: " << reasonOf(std::error_code(error.systemError(), std::generic_category()))
+      err << "calepa\u00a0: " << *outPath << "\u00a0: " << systemErrorText(error.systemError())
           << '\n';
     } else {
       err << "calepa\u00a0: " << error.what() << '\n';

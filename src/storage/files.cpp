@@ -276,4 +276,28 @@ int removeStaleTemporaryFilesIn(const std::filesystem::path& folder,
       before);
 }
 
+// The system's reason for a failed file call, in the words of the program.
+std::string systemErrorText(int error) {
+  switch (error) {
+    case ENOENT:
+      return "fichier ou dossier introuvable";
+    case EACCES:
+    case EPERM:
+      return "accès refusé";
+    case EISDIR:
+      return "c’est un dossier";
+    case ENOTDIR:
+      return "un élément du chemin n’est pas un dossier";
+    case ENOSPC:
+    case EDQUOT:
+      return "le disque est plein";
+    case EROFS:
+      return "le disque est en lecture seule";
+    case EFBIG:
+      return "le fichier est trop grand";
+    default:
+      return "erreur du système (" + std::generic_category().message(error) + ")";
+  }
+}
+
 }  // namespace calepa

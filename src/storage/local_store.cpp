@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "storage/files.h"
+
 namespace calepa {
 
 namespace {
@@ -192,11 +194,11 @@ std::optional<std::string> LocalStore::makeDirectory(const std::filesystem::path
                                             : dataDirectory.parent_path(),
                                         error);
     if (::mkdir(dataDirectory.c_str(), 0700) != 0 && errno != EEXIST) {
-      return dataDirectory.string() + ": " + std::strerror(errno);
+      return dataDirectory.string() + " : " + systemErrorText(errno);
     }
   }
   if (!std::filesystem::is_directory(dataDirectory, error)) {
-    return dataDirectory.string() + ": Not a directory";
+    return dataDirectory.string() + " : " + systemErrorText(ENOTDIR);
   }
   return std::nullopt;
 }

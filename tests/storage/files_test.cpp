@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -35,6 +36,21 @@ mode_t modeOf(const std::filesystem::path& file) {
   struct stat info {};
   ::stat(file.c_str(), &info);
   return info.st_mode & 07777;
+}
+
+TEST(SystemErrorText, SaysTheReasonInFrench) {
+  const struct {
+    int error;
+    const char* text;
+  } cases[] = {
+      {ENOENT, "fichier ou dossier introuvable"},
+      {EACCES, "accès refusé"},
+      {ENOSPC, "le disque est plein"},
+      {EROFS, "le disque est en lecture seule"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(systemErrorText(c.error), c.text) << c.error;
+  EXPECT_TRUE(systemErrorText(EIO).starts_with("erreur du système ("))
+      << "others name the system's";
 }
 
 TEST(WriteFileAtomically, CreatesOrReplacesAndKeepsTheMode) {

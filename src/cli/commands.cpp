@@ -22,11 +22,11 @@
 #include <utility>
 #include <vector>
 
-#include "cli/system_error_text.h"
 #include "core/clock.h"
 #include "features/document/document.h"
 #include "storage/files.h"
 #include "storage/result.h"
+#include "storage/system_error_text.h"
 
 namespace calepa {
 namespace {
@@ -302,14 +302,14 @@ std::optional<AppData> loadDocument(const std::string& path, std::ostream& err, 
   try {
     bytes = readFileBytes(path);
   } catch (const std::system_error& error) {
-    err << "calepa: " << path << "\u00a0: " << systemErrorText(error.code()) << '\n';
+    err << "calepa\u00a0: " << path << "\u00a0: " << systemErrorText(error.code().value()) << '\n';
     status = 2;
     return std::nullopt;
   }
   try {
     return parseDocumentFile(bytes.view(), nowTimestamp(SystemClock()));
   } catch (const CalepaFileError&) {
-    err << "calepa: " << path << "\u00a0: ce n\u2019est pas un fichier Calepa valide\n";
+    err << "calepa\u00a0: " << path << "\u00a0: ce n’est pas un fichier Calepa valide\n";
     status = 1;
     return std::nullopt;
   }
@@ -342,7 +342,7 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
     });
     out.flush();
     if (!out) {
-      err << "calepa: \u00e9criture impossible\n";
+      err << "calepa\u00a0: \u00e9criture impossible\n";
       return 2;
     }
     return 0;
@@ -352,13 +352,15 @@ int runNormalise(const std::string& path, const std::optional<std::string>& outP
       serialiseDocumentInPieces(written, kPiece, take);
     });
   } catch (const std::system_error& error) {
-    err << "calepa: " << *outPath << "\u00a0: " << systemErrorText(error.code()) << '\n';
+    err << "calepa\u00a0: " << *outPath << "\u00a0: " << systemErrorText(error.code().value())
+        << '\n';
     return 2;
   } catch (const StorageError& error) {
-    if (error.errorNumber() != 0) {
-      err << "calepa: " << *outPath << "\u00a0: " << systemErrorText(error.errorNumber()) << '\n';
+    if (error.systemError() != 0) {
+      err << "calepa\u00a0: " << *outPath << "\u00a0: " << systemErrorText(error.systemError())
+          << '\n';
     } else {
-      err << "calepa: " << error.what() << '\n';
+      err << "calepa\u00a0: " << error.what() << '\n';
     }
     return 2;
   }
@@ -387,7 +389,7 @@ int runCommandLine(std::span<const std::string_view> args, std::ostream& out, st
       return runNormalise(std::string(args[3]), std::string(args[2]), out, err);
     }
   }
-  err << "calepa: commande incorrecte\n" << kUsage;
+  err << "calepa\u00a0: usage incorrect\n" << kUsage;
   return 2;
 }
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/system_error_text.h"
 #include "core/clock.h"
 #include "features/settings/settings.h"
 #include "host/assets.h"
@@ -30,12 +29,13 @@
 #include "host/random.h"
 #include "host/router.h"
 #include "storage/storage.h"
+#include "storage/system_error_text.h"
 
 namespace calepa {
 namespace {
 
 int fail(const std::string& message) {
-  std::cerr << "calepa: " << message << "\n";
+  std::cerr << "calepa : " << message << "\n";
   return 1;
 }
 
@@ -235,7 +235,7 @@ int run(int argc, char** argv) {
     if (!error.empty()) options.reset();
   }
   if (!options) {
-    std::cerr << "calepa: " << error << "\n\n" << helpText();
+    std::cerr << "calepa : " << error << "\n\n" << helpText();
     return 2;
   }
   switch (options->action) {

@@ -57,12 +57,12 @@ Json refreshCeilingsCommand(const Json&, RouteContext& context) {
   const RefreshTurn turn(*context.ceilingsRefresh);
   const CeilingsFetchResult page = context.ceilingsRefresh->fetch();
   if (!page.body) {
-    std::cerr << "calepa: the ceilings page could not be read: " << page.error << "\n";
+    std::cerr << "calepa : la page des plafonds n’a pas pu être lue : " << page.error << "\n";
     return failure("refreshFailed", "settings.ceilingsFailed");
   }
   const std::optional<RefreshedCeilings> ceilings = parseCeilingsPage(*page.body);
   if (!ceilings) {
-    std::cerr << "calepa: the ceilings page does not list the five ceilings\n";
+    std::cerr << "calepa : la page des plafonds ne donne pas les cinq plafonds\n";
     return failure("refreshFailed", "settings.ceilingsFailed");
   }
   return execute(context, ApplyRefreshedCeilingsCommand{*ceilings, todayDate(context.clock)});

@@ -48,9 +48,9 @@ void AppStore::saveFailed(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "calepa: the document could not be saved: %s\n", error.what());
+    std::fprintf(stderr, "calepa : le document n’a pas pu être enregistré : %s\n", error.what());
   } catch (...) {
-    std::fprintf(stderr, "calepa: the document could not be saved\n");
+    std::fprintf(stderr, "calepa : le document n’a pas pu être enregistré\n");
   }
   std::lock_guard lock(stateMutex_);
   fileError_ = FileError::Failed;
@@ -92,7 +92,8 @@ AppStore::~AppStore() {
     try {
       store_.save(*data());
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "calepa: the document could not be saved at exit: %s\n", error.what());
+      std::fprintf(stderr, "calepa : le document n’a pas pu être enregistré à la fermeture : %s\n",
+                   error.what());
     }
   }
   unsubscribe_();
@@ -410,7 +411,7 @@ void AppStore::keepBackups(Backups& backups) {
       try {
         backups_->takeDaily(*path, *bytes);
       } catch (const std::exception& error) {
-        std::fprintf(stderr, "calepa: the backup could not be written: %s\n", error.what());
+        std::fprintf(stderr, "calepa : la sauvegarde n’a pas pu être écrite : %s\n", error.what());
       }
     } else {
       takeBackup(*path, *data(), true);
@@ -440,7 +441,7 @@ void AppStore::takeBackup(const std::string& owner, const AppData& document, boo
       backups_->takeBefore(owner, document);
     }
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "calepa: the backup could not be written: %s\n", error.what());
+    std::fprintf(stderr, "calepa : la sauvegarde n’a pas pu être écrite : %s\n", error.what());
   }
 }
 

@@ -79,6 +79,9 @@ void DataStore::dismissNotices(std::optional<StorageNoticeKind> kind) {
   {
     std::lock_guard lock(mutex_);
     std::erase_if(notices_, [&](const StorageNotice& n) {
+      // A file command does not free the local store's disk: its notice
+      // stays until the user dismisses it.
+      if (!kind && localStoreFull_ && n.kind == StorageNoticeKind::LocalStoreFull) return false;
       const bool match = !kind || n.kind == *kind;
       if (match && n.kind == StorageNoticeKind::UnsavedChangesLost) lostDismissed = true;
       return match;
@@ -332,6 +335,7 @@ std::shared_ptr<const AppData> DataStore::openFile(const std::optional<std::stri
   supersedes_ = !written;
   if (written) {
     browser_.clear();
+    noteLinkedWhileLocalStoreFull();
   } else {
     browser_.save(*opened->data, NewerMark::Clear);
   }
@@ -381,6 +385,7 @@ bool DataStore::saveFileAs(const AppData& document, std::string_view name) {
   supersedes_ = false;
   if (saved->linked) {
     browser_.clear();
+    noteLinkedWhileLocalStoreFull();
   } else {
     browser_.save(document, NewerMark::Clear);
   }
@@ -388,10 +393,27 @@ bool DataStore::saveFileAs(const AppData& document, std::string_view name) {
   return true;
 }
 
+void DataStore::noteLinkedWhileLocalStoreFull() {
+  if (!localStoreFull_) return;
+  if (std::optional<std::string> linked = files_.linkedPath()) {
+    addNotice({StorageNoticeKind::LocalStoreFull, browser_.where(), *linked});
+  }
+}
+
 void DataStore::keepInBrowser(const AppData& document) {
   // The copy is complete before the file is forgotten: a run that ends in
   // between (killed while a large copy is written) starts again on the file.
-  browser_.save(document, NewerMark::Clear);
+  try {
+    browser_.save(document, NewerMark::Clear);
+  } catch (...) {
+    // The file stays linked and keeps the data; the notice says why the
+    // local store did not take them.
+    if (std::optional<std::string> linked = files_.linkedPath()) {
+      addNotice({StorageNoticeKind::LocalStoreFull, browser_.where(), *linked});
+      publish();
+    }
+    throw;
+  }
   files_.release();
   supersedes_ = false;
   {

@@ -154,6 +154,9 @@ class DataStore {
   // that takes the document; a notice says where it went. Throws only when
   // the document was kept nowhere.
   void saveKept(const AppData& document, NewerMark mark);
+  // While the local store is full, the notice names the file just linked as
+  // where the data go.
+  void noteLinkedWhileLocalStoreFull();
   bool localStoreFull_ = false;
   std::atomic<bool> lastSaveKept_{true};
   // The rescue file this run wrote, removed once the local copy takes a save.

@@ -111,7 +111,41 @@ void DesktopFilePort::lock(const std::string& path) {
   lock_ = std::move(taken);
 }
 
+void DesktopFilePort::writeNewFile(const std::string& path, const std::function<void()>& write) {
+  try {
+    local_.set(kPendingWriteKey, path);
+  } catch (const StorageError&) {
+    // A full local store must not keep the file from being written.
+  }
+  const auto forget = [this] {
+    try {
+      local_.remove(kPendingWriteKey);
+    } catch (const StorageError&) {
+      // Left for the next start, which finds nothing to remove.
+    }
+  };
+  try {
+    write();
+  } catch (...) {
+    forget();
+    throw;
+  }
+  forget();
+}
+
+void DesktopFilePort::removeDebrisOfPendingWrite() {
+  const std::optional<std::string> pending = local_.get(kPendingWriteKey);
+  if (!pending) return;
+  removeStaleTemporaryFiles(*pending, started_);
+  try {
+    local_.remove(kPendingWriteKey);
+  } catch (const StorageError&) {
+    // Read-only or full: the next start tries again.
+  }
+}
+
 std::optional<OpenedFile> DesktopFilePort::restore() {
+  removeDebrisOfPendingWrite();
   const std::optional<std::string> remembered = local_.get(kHostFilePathKey);
   if (!remembered) return std::nullopt;
   try {
@@ -184,7 +218,18 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
   // program knows: another program that replaces or changes it from now on,
   // while the text is written, is seen right before the rename.
   const std::optional<Fingerprint> seen = fingerprint(*path_, std::nullopt);
-  const bool changed = keepOthersChanges && changedElsewhere(*path_);
+  const bool othersChanged = changedElsewhere(*path_);
+  const bool changed = keepOthersChanges && othersChanged;
+  // Replaced at the user's word ("Enregistrer"), another program's version
+  // of the file is kept first, with the backups, as every replacement keeps
+  // what it replaces.
+  if (othersChanged && !keepOthersChanges && keepOriginal_) {
+    try {
+      keepOriginal_(*path_, readWholeFile(*path_));
+    } catch (const std::exception&) {
+      // Unreadable now: nothing of it can be kept, and the user asked.
+    }
+  }
   const auto unchanged = [&] {
     const std::optional<Fingerprint> now = fingerprint(*path_, std::nullopt);
     if (!seen || !now) return !seen && !now;
@@ -319,7 +364,7 @@ void DesktopFilePort::divert(std::string changed, std::span<const std::string_vi
       throw StorageError(copy.string() + ": File exists");
     }
     local_.grant(copy);
-    writeText(copy.string(), text);
+    writeNewFile(copy.string(), [&] { writeText(copy.string(), text); });
     remember(copy.string());
     diverted_ = Diverted{std::move(changed), copy.string()};
     return;
@@ -327,10 +372,17 @@ void DesktopFilePort::divert(std::string changed, std::span<const std::string_vi
 }
 
 std::string divertedCopyName(std::string_view file, int attempt, std::string_view dateTime) {
-  const std::string stem = fileNameStem(file);
+  std::string stem = fileNameStem(file);
   const std::string extension(file.substr(stem.size()));
-  std::string name = stem + " (copie Calepa du " + std::string(dateTime);
-  if (attempt > 1) name.append(" ").append(std::to_string(attempt));
+  // A copy diverted again is named after the original file, not after the
+  // copy: names that nest would soon pass the file system's limit, and the
+  // save would then fail.
+  constexpr std::string_view kMark = " (copie Calepa du ";
+  if (const std::size_t mark = stem.find(kMark); mark != std::string::npos && stem.ends_with(')')) {
+    stem.resize(mark);
+  }
+  std::string name = stem + std::string(kMark) + std::string(dateTime);
+  if (attempt > 1) name += " " + std::to_string(attempt);
   return name + ")" + (extension.empty() ? std::string(".calepa") : extension);
 }
 
@@ -351,8 +403,10 @@ std::optional<SavedFile> DesktopFilePort::saveAs(const AppData& document, std::s
   // Never written while another program has it linked.
   lock(*chosen);
   try {
-    texts_.write(document,
-                 [&](std::span<const std::string_view> text) { writeText(*chosen, text); });
+    writeNewFile(*chosen, [&] {
+      texts_.write(document,
+                   [&](std::span<const std::string_view> text) { writeText(*chosen, text); });
+    });
   } catch (const std::exception& failure) {
     if (isCancellation(failure.what())) return std::nullopt;
     throw;

@@ -167,6 +167,11 @@ class DesktopFilePort final : public FilePort {
   // Writes the document beside the changed file under a free name and links it.
   void divert(std::string changed, std::span<const std::string_view> text);
   void remember(const std::string& path);
+  // Writes a file that is not the remembered one, noting it first so that the
+  // next start removes what a killed write leaves beside it.
+  void writeNewFile(const std::string& path, const std::function<void()>& write);
+  // Removes what a write noted by writeNewFile left in a run that ended in it.
+  void removeDebrisOfPendingWrite();
   // Takes the lock of the file about to be linked (kept when it is the
   // linked one); throws FileInUseError when another program holds it.
   void lock(const std::string& path);

@@ -102,6 +102,7 @@ void writeFileAtomically(const std::filesystem::path& file,
 // last modified before `before` (the start of this process) and no process
 // holds its lock, so that a write still running in another process is never
 // disturbed. Gives the number of files removed; failures are skipped.
+
 int removeStaleTemporaryFiles(const std::filesystem::path& file,
                               std::chrono::system_clock::time_point before);
 // The same in a folder for every target whose name `isTarget` accepts.

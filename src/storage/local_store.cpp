@@ -12,6 +12,9 @@
 #include <system_error>
 #include <utility>
 
+#include "storage/files.h"
+#include "storage/system_error_text.h"
+
 namespace calepa {
 
 namespace {
@@ -192,11 +195,11 @@ std::optional<std::string> LocalStore::makeDirectory(const std::filesystem::path
                                             : dataDirectory.parent_path(),
                                         error);
     if (::mkdir(dataDirectory.c_str(), 0700) != 0 && errno != EEXIST) {
-      return dataDirectory.string() + ": " + std::strerror(errno);
+      return dataDirectory.string() + " : " + systemErrorText(errno);
     }
   }
   if (!std::filesystem::is_directory(dataDirectory, error)) {
-    return dataDirectory.string() + ": Not a directory";
+    return dataDirectory.string() + " : " + systemErrorText(ENOTDIR);
   }
   return std::nullopt;
 }
@@ -253,7 +256,7 @@ Result<std::unique_ptr<LocalStore>> LocalStore::open(const std::filesystem::path
   // exclusive mode the index lives in memory, so what the database holds can
   // still be read (the remembered file, the copy, the granted files); writes
   // fail and are reported where they happen.
-  std::fprintf(stderr, "calepa: the local store cannot be written (%s)\n", failure.c_str());
+  std::fprintf(stderr, "calepa : le stockage local ne peut pas être écrit (%s)\n", failure.c_str());
   auto reader = Database::open(file);
   if (reader) {
     try {
@@ -268,7 +271,7 @@ Result<std::unique_ptr<LocalStore>> LocalStore::open(const std::filesystem::path
       return R::success(std::move(store));
     } catch (const StorageError& error) {
       // Nothing readable: the store starts empty, in memory, below.
-      std::fprintf(stderr, "calepa: the local store cannot be read (%s)\n", error.what());
+      std::fprintf(stderr, "calepa : le stockage local ne peut pas être lu (%s)\n", error.what());
     }
   }
   // Nothing of the folder can be read: an empty store in memory lets the

@@ -33,6 +33,11 @@ inline constexpr std::string_view kLocalCopyNewerKey = "calepa.localCopyNewer";
 // next start says that the last changes were lost.
 inline constexpr std::string_view kFailedSaveKey = "calepa.saveFailed";
 
+// The file a save is writing that is not the remembered file yet (a save
+// as, a copy written beside a changed file): a run killed during that write
+// leaves its temporary file there, removed at the next start.
+inline constexpr std::string_view kPendingWriteKey = "calepa.pendingWrite";
+
 // The database file inside the data folder.
 inline constexpr std::string_view kLocalStoreFileName = "calepa.sqlite3";
 

@@ -15,15 +15,14 @@ namespace calepa {
 class StorageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-  // With the system's error number, for callers that name the reason in
-  // their own words.
-  StorageError(const std::string& message, int errorNumber)
-      : std::runtime_error(message), errorNumber_(errorNumber) {}
-  // The system's error number, or 0 when the failure has none.
-  int errorNumber() const { return errorNumber_; }
+  // A failed system call's error number, kept so that callers can say why
+  // in the user's words.
+  StorageError(const std::string& message, int systemError)
+      : std::runtime_error(message), systemError_(systemError) {}
+  int systemError() const { return systemError_; }
 
  private:
-  int errorNumber_ = 0;
+  int systemError_ = 0;
 };
 
 // The outcome of a fallible factory: a value, or the message of its failure.

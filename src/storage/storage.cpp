@@ -29,14 +29,14 @@ Result<std::unique_ptr<Storage>> Storage::open(const std::filesystem::path& data
   storage->backups_ = std::make_unique<Backups>(dataDirectory / "sauvegardes", clock);
   // Before the program first rewrites a file it read, the file as it was is
   // kept (normalisation drops what it cannot use).
-  storage->port_->keepOriginalsWith(
-      [backups = storage->backups_.get()](const std::string& path, std::string_view bytes) {
-        try {
-          backups->takeBefore(path, bytes);
-        } catch (const std::exception& error) {
-          std::fprintf(stderr, "calepa: the backup could not be written: %s\n", error.what());
-        }
-      });
+  storage->port_->keepOriginalsWith([backups = storage->backups_.get()](const std::string& path,
+                                                                        std::string_view bytes) {
+    try {
+      backups->takeBefore(path, bytes);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "calepa : la sauvegarde n’a pas pu être écrite : %s\n", error.what());
+    }
+  });
   try {
     if (readOnly) {
       storage->data_->addNotice({StorageNoticeKind::ReadOnly, dataDirectory.string(), {}});

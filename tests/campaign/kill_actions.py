@@ -2,7 +2,7 @@
 """Kills the program during the file actions besides plain saves, and replaces
 the linked file from outside during saves.
 
-Four scenarios, each for a share of --seconds, on a document of several MB
+Five scenarios, each for a share of --seconds, on a document of several MB
 linked as a file:
 
 - restore: each round restores a backup and the program is killed after a
@@ -17,6 +17,9 @@ linked as a file:
   while a save runs. Its version must stay at the file's place, and the
   program's changes (the one during the replacement and one after it) must be
   in a copy beside it.
+- saveas: each round adds an account, saves the document as a new file and
+  kills the program after a random delay. The next start must show the
+  account and leave no temporary file beside the new file.
 
 Every backup copy and every document file must read whole after every kill.
 Prints one summary line per scenario; exits 1 on a failure.
@@ -251,18 +254,73 @@ def replace_scenario(args, scenario, rng, deadline):
         scenario.check_files(f"round {scenario.rounds}")
 
 
+def answer_save_dialog(port, token, path):
+    headers = {"X-Calepa-Token": token, "Content-Type": "application/json"}
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        request = urllib.request.Request(f"http://127.0.0.1:{port}/api/dialogs", headers=headers)
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            dialog = json.load(answer)["dialog"]
+        if dialog:
+            body = json.dumps({"path": path, "replace": True}).encode()
+            request = urllib.request.Request(f"http://127.0.0.1:{port}/api/dialogs/{dialog['id']}",
+                                             data=body, headers=headers, method="POST")
+            urllib.request.urlopen(request, timeout=30).close()
+            return
+        time.sleep(0.01)
+
+
+def save_as_scenario(args, scenario, rng, deadline):
+    target = os.path.join(scenario.root, "Nouveau.calepa")
+    write_document(scenario.path, args.operations)
+    while time.monotonic() < deadline and not scenario.failures:
+        scenario.rounds += 1
+        shutil.rmtree(scenario.data, ignore_errors=True)
+        if os.path.exists(target):
+            os.remove(target)
+        child, port, token = start(args.binary, scenario.data, [scenario.path])
+        name = f"Compte tour {scenario.rounds}"
+        post(port, token, "saveAccount", {"name": name, "bankId": "lcl",
+                                          "initialBalance": "0"})
+        def save_as():
+            try:
+                post(port, token, "saveFileAs", {"fileName": "Nouveau"})
+            except (OSError, ValueError):
+                pass  # killed before its answer
+
+        saver = threading.Thread(target=save_as, daemon=True)
+        saver.start()
+        try:
+            answer_save_dialog(port, token, target)
+        except (OSError, ValueError):
+            pass
+        kill_after(child, rng.uniform(0, args.window))
+        child, port, token = start(args.binary, scenario.data, [])
+        shown = json.dumps(get(port, token, "accounts"), ensure_ascii=False)
+        stop(child)
+        if name not in shown:
+            scenario.failures.append(f"round {scenario.rounds}: the next start lost the account "
+                                     f"answered before the save as")
+        left = glob.glob(os.path.join(scenario.root, ".Nouveau.calepa.*"))
+        if left:
+            scenario.failures.append(f"round {scenario.rounds}: the next start left "
+                                     f"{os.path.basename(left[0])} beside the new file")
+        scenario.check_files(f"round {scenario.rounds}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("--operations", type=int, default=40000)
-    parser.add_argument("--seconds", type=float, default=100, help="for the four scenarios")
+    parser.add_argument("--seconds", type=float, default=100, help="for the five scenarios")
     parser.add_argument("--window", type=float, default=0.4,
                         help="kills and replacements fall in this many seconds after the command")
     args = parser.parse_args()
     rng = random.Random(int(os.environ.get("CALEPA_CAMPAIGN_SEED", "0")) or None)
     root = tempfile.mkdtemp(prefix="calepa-actions-")
     scenarios = [("restore", restore_scenario), ("backup", backup_scenario),
-                 ("keep", keep_scenario), ("replace", replace_scenario)]
+                 ("keep", keep_scenario), ("replace", replace_scenario),
+                 ("saveas", save_as_scenario)]
     status = 0
     try:
         for name, run in scenarios:

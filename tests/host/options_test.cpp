@@ -102,12 +102,33 @@ TEST(ParseOptions, PassesTheVerbArgumentsOn) {
   EXPECT_EQ(options->commandArguments, (std::vector<std::string>{"in.calepa", "-o", "out.calepa"}));
 }
 
+// What the user typed wrong is said in French.
+TEST(ParseOptions, RefusesInFrench) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* error;
+  } cases[] = {
+      {{"--bogus"}, "option inconnue\u00a0: --bogus"},
+      {{"--port", "abc"}, "--port attend un nombre de 0 à 65535"},
+      {{"--data-dir"}, "--data-dir attend une valeur"},
+      {{"--data-dir", ""}, "--data-dir attend un dossier"},
+      {{"a.calepa", "b.calepa"}, "un seul fichier peut être ouvert\u00a0: b.calepa"},
+      {{"--help", "--serve"}, "--version et --help s\u2019emploient seuls"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parseOptions(c.arguments, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(Identity, ShowsInVersionAndHelp) {
   EXPECT_EQ(versionText(), "Calepa 0.2.0\n");
   const std::string help = helpText();
   for (const char* part :
        {"Calepa 0.2.0", "Gestion personnelle des comptes bancaires", "app.calepa.comptes",
-        "--serve", "--port", "--data-dir", "check", "normalise"}) {
+        "--serve", "--port", "--data-dir", "check", "normalise",
+        "Utilisation\u00a0:", "indique si le fichier est un fichier Calepa valide", "statement"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }

@@ -40,6 +40,14 @@ TEST(DivertedCopyName, KeepsTheStemAndTheExtension) {
       {"Comptes.calepa", 2, "Comptes (copie Calepa du 2026-03-05 à 14h07 2).calepa"},
       {"export.JSON", 1, "export (copie Calepa du 2026-03-05 à 14h07).JSON"},
       {"Foyer", 1, "Foyer (copie Calepa du 2026-03-05 à 14h07).calepa"},
+      // A copy that is diverted again names the original file once, so that
+      // names never grow past what the file system takes.
+      {"Comptes (copie Calepa du 2026-03-04 à 09h00).calepa", 1,
+       "Comptes (copie Calepa du 2026-03-05 à 14h07).calepa"},
+      {"Comptes (copie Calepa du 2026-03-05 à 14h07 2).calepa", 3,
+       "Comptes (copie Calepa du 2026-03-05 à 14h07 3).calepa"},
+      {"Comptes (copie Calepa du 2026-03-04 à 09h00) (copie Calepa du 2026-03-04 à 09h01).calepa",
+       1, "Comptes (copie Calepa du 2026-03-05 à 14h07).calepa"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(divertedCopyName(c.file, c.attempt, "2026-03-05 à 14h07"), c.name) << c.file;

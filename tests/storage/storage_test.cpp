@@ -65,6 +65,124 @@ TEST(Storage, StartsOnAFullDataFolderWithTheLinkedFile) {
   EXPECT_NE(testing::readText(file).find("Livret"), std::string::npos);
 }
 
+// A data folder full from its first start: opening a file (as the command
+// line does at start) links it, and the notice that the local store is full
+// stays, naming the file as where the data go.
+TEST(Storage, OpeningAFileKeepsTheNoticeOfAFullLocalStore) {
+  TempDir dir;
+  testing::SmallTmpfs small(dir / "small", "512k");
+  if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+  ScriptedDialogs dialogs;
+  const auto file = dir / "Comptes.calepa";
+  {
+    auto maker = openStorage(dir / "other", dialogs);
+    ASSERT_TRUE(maker);
+    addAccount(maker->appStore(), "Courant");
+    dialogs.answer(file.string());
+    ASSERT_EQ(maker->appStore().saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
+  }
+  small.fill();
+  auto storage = openStorage(small / "data", dialogs);
+  ASSERT_TRUE(storage);
+  AppStore& app = storage->appStore();
+  ASSERT_EQ(app.openFile(file.string()), FileCommandOutcome::Done);
+  EXPECT_TRUE(app.linkedToFile());
+  const std::vector<StorageNotice> full{{StorageNoticeKind::LocalStoreFull,
+                                         (small / "data" / kLocalCopyFileName).string(),
+                                         file.string()}};
+  EXPECT_EQ(app.snapshot().notices, full);
+}
+
+// "Conserver dans le navigateur" on a full data folder: the file stays linked
+// and keeps every change, and the notice says that the local store is full.
+TEST(Storage, KeepingInTheLocalStoreWhenItIsFullKeepsTheFile) {
+  TempDir dir;
+  testing::SmallTmpfs small(dir / "small", "512k");
+  if (!small.mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+  ScriptedDialogs dialogs;
+  const auto file = dir / "Comptes.calepa";
+  auto storage = openStorage(small / "data", dialogs);
+  ASSERT_TRUE(storage);
+  AppStore& app = storage->appStore();
+  dialogs.answer(file.string());
+  ASSERT_EQ(app.saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
+  const std::string label(200000, 'x');
+  addAccount(app, label.c_str());
+  app.flush();
+  small.fill();
+  EXPECT_EQ(app.keepInBrowser(), FileCommandOutcome::Failed);
+  EXPECT_TRUE(app.linkedToFile());
+  const std::vector<StorageNotice> full{{StorageNoticeKind::LocalStoreFull,
+                                         (small / "data" / kLocalCopyFileName).string(),
+                                         file.string()}};
+  EXPECT_EQ(app.snapshot().notices, full);
+  addAccount(app, "Livret");
+  app.flush();
+  EXPECT_NE(testing::readText(file).find("Livret"), std::string::npos);
+}
+
+// "Enregistrer" replaces the linked file at the user's word, also when
+// another program changed it; that program's version is kept with the
+// backups first.
+TEST(Storage, SavingOverAFileAnotherProgramChangedKeepsItsVersion) {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  const auto file = dir / "Comptes.calepa";
+  auto storage = openStorage(dir / "data", dialogs);
+  ASSERT_TRUE(storage);
+  AppStore& app = storage->appStore();
+  addAccount(app, "Courant");
+  dialogs.answer(file.string());
+  ASSERT_EQ(app.saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
+  app.flush();
+  std::string theirs = testing::readText(file);
+  theirs.replace(theirs.find("Courant"), 7, "Leur compte");
+  testing::writeText(dir / "theirs.tmp", theirs);
+  std::filesystem::rename(dir / "theirs.tmp", file);
+
+  ASSERT_EQ(app.saveFile("Comptes.calepa"), FileCommandOutcome::Done);
+  EXPECT_NE(testing::readText(file).find("Courant"), std::string::npos);
+  bool kept = false;
+  std::error_code none;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(dir / "data" / "sauvegardes", none)) {
+    if (entry.is_regular_file() && testing::readText(entry.path()) == theirs) kept = true;
+  }
+  EXPECT_TRUE(kept) << "the other program's version is among the backups";
+}
+
+// A run killed while it wrote a file that was not linked yet (a save as, a
+// copy beside a changed file) leaves its temporary file there; the next start
+// removes it, and only it.
+TEST(Storage, TheNextStartRemovesWhatAKilledSaveAsLeft) {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  const auto target = dir / "Nouveau.calepa";
+  const auto debris = dir / ".Nouveau.calepa.Ab12Cd";
+  const auto other = dir / ".Autre.calepa.Ab12Cd";
+  {
+    auto storage = openStorage(dir / "data", dialogs);
+    ASSERT_TRUE(storage);
+    addAccount(storage->appStore(), "Courant");
+    dialogs.answer((dir / "Comptes.calepa").string());
+    ASSERT_EQ(storage->appStore().saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
+    EXPECT_FALSE(storage->localStore().get(kPendingWriteKey)) << "a save that ends forgets it";
+    // What a save as to Nouveau.calepa killed halfway leaves.
+    storage->localStore().set(kPendingWriteKey, target.string());
+  }
+  const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& file : {debris, other}) {
+    testing::writeText(file, "half a document");
+    std::filesystem::last_write_time(file, hourAgo);
+  }
+  auto storage = openStorage(dir / "data", dialogs);
+  ASSERT_TRUE(storage);
+  EXPECT_FALSE(std::filesystem::exists(debris));
+  EXPECT_TRUE(std::filesystem::exists(other)) << "another file's temporary file is not ours";
+  EXPECT_FALSE(storage->localStore().get(kPendingWriteKey));
+  EXPECT_TRUE(storage->appStore().linkedToFile());
+}
+
 // With no file linked and the local store full, a change goes to the user's
 // data home when it can; when no place takes it, the change is answered as
 // not saved and taken back, the notice says that nothing could be kept, and

@@ -1,4 +1,4 @@
-#include "cli/system_error_text.h"
+#include "storage/system_error_text.h"
 
 #include <cerrno>
 

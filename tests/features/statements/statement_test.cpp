@@ -128,6 +128,14 @@ TEST(StatementReaders, ReadTheirFixtures) {
        {"2025-01-04 Électricité de France -4220 #REF-001 (Facture 12345)",
         "2025-01-10 VIREMENT SALAIRE 100000 #REF-002", "ignored 22: opération en attente"},
        105780},
+      // Only structured remittance, a booking time with its zone, a pending
+      // status under its code, a debit closing balance.
+      {"camt053_structured.xml",
+       StatementFormat::Camt053,
+       "FR7630004000010001234567890",
+       {"2025-03-06 RF18539007547034 50000 #REF-801", "2025-03-07 Cotisation club -1200 #REF-802",
+        "ignored 21: opération en attente"},
+       -25000},
   };
   for (const auto& c : cases) {
     const StatementReading reading = readStatement(fixture(c.file));

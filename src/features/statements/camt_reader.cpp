@@ -178,8 +178,8 @@ StatementReading readCamt053(std::string_view bytes) {
       // reference and its own words.
       if (remittance.empty()) {
         for (const xmlNode* structured : children(child(details, "RmtInf"), "Strd")) {
-          for (const std::string& text :
-               {textOf(path(structured, {"CdtrRefInf", "Ref"})), textOf(child(structured, "AddtlRmtInf"))}) {
+          for (const std::string& text : {textOf(path(structured, {"CdtrRefInf", "Ref"})),
+                                          textOf(child(structured, "AddtlRmtInf"))}) {
             if (text.empty()) continue;
             if (!remittance.empty()) remittance += ' ';
             remittance += text;

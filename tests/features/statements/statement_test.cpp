@@ -164,6 +164,19 @@ TEST(StatementReaders, KeepEachAccountOfAnOfxFileApart) {
             std::vector<std::string>{"2025-01-10 VIREMENT EPARGNE 20000 #A0001"});
 }
 
+TEST(StatementReaders, KeepEachAccountOfAQifFileApart) {
+  // The list of accounts first, then each account's section after its own header.
+  const StatementReading reading = readStatement(fixture("two_accounts.qif"));
+  ASSERT_TRUE(reading.ok());
+  std::vector<std::string> read;
+  for (const BankStatement& statement : reading.statements) {
+    for (const std::string& line : linesOf(statement))
+      read.push_back(statement.account + ": " + line);
+  }
+  EXPECT_EQ(read,
+            (std::vector<std::string>{"Courant: 2004-12-25 A -1000", "Livret: 2004-12-25 B 1000"}));
+}
+
 TEST(StatementReaders, RefuseWhatTheyCannotImport) {
   const struct {
     std::string bytes;

@@ -56,7 +56,7 @@ test("a statement chosen in the native dialog is previewed and imported", async 
   await answerOpenDialog(window.display, "Importer un relevé", file);
 
   const dialog = `//*[@role="dialog"][.//h2[normalize-space()="Importer un relevé"]]`;
-  await window.find(`${dialog}//p[normalize-space()="2 nouvelles · 0 déjà présentes · 0 rapprochées"]`);
+  await window.find(`${dialog}//p[normalize-space()="2 nouvelles · 0 déjà présente · 0 rapprochée"]`);
   await window.find(`${dialog}//td[normalize-space()="VIREMENT SALAIRE"]`);
   await window.click(`${dialog}${button("Importer 2 opérations")}`);
   await window.waitFor(async () => (await window.count(dialog)) === 0, "the import dialog closes");

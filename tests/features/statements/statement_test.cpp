@@ -177,6 +177,24 @@ TEST(StatementReaders, KeepEachAccountOfAQifFileApart) {
             (std::vector<std::string>{"Courant: 2004-12-25 A -1000", "Livret: 2004-12-25 B 1000"}));
 }
 
+TEST(StatementReaders, ReadPastBlankLinesBeforeTheContent) {
+  const struct {
+    const char* file;
+    StatementFormat format;
+    std::string lastLine;  // numbered as in the file, blank lines counted
+  } cases[] = {
+      {"splits.qif", StatementFormat::Qif, "ignored 29: date illisible"},
+      {"camt053.xml", StatementFormat::Camt053, "ignored 24: opération en attente"},
+      {"ofx2.ofx", StatementFormat::Ofx, "2025-03-02 Boulangerie Lefèvre -1234 #X2"},
+  };
+  for (const auto& c : cases) {
+    const StatementReading reading = readStatement("\r\n \r\n" + fixture(c.file));
+    ASSERT_TRUE(reading.ok()) << c.file << ": " << reading.message();
+    EXPECT_EQ(reading.format, c.format) << c.file;
+    EXPECT_EQ(linesOf(reading.statements[0]).back(), c.lastLine) << c.file;
+  }
+}
+
 TEST(StatementReaders, RefuseWhatTheyCannotImport) {
   const struct {
     std::string bytes;

@@ -13,6 +13,7 @@
 #include "features/accounts/account.h"
 #include "features/budgets/budget_line.h"
 #include "features/commands/command.h"
+#include "features/document/document.h"
 #include "features/operations/operations_list.h"
 #include "features/statements/export.h"
 #include "features/statements/matching.h"
@@ -214,6 +215,11 @@ void addStatementRoutes(RouteTable& table) {
     } catch (const StorageError& failure) {
       return refusal("unreadable", translate("statements.unreadable",
                                              {{"file", fileName}, {"reason", failure.what()}}));
+    } catch (const CalepaFileError&) {
+      // A pipe, a device or a socket, never read: no statement.
+      StatementReading notStatement;
+      notStatement.error = StatementError::NotStatement;
+      return refusal("notStatement", notStatement.message());
     }
     const AppSnapshot snapshot = context.store.snapshot();
     Reading read = readChosen(bytes, fileName, body, *snapshot.data, context, true);

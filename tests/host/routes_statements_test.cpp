@@ -1,6 +1,7 @@
 #include "host/routes_statements.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <deque>
 #include <fstream>
@@ -145,12 +146,18 @@ TEST_F(StatementRoutes, ImportsDatesInTheOrderThePreviewReadThem) {
 }
 
 TEST_F(StatementRoutes, RefusesWhatIsNotAStatementInFrench) {
-  scripted.answers = {file("lettre.txt", "Bonjour,\nune lettre.\n")};
-  const Answer refused = command("chooseStatement", Json(JsonObject{{"accountId", accountId}}));
-  EXPECT_FALSE(refused.body.find("ok")->asBool());
-  EXPECT_EQ(refused.body.find("code")->asString(), "notStatement");
-  EXPECT_EQ(refused.body.find("error")->asString(),
-            "Ce fichier n’est pas un relevé reconnu (OFX, QIF, CSV ou CAMT.053).");
+  // A named pipe is never read (it could hold the host); it is no statement.
+  const std::string pipe = (folder / "tube.ofx").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {file("lettre.txt", "Bonjour,\nune lettre.\n"), pipe}) {
+    scripted.answers = {path};
+    const Answer refused = command("chooseStatement", Json(JsonObject{{"accountId", accountId}}));
+    EXPECT_EQ(refused.status, 200) << path;
+    EXPECT_FALSE(refused.body.find("ok")->asBool()) << path;
+    EXPECT_EQ(refused.body.find("code")->asString(), "notStatement") << path;
+    EXPECT_EQ(refused.body.find("error")->asString(),
+              "Ce fichier n’est pas un relevé reconnu (OFX, QIF, CSV ou CAMT.053).");
+  }
 }
 
 TEST_F(StatementRoutes, RemembersTheColumnsTheUserMappedForTheAccount) {

@@ -174,6 +174,18 @@ StatementReading readCamt053(std::string_view bytes) {
         if (!remittance.empty()) remittance += ' ';
         remittance += textOf(text);
       }
+      // Without free text, the structured remittance holds the creditor's
+      // reference and its own words.
+      if (remittance.empty()) {
+        for (const xmlNode* structured : children(child(details, "RmtInf"), "Strd")) {
+          for (const std::string& text : {textOf(path(structured, {"CdtrRefInf", "Ref"})),
+                                          textOf(child(structured, "AddtlRmtInf"))}) {
+            if (text.empty()) continue;
+            if (!remittance.empty()) remittance += ' ';
+            remittance += text;
+          }
+        }
+      }
       // The other party names the line best: the creditor of a debit, the
       // debtor of a credit; else the bank's own words, else the remittance.
       const xmlNode* parties = child(details, "RltdPties");

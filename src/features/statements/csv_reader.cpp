@@ -198,6 +198,21 @@ const std::string& cellAt(const Row& row, int column) {
   return row.cells[static_cast<std::size_t>(column)];
 }
 
+// The account number a heading cell ends with ("Compte courant n° 12345678901",
+// "Numéro de compte : 00012345678"): its last word, when that holds at least
+// five digits.
+std::string numberAfterHeading(std::string_view cell) {
+  std::size_t end = cell.size();
+  while (end > 0 && (cell[end - 1] == ' ' || cell[end - 1] == '\t')) --end;
+  std::size_t start = end;
+  while (start > 0 && std::isalnum(static_cast<unsigned char>(cell[start - 1]))) --start;
+  const std::string_view word = cell.substr(start, end - start);
+  const auto digits = std::count_if(word.begin(), word.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+  return digits >= 5 ? std::string(word) : std::string();
+}
+
 // An IBAN written in a cell ("FR76 3000 ...").
 std::string ibanIn(std::string_view cell) {
   std::string compact;
@@ -346,6 +361,9 @@ StatementReading readCsv(std::string_view bytes, const StatementOptions& options
              key.starts_with("n° de compte") || key == "iban") &&
             k + 1 < row.cells.size() && !row.cells[k + 1].empty()) {
           statement.account = std::string(trimmed(row.cells[k + 1]));
+        } else if (key.starts_with("compte") || key.starts_with("numero de compte") ||
+                   key.starts_with("n° de compte")) {
+          statement.account = numberAfterHeading(row.cells[k]);
         }
       }
     }

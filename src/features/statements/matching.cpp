@@ -18,12 +18,46 @@ Cents signedAmount(const Operation& operation) {
   return operation.type == OperationType::Income ? operation.amount : -operation.amount;
 }
 
+// The folded label with the accents of French letters taken off: a bank's
+// CSV often writes "PRELEVEMENT" where its OFX writes "Prélèvement".
+std::string withoutAccents(const std::string& folded) {
+  std::string out;
+  out.reserve(folded.size());
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    const auto c = static_cast<unsigned char>(folded[i]);
+    if (i + 1 < folded.size() && c == 0xC3) {
+      const auto d = static_cast<unsigned char>(folded[i + 1]);
+      char base = 0;
+      if (d >= 0xA0 && d <= 0xA5) base = 'a';
+      if (d == 0xA7) base = 'c';
+      if (d >= 0xA8 && d <= 0xAB) base = 'e';
+      if (d >= 0xAC && d <= 0xAF) base = 'i';
+      if (d == 0xB1) base = 'n';
+      if (d >= 0xB2 && d <= 0xB6) base = 'o';
+      if (d >= 0xB9 && d <= 0xBC) base = 'u';
+      if (d == 0xBD || d == 0xBF) base = 'y';
+      if (base != 0) {
+        out += base;
+        ++i;
+        continue;
+      }
+    }
+    if (i + 1 < folded.size() && c == 0xC5 && static_cast<unsigned char>(folded[i + 1]) == 0x93) {
+      out += "oe";  // œ
+      ++i;
+      continue;
+    }
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
 std::string lineKey(std::string_view date, Cents amount, std::string_view label) {
   std::string key(date);
   key += '\x1f';
   key += std::to_string(amount);
   key += '\x1f';
-  key += normaliseLabel(label);
+  key += withoutAccents(normaliseLabel(label));
   return key;
 }
 

@@ -3,6 +3,7 @@
 // whose order of day and month the file does not say: the order is the one
 // under which every date of the file is a valid day.
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -119,6 +120,7 @@ struct Record {
   std::string checkNumber;
   std::vector<std::string> splitAmounts;
   std::string splitCategory;
+  std::size_t account = 0;  // index into the file's accounts, in order of first use
   bool any = false;
 };
 
@@ -133,7 +135,11 @@ StatementReading readQif(std::string_view bytes, const StatementOptions& options
   bool inAccountBlock = false;
   bool inTransactions = false;
   bool sawSection = false;
+  // Each section of operations belongs to the account named last before it,
+  // so a file of several accounts gives one statement per account.
   std::string accountName;
+  std::vector<std::string> accounts;
+  std::size_t section = 0;
   std::size_t pos = 0;
   int number = 0;
   while (pos <= text.size()) {
@@ -152,6 +158,9 @@ StatementReading readQif(std::string_view bytes, const StatementOptions& options
         inAccountBlock = false;
         inTransactions = true;
         sawSection = true;
+        const auto known = std::find(accounts.begin(), accounts.end(), accountName);
+        section = static_cast<std::size_t>(known - accounts.begin());
+        if (known == accounts.end()) accounts.push_back(accountName);
       } else if (startsWithNoCase(line, "!Type:") || startsWithNoCase(line, "!Clear:")) {
         inAccountBlock = false;
         inTransactions = false;
@@ -159,13 +168,16 @@ StatementReading readQif(std::string_view bytes, const StatementOptions& options
       continue;
     }
     if (inAccountBlock) {
-      if (line[0] == 'N' && accountName.empty()) accountName = std::string(trimmed(line.substr(1)));
+      if (line[0] == 'N') accountName = std::string(trimmed(line.substr(1)));
       if (line[0] == '^') inAccountBlock = false;
       continue;
     }
     if (!inTransactions) continue;
     const std::string value(trimmed(line.substr(1)));
-    if (!current.any) current.number = number;
+    if (!current.any) {
+      current.number = number;
+      current.account = section;
+    }
     current.any = true;
     switch (line[0]) {
       case 'D':
@@ -228,9 +240,10 @@ StatementReading readQif(std::string_view bytes, const StatementOptions& options
     reading.dateOrderAmbiguous = dayFirstWorks && monthFirstWorks && anyAmbiguous;
   }
   reading.dateOrder = dayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
-  BankStatement statement;
-  statement.account = accountName;
+  std::vector<BankStatement> statements(accounts.size());
+  for (std::size_t i = 0; i < accounts.size(); ++i) statements[i].account = accounts[i];
   for (const Record& record : records) {
+    BankStatement& statement = statements[record.account];
     const std::optional<QifDate> split = splitQifDate(record.date);
     const std::optional<std::string> date = split ? qifDay(*split, dayFirst) : std::nullopt;
     std::optional<Cents> amount;
@@ -272,7 +285,13 @@ StatementReading readQif(std::string_view bytes, const StatementOptions& options
       statement.lines.push_back(std::move(line));
     }
   }
-  reading.statements.push_back(std::move(statement));
+  // A section without any operation gives no statement, unless it is the only one.
+  for (BankStatement& statement : statements) {
+    if (statements.size() == 1 || !statement.lines.empty() || !statement.ignored.empty()) {
+      reading.statements.push_back(std::move(statement));
+    }
+  }
+  if (reading.statements.empty()) reading.statements.push_back(BankStatement{});
   return reading;
 }
 

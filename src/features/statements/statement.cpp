@@ -301,11 +301,21 @@ StatementReading readStatement(std::string_view bytes, const StatementOptions& o
   }
   const std::string_view text = withoutBom(bytes);
   const std::string_view head = text.substr(0, 4096);
-  std::string_view firstLine = trimmedAscii(head.substr(0, head.find('\n')));
+  // Blank lines before the content are common in files made by web pages.
+  const std::string_view content = trimmedAscii(text);
+  const std::string_view firstLine = trimmedAscii(content.substr(0, content.find('\n')));
   if (containsNoCase(head, "OFXHEADER") || containsNoCase(head, "<OFX>")) {
     reading = readOfx(bytes);
   } else if (containsNoCase(head, "<?xml") || containsNoCase(head, "<Document")) {
-    reading = readCamt053(bytes);
+    // XML allows nothing before its declaration: the reader gets the content,
+    // and its line numbers are given back in the file's count.
+    reading = readCamt053(content);
+    const auto skipped = static_cast<int>(
+        std::count(text.begin(), text.begin() + (content.data() - text.data()), '\n'));
+    for (BankStatement& statement : reading.statements) {
+      for (StatementLine& line : statement.lines) line.number += skipped;
+      for (IgnoredLine& line : statement.ignored) line.number += skipped;
+    }
   } else if (startsWithNoCase(firstLine, "!Type:") || startsWithNoCase(firstLine, "!Account") ||
              startsWithNoCase(firstLine, "!Option")) {
     reading = readQif(bytes, options);

@@ -117,6 +117,14 @@ TEST(StatementReaders, ReadTheirFixtures) {
         "2025-01-03 Prélèvement \"EDF\" -8510", "2025-01-04 Prélèvement EDF -8510",
         "2025-01-06 Loyer -100000", "ignored 9: date illisible"},
        32560},
+      // The account number inside the heading cell, the same line twice,
+      // a closing balance on its own line.
+      {"number_in_heading.csv",
+       StatementFormat::Csv,
+       "00012345678",
+       {"2025-01-05 PRLV \"EDF; GAZ\" -123456", "2025-01-06 VIR SALAIRE 150000",
+        "2025-01-06 VIR SALAIRE 150000"},
+       176544},
       {"signed_bom.csv",
        StatementFormat::Csv,
        "",
@@ -128,6 +136,14 @@ TEST(StatementReaders, ReadTheirFixtures) {
        {"2025-01-04 Électricité de France -4220 #REF-001 (Facture 12345)",
         "2025-01-10 VIREMENT SALAIRE 100000 #REF-002", "ignored 22: opération en attente"},
        105780},
+      // Only structured remittance, a booking time with its zone, a pending
+      // status under its code, a debit closing balance.
+      {"camt053_structured.xml",
+       StatementFormat::Camt053,
+       "FR7630004000010001234567890",
+       {"2025-03-06 RF18539007547034 50000 #REF-801", "2025-03-07 Cotisation club -1200 #REF-802",
+        "ignored 21: opération en attente"},
+       -25000},
   };
   for (const auto& c : cases) {
     const StatementReading reading = readStatement(fixture(c.file));
@@ -146,6 +162,37 @@ TEST(StatementReaders, KeepEachAccountOfAnOfxFileApart) {
   EXPECT_EQ(reading.statements[1].account, "30004 00087654321");
   EXPECT_EQ(linesOf(reading.statements[1]),
             std::vector<std::string>{"2025-01-10 VIREMENT EPARGNE 20000 #A0001"});
+}
+
+TEST(StatementReaders, KeepEachAccountOfAQifFileApart) {
+  // The list of accounts first, then each account's section after its own header.
+  const StatementReading reading = readStatement(fixture("two_accounts.qif"));
+  ASSERT_TRUE(reading.ok());
+  std::vector<std::string> read;
+  for (const BankStatement& statement : reading.statements) {
+    for (const std::string& line : linesOf(statement))
+      read.push_back(statement.account + ": " + line);
+  }
+  EXPECT_EQ(read,
+            (std::vector<std::string>{"Courant: 2004-12-25 A -1000", "Livret: 2004-12-25 B 1000"}));
+}
+
+TEST(StatementReaders, ReadPastBlankLinesBeforeTheContent) {
+  const struct {
+    const char* file;
+    StatementFormat format;
+    std::string lastLine;  // numbered as in the file, blank lines counted
+  } cases[] = {
+      {"splits.qif", StatementFormat::Qif, "ignored 29: date illisible"},
+      {"camt053.xml", StatementFormat::Camt053, "ignored 24: opération en attente"},
+      {"ofx2.ofx", StatementFormat::Ofx, "2025-03-02 Boulangerie Lefèvre -1234 #X2"},
+  };
+  for (const auto& c : cases) {
+    const StatementReading reading = readStatement("\r\n \r\n" + fixture(c.file));
+    ASSERT_TRUE(reading.ok()) << c.file << ": " << reading.message();
+    EXPECT_EQ(reading.format, c.format) << c.file;
+    EXPECT_EQ(linesOf(reading.statements[0]).back(), c.lastLine) << c.file;
+  }
 }
 
 TEST(StatementReaders, RefuseWhatTheyCannotImport) {

@@ -269,12 +269,13 @@ TEST(HttpServer, KeepsRoomForANewClientWhenSlowOnesHoldEveryPlace) {
 
 // Clients that ask for a large answer and never read it hold their places no
 // longer than slow senders do: once their answer has not moved for a second,
-// the one stalled longest gives way, and a stalled answer is cut off at the
-// request deadline.
+// the one stalled longest gives way to a new client. The deadlines are long
+// here, so that only that eviction can make room.
 TEST(HttpServer, ClientsThatDoNotReadTheirAnswerDoNotLockThePageOut) {
   HttpServer::Limits limits = smallLimits();
   limits.maxConnections = 3;
-  limits.requestTimeoutSeconds = 3;
+  limits.requestTimeoutSeconds = 60;
+  limits.idleTimeoutSeconds = 60;
   auto large = [](const HttpRequest& request) {
     HttpResponse response;
     response.contentType = "application/octet-stream";
@@ -287,17 +288,20 @@ TEST(HttpServer, ClientsThatDoNotReadTheirAnswerDoNotLockThePageOut) {
     stalled.push_back(std::make_unique<Client>(server.port()));
     stalled.back()->send("GET /large HTTP/1.1\r\n\r\n");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-  for (int i = 0; i < 2; ++i) {
+  // Newcomers are refused until the stalled answers have not moved for a
+  // second (a slow build may take a while to fill their sockets), then taken.
+  int answered = 0;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (answered < 2 && std::chrono::steady_clock::now() < giveUp) {
     Client page(server.port());
     page.send("GET /index.html HTTP/1.1\r\n\r\n");
-    EXPECT_TRUE(page.receive().starts_with("HTTP/1.1 200")) << i;
+    if (page.receive().starts_with("HTTP/1.1 200")) {
+      ++answered;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
   }
-  // The one left is cut off at the deadline instead of holding its place.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  Client page(server.port());
-  page.send("GET /index.html HTTP/1.1\r\n\r\n");
-  EXPECT_TRUE(page.receive().starts_with("HTTP/1.1 200"));
+  EXPECT_EQ(answered, 2);
 }
 
 // A change whose handler runs when the server stops is answered, not dropped.

@@ -249,15 +249,17 @@ TEST_F(AppStoreTest, ABackgroundSaveFailureIsHeard) {
   const std::function<void()> stop =
       app().onRevision([&](std::uint64_t revision) { heard = revision; });
   ::chmod(file.c_str(), 0444);
+  // The failure may be heard before the command returns: the revisions are
+  // counted from before it.
+  const std::uint64_t before = app().revision();
   addOperations(1);
-  const std::uint64_t afterCommand = app().revision();
-  EXPECT_EQ(heard, afterCommand);
   app().flush();
   ::chmod(file.c_str(), 0644);
   ASSERT_EQ(app().fileError(), FileError::Failed);
-  EXPECT_GT(app().revision(), afterCommand);
+  // One for the change, one more at least for its failed save.
+  EXPECT_GE(app().revision(), before + 2);
   EXPECT_EQ(heard, app().revision());
-  EXPECT_EQ(app().waitForRevision(afterCommand, std::chrono::seconds(5)), app().revision());
+  EXPECT_EQ(app().waitForRevision(before + 1, std::chrono::seconds(5)), app().revision());
   stop();
   addOperations(1);
   EXPECT_NE(heard, app().revision());

@@ -228,7 +228,9 @@ test("the list takes the window's height left, and the compose line stays in vie
   const compose = page.getByRole("group", { name: "Ajouter une opération" });
   const area = page.locator(".operations-scroll");
   const rows = page.locator(".operations-list [data-operation-id]");
-  await expect(rows).toHaveCount(20);
+  // The list holds the 20 rows; it draws only those near its visible part.
+  await expect(area).toHaveAttribute("data-rows", "20");
+  await expect(rows.last()).toBeInViewport({ ratio: 1 });
 
   const layout = async () => ({
     area: (await area.boundingBox())!,

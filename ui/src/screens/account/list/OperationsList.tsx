@@ -570,6 +570,14 @@ export function OperationsList({ screen, filters, monthFilter }: OperationsListP
 
   const selectedIds = [...selection.ids];
   const showBar = wide && selectedIds.length > 0;
+  // The bar takes its height from the area: a list that follows its bottom
+  // moves down in the same drawing, before a scroll or a click can come in
+  // between and be taken as the user's (the area's resize is only seen at
+  // the next frame).
+  useLayoutEffect(() => {
+    const area = scrollRef.current;
+    if (area && sticky.current) scrollArea(area, area.scrollHeight);
+  }, [showBar]);
 
   const confirmDelete = () => {
     const ids = pendingDelete ?? [];

@@ -38,6 +38,9 @@ test("at 820 pixels the credit's TOTAL line and the calendar's footer stay above
   }
 
   await visit(page, calepa, `/accounts/${loan}`);
+  // Scrolled once the schedule is drawn: before, the page is too short to
+  // scroll past the facts.
+  await expect(page.locator(".credit-schedule tfoot th").first()).toBeAttached();
   await page.locator("#main-area").evaluate((main) => main.scrollTo(0, 1200));
   const summary = page.locator(".credit-summary");
   await expect(summary).toBeVisible();

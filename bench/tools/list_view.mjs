@@ -5,7 +5,7 @@
 // going back to the list from a tab, a search, a bulk delete of 100 rows and
 // its undo, 50 older rows loaded, and 10 s of wheel scrolling. The changes
 // are made inside the page by bench/tools/list_scenarios.js, the script the
-// desktop window's measure runs too (e2e/bench/list-view.spec.ts).
+// desktop window's measure runs too (the list view test in e2e/bench).
 //
 //   node bench/tools/list_view.mjs [--binary build/calepa] [--document FILE (copied)]
 //        [--generator build/bench/generate_document] [--account "Compte joint"]

@@ -4,7 +4,7 @@
 import { addAccount, command } from "./account-api";
 import { expect, test, visit, browserOnly } from "./fixtures";
 
-const ownWindowTest = browserOnly("the window has its own test of this (desktop/host-events.spec.ts): its page is not reached through a client of the test");
+const ownWindowTest = browserOnly("the window has its own test of this in tests/desktop: its page is not reached through a client of the test");
 
 test("a change the page did not ask for is drawn at once", ownWindowTest, async ({ app: page, calepa, request }) => {
   const events = await request.get(`${calepa.origin}/api/events`, { timeout: 2_000 }).catch((error: Error) => error);

@@ -5,7 +5,7 @@ import type { Page } from "@playwright/test";
 import { addAccount, addOperation, command, view } from "./account-api";
 import { expect, test, visit, browserOnly } from "./fixtures";
 
-const pageDialogs = browserOnly("the window's file dialogs are GTK's own, which the page's dialog API does not answer (desktop/import.spec.ts chooses a file there)");
+const pageDialogs = browserOnly("the window's file dialogs are GTK's own, which the page's dialog API does not answer (the window's own import test in tests/desktop chooses a file there)");
 
 const statements = join(fileURLToPath(new URL(".", import.meta.url)), "..", "..", "tests", "data", "statements");
 const iban = "FR7630004000010001234567890";

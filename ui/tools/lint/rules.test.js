@@ -23,7 +23,7 @@ tester.run("layers", layers, {
     { filename: `${src}/screens/account/Screen.tsx`, code: 'import { navigate } from "../../router"; import "./account.css";' },
     { filename: `${src}/app.tsx`, code: 'import { AccountScreen } from "./screens/account/AccountScreen";' },
     { filename: `${src}/api/client.ts`, code: 'import type { ViewMap } from "./endpoints"; import { h } from "preact";' },
-    { filename: "/project/e2e/tests/a.spec.ts", code: 'import type { ViewMap } from "../../ui/src/screens/account/api";' },
+    { filename: "/project/e2e/tests/fixture.ts", code: 'import type { ViewMap } from "../../ui/src/screens/account/api";' },
   ],
   invalid: [
     { filename: `${src}/components/Shell.tsx`, code: 'import { X } from "../screens/account/X";', errors: [{ messageId: "componentsImportScreen" }] },

@@ -86,19 +86,19 @@ Json setTheme(const Json& body, RouteContext& context) {
       (mode->asString() != "light" && mode->asString() != "dark" && mode->asString() != "system")) {
     throw BadRequest("mode must be \"light\", \"dark\" or \"system\"");
   }
-  context.local.set(kThemeKey, mode->asString());
+  context.store.dispatch(SetThemeAction{std::string(mode->asString())});
   return Json(JsonObject{{"themeMode", mode->asString()}});
 }
 
-Json fileOutcome(FileCommandOutcome outcome, RouteContext& context) {
-  std::string_view name = outcome == FileCommandOutcome::Done        ? "done"
-                          : outcome == FileCommandOutcome::Cancelled ? "cancelled"
-                                                                     : "failed";
+Json fileOutcome(const ActionResult& result, RouteContext& context) {
+  std::string_view name = result.status == ActionStatus::Cancelled ? "cancelled"
+                          : result.status == ActionStatus::Failed  ? "failed"
+                                                                   : "done";
   AppSnapshot snapshot = context.store.snapshot();
   return Json(JsonObject{
       {"ok", true},
       {"outcome", name},
-      {"cancelled", outcome == FileCommandOutcome::Cancelled},
+      {"cancelled", result.status == ActionStatus::Cancelled},
       {"fileName", optionalText(snapshot.fileName)},
       {"linkedToFile", snapshot.linkedToFile},
       {"fileError",
@@ -108,29 +108,33 @@ Json fileOutcome(FileCommandOutcome outcome, RouteContext& context) {
 }
 
 Json openFile(const Json&, RouteContext& context) {
-  return fileOutcome(context.store.openFile(), context);
+  return fileOutcome(context.store.dispatch(OpenFileAction{}), context);
 }
 
 Json saveFile(const Json& body, RouteContext& context) {
   std::string name = withFileExtension(stringArgument(body, "fileName"));
-  return fileOutcome(context.store.saveFile(name), context);
+  return fileOutcome(context.store.dispatch(SaveFileAction{std::move(name)}), context);
 }
 
 Json saveFileAs(const Json& body, RouteContext& context) {
   std::string name = withFileExtension(stringArgument(body, "fileName"));
-  return fileOutcome(context.store.saveFileAs(name), context);
+  return fileOutcome(context.store.dispatch(SaveFileAsAction{std::move(name)}), context);
 }
 
 Json keepInBrowser(const Json&, RouteContext& context) {
-  return fileOutcome(context.store.keepInBrowser(), context);
+  return fileOutcome(context.store.dispatch(KeepInBrowserAction{}), context);
+}
+
+// An action that found nothing to do is no change: the revision stays.
+Json actionAnswer(const ActionResult& result) {
+  if (result.status != ActionStatus::Done) return done(result.revision, {{"changed", Json(false)}});
+  return done(result.revision);
 }
 
 Json dismissNotice(const Json& body, RouteContext& context) {
   const std::optional<StorageNoticeKind> kind = storageNoticeKind(stringArgument(body, "kind"));
   if (!kind) throw BadRequest("kind must name a notice of the storage card");
-  const bool dismissed = context.store.dismissNotice(*kind);
-  if (!dismissed) return done(context.store.revision(), {{"changed", Json(false)}});
-  return done(context.store.revision());
+  return actionAnswer(context.store.dispatch(DismissNoticeAction{*kind}));
 }
 
 // What the shell's undo and redo buttons show: whether each can act, and the
@@ -148,18 +152,12 @@ Json historyView(std::string_view, RouteContext& context) {
   });
 }
 
-// Nothing to undo or redo is no change: the revision stays.
-Json historyAnswer(std::optional<std::uint64_t> revision, RouteContext& context) {
-  if (!revision) return done(context.store.revision(), {{"changed", Json(false)}});
-  return done(*revision);
-}
-
 Json undo(const Json&, RouteContext& context) {
-  return historyAnswer(context.store.undo(), context);
+  return actionAnswer(context.store.dispatch(UndoAction{}));
 }
 
 Json redo(const Json&, RouteContext& context) {
-  return historyAnswer(context.store.redo(), context);
+  return actionAnswer(context.store.dispatch(RedoAction{}));
 }
 
 }  // namespace

@@ -39,9 +39,10 @@ Json restoreBackup(const Json& body, RouteContext& context) {
   const std::string name = stringArgument(body, "name");
   if (name.empty()) throw BadRequest("name must name a backup");
   try {
-    const std::optional<std::uint64_t> revision = context.store.restoreBackup(name);
-    if (!revision) return failure("restoreFailed", "backups.restoreFailed");
-    return done(*revision);
+    const ActionResult result = context.store.dispatch(RestoreBackupAction{name});
+    if (result.status != ActionStatus::Done)
+      return failure("restoreFailed", "backups.restoreFailed");
+    return done(result.revision);
   } catch (const CalepaFileError&) {
     return failure("restoreFailed", "backups.restoreFailed");
   } catch (const StorageError&) {

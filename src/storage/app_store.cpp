@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 #include "features/document/document.h"
 #include "features/settings/settings.h"
 #include "storage/backups.h"
 #include "storage/file_lock.h"
 #include "storage/file_port.h"
+#include "storage/local_store.h"
 
 namespace calepa {
 
@@ -157,14 +160,14 @@ std::optional<FileError> AppStore::fileError() const {
   return fileError_;
 }
 
-std::uint64_t AppStore::install(std::shared_ptr<const AppData> next) {
-  const std::shared_ptr<DocumentVersion> current = currentVersion();
+std::uint64_t AppStore::install(std::shared_ptr<const AppData> next, DocumentVersion* carried) {
   std::uint64_t revision = 0;
   {
     std::lock_guard lock(stateMutex_);
     revision = moveRevision();
   }
-  auto version = std::make_shared<DocumentVersion>(next, revision, *current);
+  auto version = carried ? std::make_shared<DocumentVersion>(next, revision, *carried)
+                         : std::make_shared<DocumentVersion>(next, revision);
   {
     std::lock_guard lock(stateMutex_);
     version_ = std::move(version);
@@ -173,46 +176,182 @@ std::uint64_t AppStore::install(std::shared_ptr<const AppData> next) {
   return revision;
 }
 
-void AppStore::publishHistory() {
-  HistoryState state;
-  if (!undo_.empty()) state.undoLabel = undo_.back().label;
-  if (!redo_.empty()) state.redoLabel = redo_.back().label;
-  std::lock_guard lock(stateMutex_);
-  history_ = std::move(state);
-}
-
-CommandResult AppStore::execute(const Command& command, const ChangeContext& context) {
-  requireWritable();
+ActionResult AppStore::dispatch(const Action& action, const ChangeContext* changeContext) {
+  if (needsWritableStore(action)) requireWritable();
   std::lock_guard guard(commandMutex_);
-  // Only commands replace the version, and they hold the command lock, so the
+  const Effect effect = effectOf(action);
+  if (isFileCommand(effect)) beginFileCommand();
+  // Only actions replace the version, and they hold the command lock, so the
   // version read here is still the current one when the result is set.
   const std::shared_ptr<DocumentVersion> current = currentVersion();
-  CommandResult result;
-  try {
-    result.outcome = applyCommand(current->document(), command, context, &current->budgetLines());
-  } catch (...) {
-    current->dropBudgetLines();
-    throw;
-  }
-  if (!result.outcome.changed()) {
+  const std::string owner = backupOwner();
+  ActionFacts facts{history_, current->document(), !owner.empty(), nullptr, {}};
+  ActionResult result;
+  if (const Command* command = std::get_if<Command>(&action)) {
+    if (changeContext == nullptr) throw std::invalid_argument("a command needs its change context");
+    try {
+      result.command =
+          applyCommand(current->document(), *command, *changeContext, &current->budgetLines());
+    } catch (...) {
+      current->dropBudgetLines();
+      throw;
+    }
     // The reconciliation may have brought the index to a result that was then
     // dropped.
-    current->rewindBudgetLines();
-    result.revision = revision();
-    return result;
+    if (!result.command.changed()) current->rewindBudgetLines();
+    facts.command = &result.command;
   }
+  facts.effect = run(effect, owner);
+  const Transition transition = reduce(action, facts);
+  result.status = transition.status;
+  result.revision = commit(transition, current, owner);
+  return result;
+}
+
+void AppStore::beginFileCommand() {
+  // File commands change where saves go: the writer must be idle first.
+  queue_.flush();
+  {
+    std::lock_guard lock(stateMutex_);
+    fileError_.reset();
+  }
+  // A file command is the user acting on what the storage card said.
+  store_.dismissNotices();
+  readLocation();
+}
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+// Runs file work; a failure is not thrown but told by its file error: a file
+// that is not a document is Invalid where `reads`, one linked in another
+// program InUse where `locks`, anything else Failed.
+template <class Work>
+EffectResult fileWork(Work work, bool reads, bool locks) {
+  try {
+    return work();
+  } catch (const CalepaFileError&) {
+    if (reads) return EffectResult{ActionStatus::Failed, FileError::Invalid, nullptr, {}};
+  } catch (const FileInUseError&) {
+    if (locks) return EffectResult{ActionStatus::Failed, FileError::InUse, nullptr, {}};
+  } catch (...) {
+  }
+  return EffectResult{ActionStatus::Failed, FileError::Failed, nullptr, {}};
+}
+
+EffectResult doneOrCancelled(bool done) {
+  return EffectResult{done ? ActionStatus::Done : ActionStatus::Cancelled, {}, nullptr, {}};
+}
+
+}  // namespace
+
+EffectResult AppStore::run(const Effect& effect, const std::string& owner) {
+  return std::visit(Overloaded{
+                        [](const effect::None&) { return EffectResult{}; },
+                        [&](const effect::ReadFile& read) {
+                          return fileWork(
+                              [&] {
+                                EffectResult result = doneOrCancelled(true);
+                                result.document = store_.openFile(read.path);
+                                if (!result.document) result.status = ActionStatus::Cancelled;
+                                return result;
+                              },
+                              true, true);
+                        },
+                        [&](const effect::WriteFile& write) {
+                          return fileWork(
+                              [&] {
+                                const AppData& document = *data();
+                                return doneOrCancelled(write.choose
+                                                           ? store_.saveFileAs(document, write.name)
+                                                           : store_.saveFile(document, write.name));
+                              },
+                              false, true);
+                        },
+                        [&](const effect::KeepLocally&) {
+                          return fileWork(
+                              [&] {
+                                store_.keepInBrowser(*data());
+                                return doneOrCancelled(true);
+                              },
+                              false, false);
+                        },
+                        [&](const effect::ReadBackup& read) {
+                          // A backup that is unknown or does not read throws here, before
+                          // anything changed.
+                          if (backups_ == nullptr)
+                            return EffectResult{ActionStatus::Failed, {}, nullptr, {}};
+                          BackupStamp stamp;
+                          EffectResult result;
+                          result.document = backups_->read(owner, read.name, &stamp);
+                          result.label = restoreLabel(stamp);
+                          return result;
+                        },
+                        [&](const effect::StoreTheme& theme) {
+                          if (settings_ == nullptr) throw StorageError("no settings are kept");
+                          settings_->set(kThemeKey, theme.mode);
+                          return EffectResult{};
+                        },
+                        [&](const effect::RemoveNotice& notice) {
+                          const std::vector<StorageNotice> before = store_.location().notices;
+                          store_.dismissNotices(notice.kind);
+                          readLocation();
+                          EffectResult result;
+                          if (store_.location().notices == before)
+                            result.status = ActionStatus::Unchanged;
+                          return result;
+                        },
+                    },
+                    effect);
+}
+
+std::uint64_t AppStore::commit(const Transition& transition,
+                               const std::shared_ptr<DocumentVersion>& current,
+                               const std::string& owner) {
+  if (transition.fileError) {
+    std::lock_guard lock(stateMutex_);
+    fileError_ = transition.fileError;
+    return moveRevision();
+  }
+  std::shared_ptr<const AppData> next = transition.document;
+  if (!next) return revision();
+  if (transition.keepBefore && backups_) takeBackup(owner, current->document(), false);
   const bool saving = store_.lastSaveKept();
-  undo_.push_back({current->shared(), result.outcome.label});
-  if (undo_.size() > kHistoryLimit) undo_.pop_front();
-  std::deque<HistoryEntry> redo = std::exchange(redo_, {});
-  result.revision = install(result.outcome.document);
-  if (!saving) {
+  std::optional<History::Recorded> recorded;
+  switch (transition.history) {
+    case Transition::HistoryMove::None:
+      break;
+    case Transition::HistoryMove::Record:
+      recorded = history_.record(current->shared(), transition.label);
+      break;
+    case Transition::HistoryMove::Undo:
+      history_.undo(current->shared());
+      break;
+    case Transition::HistoryMove::Redo:
+      history_.redo(current->shared());
+      break;
+    case Transition::HistoryMove::Forget:
+      // The history belongs to the document that was open.
+      history_.clear();
+      break;
+  }
+  // Another file carries nothing of the document it replaces; an opened file
+  // is written by the writer, after the answer, only when normalisation
+  // changed its text.
+  const std::uint64_t revision =
+      install(std::move(next), transition.fresh ? nullptr : current.get());
+  if (recorded && !saving) {
     // Saves are failing everywhere: this change is answered only once it is
     // kept, and taken back when it is not.
     queue_.flush();
     if (!store_.lastSaveKept()) {
-      undo_.pop_back();
-      redo_ = std::move(redo);
+      history_.takeBack(std::move(*recorded));
       current->dropBudgetLines();
       {
         std::lock_guard lock(stateMutex_);
@@ -224,29 +363,49 @@ CommandResult AppStore::execute(const Command& command, const ChangeContext& con
     }
   }
   publishHistory();
-  return result;
-}
-
-std::optional<std::uint64_t> AppStore::undo() { return step(undo_, redo_); }
-
-std::optional<std::uint64_t> AppStore::redo() { return step(redo_, undo_); }
-
-std::optional<std::uint64_t> AppStore::step(std::deque<HistoryEntry>& from,
-                                            std::deque<HistoryEntry>& to) {
-  requireWritable();
-  std::lock_guard guard(commandMutex_);
-  if (from.empty()) return std::nullopt;
-  HistoryEntry entry = std::move(from.back());
-  from.pop_back();
-  to.push_back({data(), entry.label});
-  const std::uint64_t revision = install(std::move(entry.document));
-  publishHistory();
   return revision;
 }
 
+void AppStore::publishHistory() {
+  HistoryState state = history_.state();
+  std::lock_guard lock(stateMutex_);
+  historyState_ = std::move(state);
+}
+
+CommandResult AppStore::execute(const Command& command, const ChangeContext& context) {
+  const ActionResult result = dispatch(command, &context);
+  return CommandResult{result.command, result.revision};
+}
+
+namespace {
+
+std::optional<std::uint64_t> changedRevision(const ActionResult& result) {
+  if (result.status != ActionStatus::Done) return std::nullopt;
+  return result.revision;
+}
+
+FileCommandOutcome fileOutcome(const ActionResult& result) {
+  switch (result.status) {
+    case ActionStatus::Done:
+    case ActionStatus::Unchanged:
+      return FileCommandOutcome::Done;
+    case ActionStatus::Cancelled:
+      return FileCommandOutcome::Cancelled;
+    case ActionStatus::Failed:
+      break;
+  }
+  return FileCommandOutcome::Failed;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> AppStore::undo() { return changedRevision(dispatch(UndoAction{})); }
+
+std::optional<std::uint64_t> AppStore::redo() { return changedRevision(dispatch(RedoAction{})); }
+
 HistoryState AppStore::history() const {
   std::lock_guard lock(stateMutex_);
-  return history_;
+  return historyState_;
 }
 
 std::uint64_t AppStore::update(const std::function<AppData(const AppData&)>& change) {
@@ -275,124 +434,27 @@ std::uint64_t AppStore::updateWith(const std::function<AppData(const AppData&)>&
     current->dropBudgetLines();
     throw;
   }
-  return install(std::move(next));
+  return install(std::move(next), current.get());
 }
-
-namespace {
-
-void clearError(std::mutex& mutex, std::optional<FileError>& error) {
-  std::lock_guard lock(mutex);
-  error.reset();
-}
-
-}  // namespace
 
 FileCommandOutcome AppStore::openFile(const std::optional<std::string>& path) {
-  requireWritable();
-  std::lock_guard command(commandMutex_);
-  // File commands change where saves go: the writer must be idle first.
-  queue_.flush();
-  clearError(stateMutex_, fileError_);
-  // A file command is the user acting on what the storage card said.
-  store_.dismissNotices();
-  readLocation();
-  const std::string previousOwner = backupOwner();
-  const std::shared_ptr<const AppData> previous = data();
-  try {
-    std::shared_ptr<const AppData> opened = store_.openFile(path);
-    if (!opened) return FileCommandOutcome::Cancelled;
-    // The document of the file that was linked is kept as it was last
-    // written, before the other file replaces it on screen.
-    // A document kept by the program alone is kept too, unless it holds
-    // nothing of the user's (the default document of a first start).
-    if (backups_ && (!previousOwner.empty() || documentHasContent(*previous))) {
-      takeBackup(previousOwner, *previous, false);
-    }
-    // The history belongs to the document that was open.
-    undo_.clear();
-    redo_.clear();
-    publishHistory();
-    std::lock_guard lock(stateMutex_);
-    moveRevision();
-    // Nothing of the other document is carried.
-    version_ = std::make_shared<DocumentVersion>(opened, revision_);
-    // Written by the writer, after the answer, only when normalisation
-    // changed the file's text.
-    queue_.push(std::move(opened));
-    return FileCommandOutcome::Done;
-  } catch (const CalepaFileError&) {
-    std::lock_guard lock(stateMutex_);
-    fileError_ = FileError::Invalid;
-    moveRevision();
-  } catch (const FileInUseError&) {
-    std::lock_guard lock(stateMutex_);
-    fileError_ = FileError::InUse;
-    moveRevision();
-  } catch (...) {
-    std::lock_guard lock(stateMutex_);
-    fileError_ = FileError::Failed;
-    moveRevision();
-  }
-  return FileCommandOutcome::Failed;
+  return fileOutcome(dispatch(OpenFileAction{path}));
 }
 
 FileCommandOutcome AppStore::saveFile(std::string_view name) {
-  return saveWith(&DataStore::saveFile, name);
+  return fileOutcome(dispatch(SaveFileAction{std::string(name)}));
 }
 
 FileCommandOutcome AppStore::saveFileAs(std::string_view name) {
-  return saveWith(&DataStore::saveFileAs, name);
-}
-
-FileCommandOutcome AppStore::saveWith(bool (DataStore::*save)(const AppData&, std::string_view),
-                                      std::string_view name) {
-  requireWritable();
-  std::lock_guard command(commandMutex_);
-  queue_.flush();
-  clearError(stateMutex_, fileError_);
-  // A file command is the user acting on what the storage card said.
-  store_.dismissNotices();
-  readLocation();
-  try {
-    return (store_.*save)(*data(), name) ? FileCommandOutcome::Done : FileCommandOutcome::Cancelled;
-  } catch (const FileInUseError&) {
-    std::lock_guard lock(stateMutex_);
-    fileError_ = FileError::InUse;
-    moveRevision();
-  } catch (...) {
-    std::lock_guard lock(stateMutex_);
-    fileError_ = FileError::Failed;
-    moveRevision();
-  }
-  return FileCommandOutcome::Failed;
+  return fileOutcome(dispatch(SaveFileAsAction{std::string(name)}));
 }
 
 FileCommandOutcome AppStore::keepInBrowser() {
-  requireWritable();
-  std::lock_guard command(commandMutex_);
-  queue_.flush();
-  clearError(stateMutex_, fileError_);
-  // A file command is the user acting on what the storage card said.
-  store_.dismissNotices();
-  readLocation();
-  try {
-    store_.keepInBrowser(*data());
-    return FileCommandOutcome::Done;
-  } catch (...) {
-    std::lock_guard lock(stateMutex_);
-    fileError_ = FileError::Failed;
-    moveRevision();
-  }
-  return FileCommandOutcome::Failed;
+  return fileOutcome(dispatch(KeepInBrowserAction{}));
 }
 
 bool AppStore::dismissNotice(StorageNoticeKind kind) {
-  requireWritable();
-  std::lock_guard command(commandMutex_);
-  const std::vector<StorageNotice> before = store_.location().notices;
-  store_.dismissNotices(kind);
-  readLocation();
-  return store_.location().notices != before;
+  return dispatch(DismissNoticeAction{kind}).status == ActionStatus::Done;
 }
 
 void AppStore::noteGivenFileNotOpened(std::string path) {
@@ -402,6 +464,8 @@ void AppStore::noteGivenFileNotOpened(std::string path) {
 }
 
 void AppStore::flush() { queue_.flush(); }
+
+void AppStore::keepSettings(LocalStore& settings) { settings_ = &settings; }
 
 void AppStore::keepBackups(Backups& backups) {
   backups_ = &backups;
@@ -446,23 +510,7 @@ void AppStore::takeBackup(const std::string& owner, const AppData& document, boo
 }
 
 std::optional<std::uint64_t> AppStore::restoreBackup(std::string_view name) {
-  requireWritable();
-  std::lock_guard guard(commandMutex_);
-  if (!backups_) return std::nullopt;
-  BackupStamp stamp;
-  const std::string owner = backupOwner();
-  std::shared_ptr<const AppData> restored = backups_->read(owner, name, &stamp);
-  const std::shared_ptr<const AppData> current = data();
-  // The copy before the restore is taken after the backup was found to read,
-  // so that a failed restore leaves no copy behind; linked file or not, what
-  // the restore replaces is kept.
-  takeBackup(owner, *current, false);
-  undo_.push_back({current, restoreLabel(stamp)});
-  if (undo_.size() > kHistoryLimit) undo_.pop_front();
-  redo_.clear();
-  const std::uint64_t revision = install(std::move(restored));
-  publishHistory();
-  return revision;
+  return changedRevision(dispatch(RestoreBackupAction{std::string(name)}));
 }
 
 }  // namespace calepa

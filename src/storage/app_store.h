@@ -1,14 +1,15 @@
 #pragma once
 
 // The app store: the one current document of the running program, its
-// revision and the state of its file. Every change of the document goes
-// through update(); every file command of the settings screen through the
-// file operations below.
+// revision and the state of its file. Every action of the page (a document
+// command, undo, redo, a file command, a restore, the theme, a notice) goes
+// through dispatch(): its rule (storage/actions.h) decides what becomes
+// current, its file work runs here, and commit() alone moves the history, the
+// revision and the save queue.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -21,7 +22,9 @@
 #include "features/commands/command.h"
 #include "features/settings/backups.h"
 #include "features/versions/document_version.h"
+#include "storage/actions.h"
 #include "storage/data_store.h"
+#include "storage/history.h"
 #include "storage/result.h"
 #include "storage/save_queue.h"
 
@@ -29,6 +32,7 @@ namespace calepa {
 
 struct AppData;
 class Backups;
+class LocalStore;
 
 // A consistent reading of the store.
 struct AppSnapshot {
@@ -49,15 +53,16 @@ struct CommandResult {
   std::uint64_t revision = 0;
 };
 
-// What undo and redo would do now: the label of the change each would undo or
-// make again, when there is one.
-struct HistoryState {
-  std::optional<std::string> undoLabel;
-  std::optional<std::string> redoLabel;
-};
-
 // How a file command ended. Failures are not thrown: they become fileError.
 enum class FileCommandOutcome : std::uint8_t { Done, Cancelled, Failed };
+
+// How an action ended, and the revision the store is at afterwards.
+struct ActionResult {
+  ActionStatus status = ActionStatus::Done;
+  std::uint64_t revision = 0;
+  // A document command's outcome.
+  CommandOutcome command;
+};
 
 // A change asked of a read-only store (another program writes its data
 // folder): nothing was changed.
@@ -99,6 +104,17 @@ class AppStore {
   bool linkedToFile() const;
   std::optional<FileError> fileError() const;
 
+  // Applies an action. A document command needs its change context (the
+  // time and ids of the change). The file commands' failures are not thrown:
+  // they end Failed and show in fileError. A restore whose backup is unknown
+  // (StorageError) or not a document (CalepaFileError) throws, having changed
+  // nothing; without backups it ends Failed. A read-only store refuses every
+  // action but the theme (ReadOnlyError). While saves are kept nowhere, a
+  // recorded change waits for its save, and one that could not be kept is
+  // taken back and NotSavedError thrown.
+  ActionResult dispatch(const Action& action, const ChangeContext* changeContext = nullptr);
+
+  // The methods below dispatch the action of that name.
   // Applies the command to the current document. A change becomes current,
   // moves the revision, is handed to the save queue at once and can be undone;
   // a command that changes nothing or is refused moves nothing and writes
@@ -115,7 +131,7 @@ class AppStore {
   HistoryState history() const;
 
   // How many changes undo can go back (the oldest are forgotten first).
-  static constexpr std::size_t kHistoryLimit = 500;
+  static constexpr std::size_t kHistoryLimit = History::kLimit;
 
   // Applies a change given as a function, makes the result current, bumps the
   // revision and hands the result to the save queue; with a context, the
@@ -139,6 +155,10 @@ class AppStore {
   // Says on the page that the file named at start was not opened, the
   // document kept by the program holding records: "Ouvrir" opens it.
   void noteGivenFileNotOpened(std::string path);
+
+  // Keeps the theme in `settings` (the local store), which must outlive the
+  // store. Called once, at start.
+  void keepSettings(LocalStore& settings);
 
   // Keeps the backups of the linked file in `backups` from now on: the day's
   // copy after a save to the file, and a copy of the document before another
@@ -178,20 +198,21 @@ class AppStore {
   void readLocation();
   // Under stateMutex_: moves the revision and tells those who wait for it.
   std::uint64_t moveRevision();
-  // Makes `next` current (under commandMutex_): a new version built on the
-  // current one, the revision moves and the save queue takes it. Gives the
-  // new revision.
-  std::uint64_t install(std::shared_ptr<const AppData> next);
+  // Makes `next` current (under commandMutex_): a new version built on
+  // `carried` (nothing derived is carried without it), the revision moves and
+  // the save queue takes it. Gives the new revision.
+  std::uint64_t install(std::shared_ptr<const AppData> next, DocumentVersion* carried);
   // The current version, for the command path (under commandMutex_).
   std::shared_ptr<DocumentVersion> currentVersion() const;
-  struct HistoryEntry {
-    std::shared_ptr<const AppData> document;  // the other version
-    std::string label;
-  };
+  // The opening steps of every file command (isFileCommand).
+  void beginFileCommand();
+  // Runs an action's file work; `owner` is backupOwner() before it.
+  EffectResult run(const Effect& effect, const std::string& owner);
+  // Makes the transition true: the "before" backup, the history, the
+  // version, the revision and the save, in that order. Gives the revision.
+  std::uint64_t commit(const Transition& transition,
+                       const std::shared_ptr<DocumentVersion>& current, const std::string& owner);
   void saveFailed(std::exception_ptr failure);
-  // saveFile and saveFileAs differ only in the data store's operation.
-  FileCommandOutcome saveWith(bool (DataStore::*save)(const AppData&, std::string_view),
-                              std::string_view name);
   // A failure of a backup is reported and never stops a save or a command.
   // `owner` is the linked file's path, or empty for the document kept in the
   // data folder.
@@ -204,9 +225,10 @@ class AppStore {
   DataStore& store_;
   const bool readOnly_;
   Backups* backups_ = nullptr;
-  std::mutex commandMutex_;        // one command at a time
+  LocalStore* settings_ = nullptr;
+  std::mutex commandMutex_;        // one action at a time
   mutable std::mutex stateMutex_;  // guards the fields below
-  // Only commands replace it, under commandMutex_; the command path alone
+  // Only actions replace it, under commandMutex_; the command path alone
   // uses its budget-line index.
   std::shared_ptr<DocumentVersion> version_;
   std::uint64_t revision_ = 0;
@@ -218,16 +240,11 @@ class AppStore {
   std::optional<FileError> fileError_;
   std::vector<StorageNotice> notices_;
   std::function<void()> unsubscribe_;
-  // The session's changes, newest last: undo_ holds the versions before each
-  // change, redo_ the versions an undo left. Only commands touch them, under
-  // commandMutex_; history_ mirrors their labels for readers.
-  std::deque<HistoryEntry> undo_;
-  std::deque<HistoryEntry> redo_;
-  HistoryState history_;
+  // The session's changes: only commit() changes it, under commandMutex_;
+  // historyState_ mirrors its labels for readers.
+  History history_;
+  HistoryState historyState_;
   void publishHistory();
-  // Undo and redo alike: makes the newest version of `from` current and keeps
-  // the current one at the end of `to`.
-  std::optional<std::uint64_t> step(std::deque<HistoryEntry>& from, std::deque<HistoryEntry>& to);
   std::uint64_t updateWith(const std::function<AppData(const AppData&)>& change,
                            const ChangeContext* settleContext);
   SaveQueue queue_;  // last: its thread stops first

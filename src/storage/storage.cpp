@@ -43,6 +43,7 @@ Result<std::unique_ptr<Storage>> Storage::open(const std::filesystem::path& data
     }
     if (storage->local_->openedFull()) storage->data_->startWithLocalStoreFull();
     storage->app_ = std::make_unique<AppStore>(*storage->data_, readOnly);
+    storage->app_->keepSettings(*storage->local_);
     if (!readOnly) storage->app_->keepBackups(*storage->backups_);
   } catch (const std::exception& failure) {
     return R::failure(failure.what());

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "core/ids.h"
@@ -610,6 +611,68 @@ TEST_F(AppStoreTest, OpeningAnotherFileClearsTheHistory) {
   EXPECT_EQ(app().undo(), std::nullopt);
   EXPECT_EQ(app().redo(), std::nullopt);
   EXPECT_EQ(operations(), 2u);
+}
+
+// A file command that fails or is cancelled leaves the document, its history
+// and its backups as they were: undo and redo still act on the changes made.
+TEST_F(AppStoreTest, AFailedFileCommandKeepsTheHistory) {
+  const auto notADocument = dir / "notes.json";
+  testing::writeText(notADocument, "{\"notes\": []}");
+  // A path below a file: no folder there, whoever runs the test.
+  const std::string nowhere = (notADocument / "Comptes.calepa").string();
+  struct Case {
+    const char* name;
+    std::optional<std::string> answer;
+    std::function<FileCommandOutcome(AppStore&)> run;
+    FileCommandOutcome outcome;
+    std::optional<FileError> error;
+  };
+  const Case cases[] = {
+      {"a file that is no document", notADocument.string(),
+       [](AppStore& app) { return app.openFile(); }, FileCommandOutcome::Failed,
+       FileError::Invalid},
+      {"a cancelled open", std::nullopt, [](AppStore& app) { return app.openFile(); },
+       FileCommandOutcome::Cancelled, std::nullopt},
+      {"a save as that cannot write", nowhere,
+       [](AppStore& app) { return app.saveFileAs("Comptes.calepa"); }, FileCommandOutcome::Failed,
+       FileError::Failed},
+      {"a save without a file that cannot write", nowhere,
+       [](AppStore& app) { return app.saveFile("Comptes.calepa"); }, FileCommandOutcome::Failed,
+       FileError::Failed},
+      {"a cancelled save as", std::nullopt,
+       [](AppStore& app) { return app.saveFileAs("Comptes.calepa"); },
+       FileCommandOutcome::Cancelled, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage.reset();
+    std::filesystem::remove_all(dir / "data");
+    start();
+    SequentialIdSource ids;
+    const ChangeContext context{"2025-03-05T10:00:00.000Z", ids};
+    app().execute(SaveAccountCommand{"", {"Courant", "lcl", "checking", "", "0"}}, context);
+    app().execute(SaveAccountCommand{"", {"Livret", "lcl", "savings", "", "0"}}, context);
+    app().execute(SaveAccountCommand{"", {"Joint", "lcl", "checking", "", "0"}}, context);
+    ASSERT_TRUE(app().undo());
+    const HistoryState history = app().history();
+    const auto shown = app().data();
+
+    dialogs.answer(c.answer);
+    EXPECT_EQ(c.run(app()), c.outcome);
+    EXPECT_EQ(app().fileError(), c.error);
+    EXPECT_EQ(app().data(), shown);
+    EXPECT_FALSE(app().linkedToFile());
+    EXPECT_EQ(app().history(), history);
+    for (const BackupFacts& facts : app().listBackups().backups) {
+      EXPECT_NE(facts.stamp.kind, BackupKind::Before) << "nothing was replaced";
+    }
+
+    ASSERT_TRUE(app().undo());
+    EXPECT_EQ(app().data()->accounts.size(), 1u);
+    ASSERT_TRUE(app().redo());
+    ASSERT_TRUE(app().redo());
+    EXPECT_EQ(app().data()->accounts.size(), 3u);
+  }
 }
 
 // Undoing a change of a budgeted month gives back the line as it was, and the

@@ -9,6 +9,7 @@
 #include "core/ids.h"
 #include "features/commands/command.h"
 #include "features/document/change.h"
+#include "features/document/document.h"
 #include "test_support.h"
 
 namespace calepa {
@@ -185,8 +186,8 @@ TEST(Storage, TheNextStartRemovesWhatAKilledSaveAsLeft) {
 
 // With no file linked and the local store full, a change goes to the user's
 // data home when it can; when no place takes it, the change is answered as
-// not saved and taken back, the notice says that nothing could be kept, and
-// the next start says that the last changes were lost.
+// not saved and taken back (a restore as well), the notice says that nothing
+// could be kept, and the next start says that the last changes were lost.
 TEST(Storage, AChangeTheLocalStoreRefusesGoesElsewhereOrIsAnsweredNotSaved) {
   enum class Place { DataHome, BesideTheFile, Nowhere };
   for (const Place place : {Place::DataHome, Place::BesideTheFile, Place::Nowhere}) {
@@ -213,6 +214,12 @@ TEST(Storage, AChangeTheLocalStoreRefusesGoesElsewhereOrIsAnsweredNotSaved) {
         ASSERT_EQ(app.saveFileAs("Comptes.calepa"), FileCommandOutcome::Done);
         ::chmod(file.c_str(), 0444);
       }
+      // A backup as large as the change below, to be restored once nothing
+      // takes a save.
+      const char* backup = "calepa-2026-03-01-100000-jour.calepa";
+      std::filesystem::create_directories(small / "data" / "sauvegardes");
+      testing::writeText(small / "data" / "sauvegardes" / backup,
+                         serialiseDocument(testing::documentWith(1000)));
       app.flush();
       small.fill();
       // A document larger than what is left anywhere on the full disk.
@@ -228,6 +235,9 @@ TEST(Storage, AChangeTheLocalStoreRefusesGoesElsewhereOrIsAnsweredNotSaved) {
         EXPECT_EQ(app.fileError(), FileError::Failed);
         EXPECT_THROW(addAccount(app, "Livret"), NotSavedError);
         EXPECT_EQ(accounts(app), 2u) << "the change not kept is taken back";
+        EXPECT_THROW(app.restoreBackup(backup), NotSavedError);
+        EXPECT_EQ(accounts(app), 2u) << "a restore not kept is taken back";
+        EXPECT_EQ(app.history().undoLabel, "ajout du compte " + label);
       } else {
         addAccount(app, "Livret");
         app.flush();

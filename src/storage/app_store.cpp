@@ -252,63 +252,61 @@ EffectResult doneOrCancelled(bool done) {
 }  // namespace
 
 EffectResult AppStore::run(const Effect& effect, const std::string& owner) {
-  return std::visit(Overloaded{
-                        [](const effect::None&) { return EffectResult{}; },
-                        [&](const effect::ReadFile& read) {
-                          return fileWork(
-                              [&] {
-                                EffectResult result = doneOrCancelled(true);
-                                result.document = store_.openFile(read.path);
-                                if (!result.document) result.status = ActionStatus::Cancelled;
-                                return result;
-                              },
-                              true, true);
-                        },
-                        [&](const effect::WriteFile& write) {
-                          return fileWork(
-                              [&] {
-                                const AppData& document = *data();
-                                return doneOrCancelled(write.choose
-                                                           ? store_.saveFileAs(document, write.name)
-                                                           : store_.saveFile(document, write.name));
-                              },
-                              false, true);
-                        },
-                        [&](const effect::KeepLocally&) {
-                          return fileWork(
-                              [&] {
-                                store_.keepInBrowser(*data());
-                                return doneOrCancelled(true);
-                              },
-                              false, false);
-                        },
-                        [&](const effect::ReadBackup& read) {
-                          // A backup that is unknown or does not read throws here, before
-                          // anything changed.
-                          if (backups_ == nullptr)
-                            return EffectResult{ActionStatus::Failed, {}, nullptr, {}};
-                          BackupStamp stamp;
-                          EffectResult result;
-                          result.document = backups_->read(owner, read.name, &stamp);
-                          result.label = restoreLabel(stamp);
-                          return result;
-                        },
-                        [&](const effect::StoreTheme& theme) {
-                          if (settings_ == nullptr) throw StorageError("no settings are kept");
-                          settings_->set(kThemeKey, theme.mode);
-                          return EffectResult{};
-                        },
-                        [&](const effect::RemoveNotice& notice) {
-                          const std::vector<StorageNotice> before = store_.location().notices;
-                          store_.dismissNotices(notice.kind);
-                          readLocation();
-                          EffectResult result;
-                          if (store_.location().notices == before)
-                            result.status = ActionStatus::Unchanged;
-                          return result;
-                        },
-                    },
-                    effect);
+  const auto none = [](const effect::None&) { return EffectResult{}; };
+  const auto readFile = [&](const effect::ReadFile& read) {
+    return fileWork(
+        [&] {
+          std::shared_ptr<const AppData> opened = store_.openFile(read.path);
+          EffectResult result = doneOrCancelled(opened != nullptr);
+          result.document = std::move(opened);
+          return result;
+        },
+        true, true);
+  };
+  const auto writeFile = [&](const effect::WriteFile& write) {
+    return fileWork(
+        [&] {
+          const std::shared_ptr<const AppData> document = data();
+          return doneOrCancelled(write.choose ? store_.saveFileAs(*document, write.name)
+                                              : store_.saveFile(*document, write.name));
+        },
+        false, true);
+  };
+  const auto keepLocally = [&](const effect::KeepLocally&) {
+    return fileWork(
+        [&] {
+          store_.keepInBrowser(*data());
+          return doneOrCancelled(true);
+        },
+        false, false);
+  };
+  // A backup that is unknown or does not read throws here, before anything
+  // changed.
+  const auto readBackup = [&](const effect::ReadBackup& read) {
+    EffectResult result{ActionStatus::Failed, {}, nullptr, {}};
+    if (backups_ == nullptr) return result;
+    BackupStamp stamp;
+    result.document = backups_->read(owner, read.name, &stamp);
+    result.label = restoreLabel(stamp);
+    result.status = ActionStatus::Done;
+    return result;
+  };
+  const auto storeTheme = [&](const effect::StoreTheme& theme) {
+    if (settings_ == nullptr) throw StorageError("no settings are kept");
+    settings_->set(kThemeKey, theme.mode);
+    return EffectResult{};
+  };
+  const auto removeNotice = [&](const effect::RemoveNotice& notice) {
+    const std::vector<StorageNotice> before = store_.location().notices;
+    store_.dismissNotices(notice.kind);
+    readLocation();
+    EffectResult result;
+    if (store_.location().notices == before) result.status = ActionStatus::Unchanged;
+    return result;
+  };
+  return std::visit(
+      Overloaded{none, readFile, writeFile, keepLocally, readBackup, storeTheme, removeNotice},
+      effect);
 }
 
 std::uint64_t AppStore::commit(const Transition& transition,

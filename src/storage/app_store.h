@@ -78,9 +78,9 @@ class NotSavedError : public StorageError {
   using StorageError::StorageError;
 };
 
-// Commands (update and the file commands) are applied one at a time, in
-// arrival order; readers never wait for a command. A file command that shows
-// a dialog holds back later commands until the dialog is answered.
+// Actions (and update) are applied one at a time, in arrival order; readers
+// never wait for an action. A file command that shows a dialog holds back
+// later actions until the dialog is answered.
 class AppStore {
  public:
   // Loads the document at once (the data store's load); the store must
@@ -114,7 +114,9 @@ class AppStore {
   // taken back and NotSavedError thrown.
   ActionResult dispatch(const Action& action, const ChangeContext* changeContext = nullptr);
 
-  // The methods below dispatch the action of that name.
+  // execute, undo, redo, the file commands, dismissNotice and restoreBackup
+  // below dispatch the action of that name and give its answer in their own
+  // terms.
   // Applies the command to the current document. A change becomes current,
   // moves the revision, is handed to the save queue at once and can be undone;
   // a command that changes nothing or is refused moves nothing and writes

@@ -1,4 +1,4 @@
-#include "features/accounts/budgets_tab_view.h"
+#include "screens/account/budgets_tab_view.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "features/accounts/credit_calendar.h"
+#include "screens/credit/credit_calendar.h"
 
 #include <algorithm>
 
 #include "core/collation.h"
 #include "core/dates.h"
 #include "core/texts.h"
-#include "features/accounts/credit_screen_view.h"
 #include "features/document/record_fields.h"
+#include "screens/credit/credit_screen_view.h"
 
 namespace calepa {
 namespace {

@@ -1,4 +1,4 @@
-#include "features/accounts/situation_view.h"
+#include "screens/situation/situation_view.h"
 
 #include <gtest/gtest.h>
 

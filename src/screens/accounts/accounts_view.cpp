@@ -1,4 +1,4 @@
-#include "features/accounts/accounts_view.h"
+#include "screens/accounts/accounts_view.h"
 
 #include <algorithm>
 #include <array>
@@ -13,13 +13,13 @@
 #include "core/texts.h"
 #include "features/accounts/accounts_ops.h"
 #include "features/accounts/banks.h"
-#include "features/accounts/credit_screen_view.h"
 #include "features/credits/credit_form.h"
 #include "features/credits/loan.h"
 #include "features/document/record_fields.h"
 #include "features/operations/balances.h"
 #include "features/operations/operation.h"
 #include "features/savings/savings.h"
+#include "screens/shared/loan_card.h"
 
 namespace calepa {
 namespace {

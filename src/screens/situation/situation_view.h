@@ -1,0 +1,24 @@
+#pragma once
+
+// The situation screen's view model: the household's incomes and expenses,
+// its wealth and liabilities at a date (features/situation/wealth.h), the net
+// worth, the debt ratio and the liquidity cushion, ready to draw.
+
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "features/document/document.h"
+#include "features/situation/wealth.h"
+
+namespace calepa {
+
+// "40,0 %": one decimal, a no-break space.
+std::string formatRatio(double ratio);
+// The same, a negative share counting as 0.
+std::string formatShare(double share);
+
+// The situation screen; see SituationView in ui/src/screens/situation/api.ts.
+Json situationView(const AppData& document, std::string_view today);
+
+}  // namespace calepa

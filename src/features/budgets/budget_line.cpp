@@ -16,17 +16,11 @@ __extension__ using Wide = __int128;
 
 // The first budget of the document with the id.
 const Budget* findBudget(const AppData& document, std::string_view id) {
-  for (const auto& budget : document.budgets) {
-    if (budget->isRecord() && budget->id == id) return budget.get();
-  }
-  return nullptr;
+  return document.budgets.findRecord(id);
 }
 
 const Category* findCategory(const AppData& document, std::string_view id) {
-  for (const auto& category : document.categories) {
-    if (category->id == id) return category.get();
-  }
-  return nullptr;
+  return document.categories.findRecord(id);
 }
 
 // The name of the line's own category, or "—".

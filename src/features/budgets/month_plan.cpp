@@ -18,10 +18,7 @@ namespace calepa {
 namespace {
 
 const Category* findCategory(const AppData& document, std::string_view id) {
-  for (const auto& category : document.categories) {
-    if (category->id == id) return category.get();
-  }
-  return nullptr;
+  return document.categories.findRecord(id);
 }
 
 const Account* findAccount(const AppData& document, std::string_view id) {

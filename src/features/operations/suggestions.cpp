@@ -54,10 +54,7 @@ class TopRecent {
 };
 
 const Category* findCategory(const RecordList<Category>& categories, std::string_view id) {
-  for (const auto& category : categories) {
-    if (category->id == id) return category.get();
-  }
-  return nullptr;
+  return categories.findRecord(id);
 }
 
 bool fitsSuggestion(const Operation& operation, const RecordList<Category>& categories,

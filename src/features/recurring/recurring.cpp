@@ -27,10 +27,7 @@ std::optional<std::int64_t> dayOfMonthText(std::string_view typed) {
 }
 
 const Category* findCategory(const AppData& document, std::string_view id) {
-  for (const auto& category : document.categories) {
-    if (category->id == id) return category.get();
-  }
-  return nullptr;
+  return document.categories.findRecord(id);
 }
 
 // Another account of the document that takes operations.

@@ -151,6 +151,14 @@ class RecordList {
 
   // The first record with the id, as findById finds it, or nullptr; without
   // walking the list when one record alone has the id.
+  value_type findShared(std::string_view id) const {
+    const std::shared_ptr<IdNode> index = idIndex();
+    const IdSlot* slot = findSlot(*index, id, idKey());
+    if (slot == nullptr) return nullptr;
+    if (slot->count == 1 && slot->holderListed) return slot->holder;
+    const std::size_t position = findById(id);
+    return position == npos ? nullptr : (*this)[position];
+  }
   const T* findRecord(std::string_view id) const {
     const std::shared_ptr<IdNode> index = idIndex();
     const IdSlot* slot = findSlot(*index, id, idKey());

@@ -67,20 +67,12 @@ const ListDifference& DocumentVersion::differenceFrom(
 
 std::shared_ptr<const AccountOperations> DocumentVersion::accountOperations(
     std::string_view accountId) const {
-  std::shared_ptr<const Account> account;
-  for (const auto& candidate : document_->accounts) {
-    if (candidate->isRecord() && candidate->id == accountId) {
-      account = candidate;
-      break;
-    }
-  }
+  const std::shared_ptr<const Account> account = this->account(accountId);
   std::lock_guard lock(mutex_);
   std::vector<Carried::Ledger>& ledgers = carried_->ledgers;
   // Accounts the document no longer holds let go of the versions they keep alive.
   std::erase_if(ledgers, [&](const Carried::Ledger& ledger) {
-    const std::string_view id = ledger.operations->account().id;
-    return std::none_of(document_->accounts.begin(), document_->accounts.end(),
-                        [&](const auto& candidate) { return candidate->id == id; });
+    return document_->accounts.findRecord(ledger.operations->account().id) == nullptr;
   });
   if (account == nullptr) return nullptr;
   for (Carried::Ledger& ledger : ledgers) {

@@ -189,4 +189,8 @@ Json creditCalendarView(const AppData& document, std::string_view today) {
   });
 }
 
+Json creditCalendarView(const DocumentVersion& version, std::string_view today) {
+  return creditCalendarView(version.document(), today);
+}
+
 }  // namespace calepa

@@ -41,13 +41,7 @@ Json rowView(const ScheduleRow& row, std::string_view today) {
 }  // namespace
 
 Json creditScreenView(const AppData& document, std::string_view accountId, std::string_view today) {
-  const Account* found = nullptr;
-  for (const auto& account : document.accounts) {
-    if (account->isRecord() && account->id == accountId) {
-      found = account.get();
-      break;
-    }
-  }
+  const Account* found = document.accounts.findRecord(accountId);
   JsonObject view{{"found", Json(found != nullptr)}};
   if (found == nullptr) {
     view.emplace_back("account", Json());
@@ -99,6 +93,11 @@ Json creditScreenView(const AppData& document, std::string_view accountId, std::
                                      {"total", Json(formatAmount(totals.total))},
                                  })}}));
   return Json(std::move(view));
+}
+
+Json creditScreenView(const DocumentVersion& version, std::string_view accountId,
+                      std::string_view today) {
+  return creditScreenView(version.document(), accountId, today);
 }
 
 }  // namespace calepa

@@ -12,6 +12,7 @@
 #include "features/accounts/account.h"
 #include "features/credits/credit.h"
 #include "features/document/document.h"
+#include "features/versions/document_version.h"
 #include "screens/shared/loan_card.h"
 
 namespace calepa {
@@ -33,5 +34,7 @@ namespace calepa {
 // Amounts are written by formatAmount, dates by formatShortDate; a row is past
 // when its date is before today. An unknown id gives "found": false.
 Json creditScreenView(const AppData& document, std::string_view accountId, std::string_view today);
+Json creditScreenView(const DocumentVersion& version, std::string_view accountId,
+                      std::string_view today);
 
 }  // namespace calepa

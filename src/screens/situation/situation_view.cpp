@@ -290,4 +290,8 @@ Json situationView(const AppData& document, std::string_view today) {
   });
 }
 
+Json situationView(const DocumentVersion& version, std::string_view today) {
+  return situationView(version.document(), today);
+}
+
 }  // namespace calepa

@@ -10,6 +10,7 @@
 #include "core/json.h"
 #include "features/document/document.h"
 #include "features/situation/wealth.h"
+#include "features/versions/document_version.h"
 
 namespace calepa {
 
@@ -20,5 +21,8 @@ std::string formatShare(double share);
 
 // The situation screen; see SituationView in ui/src/screens/situation/api.ts.
 Json situationView(const AppData& document, std::string_view today);
+// The same for a version; the balances are read in one pass, as accountsView
+// reads them.
+Json situationView(const DocumentVersion& version, std::string_view today);
 
 }  // namespace calepa

@@ -74,8 +74,13 @@ bool belongsTo(const Operation& operation, std::string_view accountId) {
   return operation.accountId == accountId && operation.isRecord();
 }
 
+// A scan: the list is short, and this runs once per row drawn, where a look-up
+// through the list's index of ids (which reads an atomic pointer) costs more.
 const Category* findCategory(const AppData& document, std::string_view id) {
-  return document.categories.findRecord(id);
+  for (const auto& category : document.categories) {
+    if (category->id == id) return category.get();
+  }
+  return nullptr;
 }
 
 std::string groupLabel(std::string_view date, std::string_view today) {

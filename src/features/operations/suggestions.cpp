@@ -54,7 +54,10 @@ class TopRecent {
 };
 
 const Category* findCategory(const RecordList<Category>& categories, std::string_view id) {
-  return categories.findRecord(id);
+  for (const auto& category : categories) {
+    if (category->id == id) return category.get();
+  }
+  return nullptr;
 }
 
 bool fitsSuggestion(const Operation& operation, const RecordList<Category>& categories,

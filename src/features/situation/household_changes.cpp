@@ -185,10 +185,7 @@ AppData saveIncome(const AppData& document, const HouseholdIncome& income) {
 AppData deleteIncome(const AppData& document, std::string_view id) {
   AppData next = document;
   next.householdIncomes = removeRecord(document.householdIncomes, id);
-  // A property's rent line stays linked while a record with the id remains.
-  if (document.situation == nullptr || next.householdIncomes.findRecord(id) != nullptr) {
-    return next;
-  }
+  if (document.situation == nullptr) return next;
   bool linked = false;
   JsonArray properties;
   for (const auto& property : document.situation->properties) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "core/collation.h"
@@ -10,7 +9,6 @@
 #include "core/texts.h"
 #include "features/credits/loan.h"
 #include "features/document/record_fields.h"
-#include "features/operations/balances.h"
 #include "features/situation/household.h"
 #include "features/situation/household_changes.h"
 

@@ -67,12 +67,22 @@ const ListDifference& DocumentVersion::differenceFrom(
 
 std::shared_ptr<const AccountOperations> DocumentVersion::accountOperations(
     std::string_view accountId) const {
-  const std::shared_ptr<const Account> account = this->account(accountId);
+  // Scans: a household has few accounts, and this runs at every view of an
+  // account, where a scan costs less than look-ups through the index of ids.
+  std::shared_ptr<const Account> account;
+  for (const auto& candidate : document_->accounts) {
+    if (candidate->isRecord() && candidate->id == accountId) {
+      account = candidate;
+      break;
+    }
+  }
   std::lock_guard lock(mutex_);
   std::vector<Carried::Ledger>& ledgers = carried_->ledgers;
   // Accounts the document no longer holds let go of the versions they keep alive.
   std::erase_if(ledgers, [&](const Carried::Ledger& ledger) {
-    return document_->accounts.findRecord(ledger.operations->account().id) == nullptr;
+    const std::string_view id = ledger.operations->account().id;
+    return std::none_of(document_->accounts.begin(), document_->accounts.end(),
+                        [&](const auto& candidate) { return candidate->id == id; });
   });
   if (account == nullptr) return nullptr;
   for (Carried::Ledger& ledger : ledgers) {

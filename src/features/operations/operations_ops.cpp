@@ -9,7 +9,6 @@
 #include "features/accounts/account.h"
 #include "features/categories/catalogue.h"
 #include "features/document/record_fields.h"
-#include "features/document/record_list_ops.h"
 
 namespace calepa {
 namespace {
@@ -60,7 +59,11 @@ std::optional<AppData> withOperation(const AppData& document, const Operation& o
     if (account != nullptr && !acceptsOperations(*account)) return std::nullopt;
   }
   AppData next = document;
-  next.operations = upsertRecord(document.operations, std::make_shared<const Operation>(operation));
+  if (added) {
+    next.operations.push_back(std::make_shared<const Operation>(operation));
+  } else if (!(document.operations[existing]->json == operation.json)) {
+    next.operations.set(existing, std::make_shared<const Operation>(operation));
+  }
   return next;
 }
 

@@ -1,6 +1,7 @@
 #include "features/situation/wealth.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -34,6 +35,16 @@ Cents scaledHalfUp(Cents amount, std::int64_t numerator, std::int64_t denominato
   const std::int64_t rest =
       ((amount % denominator) * numerator * 2 + denominator) / (2 * denominator);
   return addSaturating(whole, rest);
+}
+
+std::string oneDecimalPercent(double value) {
+  const double scaled = std::round(value * 1000.0);
+  if (!std::isfinite(scaled) || std::abs(scaled) > 9e15) return "\u2014";
+  const auto tenths = static_cast<std::int64_t>(scaled);
+  const std::int64_t whole = tenths / 10;
+  const std::int64_t digit = std::abs(tenths % 10);
+  const std::string sign = tenths < 0 && whole == 0 ? "-" : "";
+  return sign + std::to_string(whole) + "," + std::to_string(digit) + "\u00a0%";
 }
 
 }  // namespace
@@ -260,5 +271,9 @@ LiquidityCushion liquidityCushion(const AppData& document, const WealthSnapshot&
       addSaturating(addSaturating(cushion.expenses, cushion.rents), cushion.residenceCredit);
   return cushion;
 }
+
+std::string formatRatio(double ratio) { return oneDecimalPercent(ratio); }
+
+std::string formatShare(double share) { return oneDecimalPercent(std::max(share, 0.0)); }
 
 }  // namespace calepa

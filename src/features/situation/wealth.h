@@ -96,4 +96,9 @@ struct LiquidityCushion {
 };
 LiquidityCushion liquidityCushion(const AppData& document, const WealthSnapshot& snapshot);
 
+// "40,0 %": one decimal, a no-break space.
+std::string formatRatio(double ratio);
+// The same, a negative share counting as 0.
+std::string formatShare(double share);
+
 }  // namespace calepa

@@ -1,7 +1,5 @@
 #include "screens/situation/situation_view.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "core/collation.h"
@@ -18,16 +16,6 @@ namespace {
 constexpr WealthClass kClasses[] = {WealthClass::Omitted, WealthClass::Cash,
                                     WealthClass::LifeInsurance, WealthClass::Investment,
                                     WealthClass::OutsideNet};
-
-std::string oneDecimalPercent(double value) {
-  const double scaled = std::round(value * 1000.0);
-  if (!std::isfinite(scaled) || std::abs(scaled) > 9e15) return "\u2014";
-  const auto tenths = static_cast<std::int64_t>(scaled);
-  const std::int64_t whole = tenths / 10;
-  const std::int64_t digit = std::abs(tenths % 10);
-  const std::string sign = tenths < 0 && whole == 0 ? "-" : "";
-  return sign + std::to_string(whole) + "," + std::to_string(digit) + "\u00a0%";
-}
 
 std::string className(WealthClass wealthClass) {
   return translate("situation.wealth.classes." + std::string(wealthClassKey(wealthClass)));
@@ -220,10 +208,6 @@ Json indicatorsJson(const DebtRatio& debt, const LiquidityCushion& cushion) {
 }
 
 }  // namespace
-
-std::string formatRatio(double ratio) { return oneDecimalPercent(ratio); }
-
-std::string formatShare(double share) { return oneDecimalPercent(std::max(share, 0.0)); }
 
 Json situationView(const AppData& document, std::string_view today) {
   const WealthSnapshot snapshot = buildWealthSnapshot(document, today);

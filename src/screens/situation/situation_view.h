@@ -14,11 +14,6 @@
 
 namespace calepa {
 
-// "40,0 %": one decimal, a no-break space.
-std::string formatRatio(double ratio);
-// The same, a negative share counting as 0.
-std::string formatShare(double share);
-
 // The situation screen; see SituationView in ui/src/screens/situation/api.ts.
 Json situationView(const AppData& document, std::string_view today);
 // The same for a version; the balances are read in one pass, as accountsView

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "features/accounts/account.h"
-#include "features/accounts/accounts_view.h"
 #include "features/document/document.h"
 #include "features/operations/operation.h"
+#include "screens/accounts/accounts_view.h"
 
 namespace calepa {
 namespace {

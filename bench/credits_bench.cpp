@@ -13,12 +13,12 @@
 #include <string>
 
 #include "features/accounts/account.h"
-#include "features/accounts/accounts_view.h"
-#include "features/accounts/credit_calendar.h"
-#include "features/accounts/credit_screen_view.h"
 #include "features/credits/loan.h"
 #include "features/document/document.h"
 #include "features/operations/operation.h"
+#include "screens/accounts/accounts_view.h"
+#include "screens/credit/credit_calendar.h"
+#include "screens/credit/credit_screen_view.h"
 
 namespace calepa {
 namespace {

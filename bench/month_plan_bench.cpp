@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,13 +19,15 @@
 #include "core/clock.h"
 #include "core/ids.h"
 #include "features/accounts/account.h"
-#include "features/accounts/budgets_tab_view.h"
 #include "features/budgets/budget.h"
 #include "features/budgets/reconcile.h"
 #include "features/categories/catalogue.h"
 #include "features/commands/command.h"
 #include "features/document/document.h"
+#include "features/operations/operation.h"
 #include "features/recurring/recurring.h"
+#include "features/versions/document_version.h"
+#include "screens/account/budgets_tab_view.h"
 #include "storage/files.h"
 #include "storage/storage.h"
 #include "tools/document_generator.h"
@@ -152,6 +155,29 @@ void BM_BudgetsTabView(benchmark::State& state) {
   state.counters["operations"] = static_cast<double>(planned.operations.size());
 }
 BENCHMARK(BM_BudgetsTabView)->Unit(benchmark::kMillisecond);
+
+// The tab of the version after each change (one operation of another account
+// changed), reading the account's ledger, advanced from the version before.
+void BM_BudgetsTabViewOfVersionAfterChange(benchmark::State& state) {
+  const AppData& planned = plannedDocument();
+  const std::string accountId = firstCurrentAccount(planned);
+  std::size_t other = 0;
+  while (planned.operations[other]->accountId == accountId) ++other;
+  auto version = std::make_unique<DocumentVersion>(std::make_shared<const AppData>(planned), 1);
+  version->accountOperations(accountId);
+  std::uint64_t revision = 1;
+  for (auto _ : state) {
+    AppData next = version->document();
+    const Operation& changed = *next.operations[other];
+    next.operations.set(other, std::make_shared<const Operation>(Operation::fromJson(
+                                   changed.json.with("amount", Json(changed.amount + 1)))));
+    version = std::make_unique<DocumentVersion>(std::make_shared<const AppData>(std::move(next)),
+                                                ++revision, *version);
+    benchmark::DoNotOptimize(
+        budgetsTabView(*version, accountId, "2026-06-15", "2026-06", "2026-07"));
+  }
+}
+BENCHMARK(BM_BudgetsTabViewOfVersionAfterChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace calepa

@@ -18,7 +18,6 @@
 
 #include "core/ids.h"
 #include "features/accounts/account.h"
-#include "features/accounts/account_screen_view.h"
 #include "features/budgets/operation_changes.h"
 #include "features/budgets/reconcile.h"
 #include "features/document/change.h"
@@ -28,6 +27,7 @@
 #include "features/operations/operations_ops.h"
 #include "features/operations/suggestions.h"
 #include "features/versions/document_version.h"
+#include "screens/account/account_screen_view.h"
 #include "tools/document_generator.h"
 
 namespace calepa {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "features/accounts/account.h"
-#include "features/accounts/situation_view.h"
 #include "features/document/document.h"
 #include "features/situation/household.h"
+#include "screens/situation/situation_view.h"
 #include "tools/document_generator.h"
 
 namespace calepa {

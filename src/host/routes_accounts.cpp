@@ -18,7 +18,6 @@
 #include "features/accounts/account.h"
 #include "features/accounts/account_form.h"
 #include "features/accounts/accounts_ops.h"
-#include "features/accounts/accounts_view.h"
 #include "features/accounts/banks.h"
 #include "features/budgets/operation_changes.h"
 #include "features/categories/catalogue.h"
@@ -29,6 +28,7 @@
 #include "host/http.h"
 #include "host/route_helpers.h"
 #include "host/routes_credits.h"
+#include "screens/accounts/accounts_view.h"
 #include "storage/app_store.h"
 
 namespace calepa {

@@ -9,9 +9,9 @@
 
 #include "core/clock.h"
 #include "core/dates.h"
-#include "features/accounts/budgets_tab_view.h"
 #include "features/commands/command.h"
 #include "host/route_helpers.h"
+#include "screens/account/budgets_tab_view.h"
 #include "storage/app_store.h"
 
 namespace calepa {

@@ -7,11 +7,11 @@
 
 #include "core/clock.h"
 #include "core/money.h"
-#include "features/accounts/credit_calendar.h"
-#include "features/accounts/credit_screen_view.h"
 #include "features/credits/loan.h"
 #include "host/http.h"
 #include "host/route_helpers.h"
+#include "screens/credit/credit_calendar.h"
+#include "screens/credit/credit_screen_view.h"
 #include "storage/app_store.h"
 
 namespace calepa {

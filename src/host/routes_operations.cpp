@@ -8,13 +8,13 @@
 
 #include "core/clock.h"
 #include "core/dates.h"
-#include "features/accounts/account_screen_view.h"
 #include "features/document/document.h"
 #include "features/operations/calendar_view.h"
 #include "features/operations/operations_list.h"
 #include "features/operations/suggestions.h"
 #include "host/http.h"
 #include "host/route_helpers.h"
+#include "screens/account/account_screen_view.h"
 #include "storage/app_store.h"
 
 namespace calepa {

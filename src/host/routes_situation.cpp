@@ -10,11 +10,11 @@
 
 #include "core/clock.h"
 #include "core/money.h"
-#include "features/accounts/situation_view.h"
 #include "features/commands/command.h"
 #include "features/situation/household_changes.h"
 #include "host/http.h"
 #include "host/route_helpers.h"
+#include "screens/situation/situation_view.h"
 #include "storage/app_store.h"
 
 namespace calepa {

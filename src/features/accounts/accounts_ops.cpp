@@ -10,6 +10,7 @@
 #include "features/budgets/budget.h"
 #include "features/credits/credit.h"
 #include "features/document/record_fields.h"
+#include "features/document/record_list_ops.h"
 #include "features/operations/operation.h"
 #include "features/recurring/recurring.h"
 #include "features/savings/savings.h"
@@ -211,15 +212,7 @@ Account applyAccountEdit(const Account& stored, const AccountFormValues& values,
 
 AppData saveAccount(const AppData& document, const Account& account, const ChangeContext&) {
   AppData next = document;
-  auto record = std::make_shared<const Account>(account);
-  for (auto& existing : next.accounts) {
-    if (existing->isRecord() && existing->id == account.id) {
-      if (existing->json == account.json) return document;
-      existing = std::move(record);
-      return next;
-    }
-  }
-  next.accounts.push_back(std::move(record));
+  next.accounts = upsertRecord(document.accounts, std::make_shared<const Account>(account));
   return next;
 }
 

@@ -198,10 +198,8 @@ std::vector<CategoryTotal> totalsByCategory(const std::vector<const Operation*>&
 std::string categoryDisplayName(const RecordList<Category>& categories,
                                 std::string_view categoryId) {
   if (categoryId.empty()) return translate("analysis.uncategorized");
-  for (const auto& category : categories) {
-    if (category->id == categoryId) return category->name;
-  }
-  return std::string(categoryId);
+  const Category* category = categories.findRecord(categoryId);
+  return category != nullptr ? category->name : std::string(categoryId);
 }
 
 std::string_view sliceColour(std::size_t position) {

@@ -14,7 +14,8 @@ namespace {
 
 __extension__ using Wide = __int128;
 
-// The first budget of the document with the id.
+// The first budget of the document with the id. Scans, as the look-ups of
+// the operations list do (operations_list.cpp): this runs once per row drawn.
 const Budget* findBudget(const AppData& document, std::string_view id) {
   for (const auto& budget : document.budgets) {
     if (budget->isRecord() && budget->id == id) return budget.get();

@@ -9,6 +9,7 @@
 #include "features/accounts/account.h"
 #include "features/categories/catalogue.h"
 #include "features/document/record_fields.h"
+#include "features/document/record_list_ops.h"
 #include "features/operations/operation.h"
 #include "features/operations/operations_ops.h"
 #include "features/recurring/recurring.h"
@@ -17,17 +18,11 @@ namespace calepa {
 namespace {
 
 const Category* findCategory(const AppData& document, std::string_view id) {
-  for (const auto& category : document.categories) {
-    if (category->id == id) return category.get();
-  }
-  return nullptr;
+  return document.categories.findRecord(id);
 }
 
 const Account* findAccount(const AppData& document, std::string_view id) {
-  for (const auto& account : document.accounts) {
-    if (account->isRecord() && account->id == id) return account.get();
-  }
-  return nullptr;
+  return document.accounts.findRecord(id);
 }
 
 // A recurring transfer whose destination is set but is no longer another
@@ -125,33 +120,18 @@ Budget withBudgetActive(const Budget& stored, bool active, const ChangeContext& 
 
 AppData upsertBudget(const AppData& document, const Budget& budget) {
   AppData next = document;
-  auto& list = next.budgets;
-  const auto existing = std::find_if(list.begin(), list.end(), [&](const auto& item) {
-    return item->isRecord() && item->id == budget.id;
-  });
-  auto shared = std::make_shared<const Budget>(budget);
-  if (existing == list.end()) {
-    list.push_back(std::move(shared));
-  } else if (!((*existing)->json == budget.json)) {
-    *existing = std::move(shared);
-  }
+  next.budgets = upsertRecord(document.budgets, std::make_shared<const Budget>(budget));
   return next;
 }
 
 AppData deleteBudget(const AppData& document, std::string_view id) {
   AppData next = document;
-  const auto found = std::find_if(next.budgets.begin(), next.budgets.end(), [&](const auto& item) {
-    return item->isRecord() && item->id == id;
-  });
-  if (found != next.budgets.end()) next.budgets.erase(found);
+  next.budgets = removeRecord(document.budgets, id);
   return next;
 }
 
 const Budget* findBudget(const AppData& document, std::string_view id) {
-  for (const auto& budget : document.budgets) {
-    if (budget->isRecord() && budget->id == id) return budget.get();
-  }
-  return nullptr;
+  return document.budgets.findRecord(id);
 }
 
 PlanTotals planTotals(const RecordList<RecurringOperation>& recurringOperations,

@@ -4,22 +4,17 @@
 #include <utility>
 
 #include "features/document/record_fields.h"
+#include "features/document/record_list_ops.h"
 
 namespace calepa {
 
 const CategoryHeader* findCategoryHeader(const RecordList<CategoryHeader>& headers,
                                          std::string_view headerId) {
-  for (const auto& header : headers) {
-    if (header->id == headerId) return header.get();
-  }
-  return nullptr;
+  return headers.findRecord(headerId);
 }
 
 const Category* findCategory(const RecordList<Category>& categories, std::string_view categoryId) {
-  for (const auto& category : categories) {
-    if (category->id == categoryId) return category.get();
-  }
-  return nullptr;
+  return categories.findRecord(categoryId);
 }
 
 std::optional<std::string_view> checkCategoryForm(const RecordList<CategoryHeader>& headers,
@@ -46,25 +41,18 @@ Category editedCategory(const Category& category, std::string_view name,
 
 AppData upsertCategory(const AppData& document, const Category& category) {
   AppData next = document;
-  auto stored = std::make_shared<const Category>(category);
-  for (auto& each : next.categories) {
-    if (each->id == category.id) {
-      each = std::move(stored);
-      return next;
-    }
-  }
-  next.categories.push_back(std::move(stored));
+  next.categories = upsertRecord(document.categories, std::make_shared<const Category>(category));
   return next;
 }
 
 AppData setCategoryActive(const AppData& document, std::string_view categoryId, bool active,
                           const ChangeContext& context) {
   AppData next = document;
-  for (auto& each : next.categories) {
-    if (each->id != categoryId || each->active == active) continue;
-    each = std::make_shared<const Category>(Category::fromJson(
-        each->json.with("active", Json(active)).with("updatedAt", Json(context.now))));
-  }
+  next.categories =
+      setRecordActive(document.categories, categoryId, active, [&](const Category& stored) {
+        return Category::fromJson(
+            stored.json.with("active", Json(active)).with("updatedAt", Json(context.now)));
+      });
   return next;
 }
 

@@ -10,7 +10,6 @@
 #include "core/texts.h"
 #include "features/accounts/account.h"
 #include "features/accounts/accounts_ops.h"
-#include "features/accounts/situation_view.h"
 #include "features/budgets/reconcile.h"
 #include "features/categories/catalogue.h"
 #include "features/categories/category_changes.h"
@@ -19,6 +18,7 @@
 #include "features/operations/operation.h"
 #include "features/operations/operations_list.h"
 #include "features/situation/household_changes.h"
+#include "features/situation/wealth.h"
 
 namespace calepa {
 namespace {

@@ -32,6 +32,18 @@
 
 namespace calepa {
 
+// True for an element of a stored list that is a record. Lists loading takes
+// unchanged may hold other elements, kept as stored (their records have
+// `isRecord()`); the other lists hold records only.
+template <typename T>
+bool isListedRecord(const T& record) {
+  if constexpr (requires { record.isRecord(); }) {
+    return record.isRecord();
+  } else {
+    return true;
+  }
+}
+
 template <typename T>
 class RecordList {
  public:
@@ -103,21 +115,14 @@ class RecordList {
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  // The position of the first record (`isRecord()`) with the id, or npos.
+  // The position of the first record (isListedRecord) with the id, or npos.
   // The index of ids is made at the first look-up, then kept up to date by
   // every change made through set, push_back, insert, erase and removeIf, and
   // shared between versions as the chunks are: a new id is known absent at
   // once, and a record is found by comparing pointers, not ids.
   std::size_t findById(std::string_view id) const {
-    static constexpr IdKey kKey{[](const T& record) { return std::string_view(record.id); },
-                                [](const T& record) { return record.isRecord(); }};
-    idKey_.store(&kKey, std::memory_order_release);
-    std::shared_ptr<IdNode> index = ids();
-    if (index == nullptr) {
-      index = buildIndex(kKey);
-      setIds(index);
-    }
-    const IdSlot* slot = findSlot(*index, id, kKey);
+    const std::shared_ptr<IdNode> index = idIndex();
+    const IdSlot* slot = findSlot(*index, id, idKey());
     if (slot == nullptr) return npos;
     if (slot->count == 1 && slot->holderListed) {
       const T* wanted = slot->holder.get();
@@ -138,10 +143,29 @@ class RecordList {
     // Several records share the id (a file may hold such): the first one.
     std::size_t position = 0;
     for (const value_type& record : *this) {
-      if (record->isRecord() && record->id == id) return position;
+      if (isListedRecord(*record) && record->id == id) return position;
       ++position;
     }
     return npos;
+  }
+
+  // The first record with the id, as findById finds it, or nullptr; without
+  // walking the list when one record alone has the id.
+  value_type findShared(std::string_view id) const {
+    const std::shared_ptr<IdNode> index = idIndex();
+    const IdSlot* slot = findSlot(*index, id, idKey());
+    if (slot == nullptr) return nullptr;
+    if (slot->count == 1 && slot->holderListed) return slot->holder;
+    const std::size_t position = findById(id);
+    return position == npos ? nullptr : (*this)[position];
+  }
+  const T* findRecord(std::string_view id) const {
+    const std::shared_ptr<IdNode> index = idIndex();
+    const IdSlot* slot = findSlot(*index, id, idKey());
+    if (slot == nullptr) return nullptr;
+    if (slot->count == 1 && slot->holderListed) return slot->holder.get();
+    const std::size_t position = findById(id);
+    return position == npos ? nullptr : (*this)[position].get();
   }
 
   const value_type& operator[](std::size_t index) const {
@@ -972,6 +996,22 @@ class RecordList {
   // Whether ids_ may hold an index: reading this flag is cheap, reading ids_
   // takes a lock, and most lists are never looked up by id.
   mutable std::atomic<bool> hasIds_{false};
+
+  static const IdKey& idKey() {
+    static constexpr IdKey kKey{[](const T& record) { return std::string_view(record.id); },
+                                [](const T& record) { return isListedRecord(record); }};
+    idKey_.store(&kKey, std::memory_order_release);
+    return kKey;
+  }
+  // The index of ids, made now when the list has none.
+  std::shared_ptr<IdNode> idIndex() const {
+    std::shared_ptr<IdNode> index = ids();
+    if (index == nullptr) {
+      index = buildIndex(idKey());
+      setIds(index);
+    }
+    return index;
+  }
 
   std::shared_ptr<IdNode> ids() const {
     return hasIds_.load(std::memory_order_acquire) ? ids_.load() : nullptr;

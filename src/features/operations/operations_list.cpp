@@ -74,6 +74,8 @@ bool belongsTo(const Operation& operation, std::string_view accountId) {
   return operation.accountId == accountId && operation.isRecord();
 }
 
+// A scan: the list is short, and this runs once per row drawn, where a look-up
+// through the list's index of ids (which reads an atomic pointer) costs more.
 const Category* findCategory(const AppData& document, std::string_view id) {
   for (const auto& category : document.categories) {
     if (category->id == id) return category.get();
@@ -490,15 +492,12 @@ Json operationsListView(const AppData& document, const AccountOperations& operat
 
 std::optional<Json> operationsListView(const AppData& document, const OperationsListQuery& query,
                                        std::string_view today, const BudgetLineView& budgetLines) {
-  for (const auto& account : document.accounts) {
-    if (account->isRecord() && account->id == query.accountId) {
-      const AccountOperations operations(document, account);
-      return operationsListView(document, operations,
-                                filterListRows(document, operations, query, budgetLines), query,
-                                today, budgetLines);
-    }
-  }
-  return std::nullopt;
+  const std::size_t at = document.accounts.findById(query.accountId);
+  if (at == RecordList<Account>::npos) return std::nullopt;
+  const AccountOperations operations(document, document.accounts[at]);
+  return operationsListView(document, operations,
+                            filterListRows(document, operations, query, budgetLines), query, today,
+                            budgetLines);
 }
 
 }  // namespace calepa

@@ -18,10 +18,7 @@ Json setOperationMember(const Json& operation, std::string_view name, Json value
 }
 
 const Account* findAccount(const AppData& document, std::string_view id) {
-  for (const auto& account : document.accounts) {
-    if (account->isRecord() && account->id == id) return account.get();
-  }
-  return nullptr;
+  return document.accounts.findRecord(id);
 }
 
 std::unordered_set<std::string_view> idSet(const std::vector<std::string>& ids) {

@@ -10,6 +10,7 @@
 #include "features/accounts/account.h"
 #include "features/categories/catalogue.h"
 #include "features/document/record_fields.h"
+#include "features/document/record_list_ops.h"
 
 namespace calepa {
 namespace {
@@ -26,10 +27,7 @@ std::optional<std::int64_t> dayOfMonthText(std::string_view typed) {
 }
 
 const Category* findCategory(const AppData& document, std::string_view id) {
-  for (const auto& category : document.categories) {
-    if (category->id == id) return category.get();
-  }
-  return nullptr;
+  return document.categories.findRecord(id);
 }
 
 // Another account of the document that takes operations.
@@ -163,31 +161,19 @@ RecurringOperation withRecurringActive(const RecurringOperation& stored, bool ac
 
 AppData upsertRecurringOperation(const AppData& document, const RecurringOperation& record) {
   AppData next = document;
-  auto& list = next.recurringOperations;
-  const auto existing = std::find_if(list.begin(), list.end(), [&](const auto& item) {
-    return item->isRecord() && item->id == record.id;
-  });
-  auto shared = std::make_shared<const RecurringOperation>(record);
-  if (existing == list.end()) {
-    list.push_back(std::move(shared));
-  } else if (!((*existing)->json == record.json)) {
-    *existing = std::move(shared);
-  }
+  next.recurringOperations = upsertRecord(document.recurringOperations,
+                                          std::make_shared<const RecurringOperation>(record));
   return next;
 }
 
 AppData deleteRecurringOperation(const AppData& document, std::string_view id) {
   AppData next = document;
-  erase_if(next.recurringOperations,
-           [&](const auto& item) { return item->isRecord() && item->id == id; });
+  next.recurringOperations = removeRecord(document.recurringOperations, id);
   return next;
 }
 
 const RecurringOperation* findRecurringOperation(const AppData& document, std::string_view id) {
-  for (const auto& item : document.recurringOperations) {
-    if (item->isRecord() && item->id == id) return item.get();
-  }
-  return nullptr;
+  return document.recurringOperations.findRecord(id);
 }
 
 }  // namespace calepa

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "features/document/record_fields.h"
+#include "features/document/record_list_ops.h"
 
 namespace calepa {
 namespace {
@@ -72,29 +73,6 @@ Json expenseMembers(Json json, const ExpenseValues& values, const std::set<std::
   set("inDebtRatio", Json(values.inDebtRatio));
   set("details", Json(std::move(details)));
   return json;
-}
-
-template <typename T>
-RecordList<T> upserted(const RecordList<T>& list, std::shared_ptr<const T> record) {
-  RecordList<T> next = list;
-  for (auto& each : next) {
-    if (each->id == record->id) {
-      each = std::move(record);
-      return next;
-    }
-  }
-  next.push_back(std::move(record));
-  return next;
-}
-
-template <typename T>
-RecordList<T> without(const RecordList<T>& list, std::string_view id) {
-  RecordList<T> next;
-  next.reserve(list.size());
-  for (const auto& each : list) {
-    if (each->id != id) next.push_back(each);
-  }
-  return next;
 }
 
 Situation situationWith(const Situation& situation, JsonArray accountWealth, JsonArray properties) {
@@ -200,13 +178,13 @@ HouseholdIncome editIncome(const HouseholdIncome& income, const IncomeValues& va
 AppData saveIncome(const AppData& document, const HouseholdIncome& income) {
   AppData next = document;
   next.householdIncomes =
-      upserted(document.householdIncomes, std::make_shared<const HouseholdIncome>(income));
+      upsertRecord(document.householdIncomes, std::make_shared<const HouseholdIncome>(income));
   return next;
 }
 
 AppData deleteIncome(const AppData& document, std::string_view id) {
   AppData next = document;
-  next.householdIncomes = without(document.householdIncomes, id);
+  next.householdIncomes = removeRecord(document.householdIncomes, id);
   if (document.situation == nullptr) return next;
   bool linked = false;
   JsonArray properties;
@@ -282,13 +260,13 @@ HouseholdExpense editExpense(const HouseholdExpense& expense, const ExpenseValue
 AppData saveExpense(const AppData& document, const HouseholdExpense& expense) {
   AppData next = document;
   next.householdExpenses =
-      upserted(document.householdExpenses, std::make_shared<const HouseholdExpense>(expense));
+      upsertRecord(document.householdExpenses, std::make_shared<const HouseholdExpense>(expense));
   return next;
 }
 
 AppData deleteExpense(const AppData& document, std::string_view id) {
   AppData next = document;
-  next.householdExpenses = without(document.householdExpenses, id);
+  next.householdExpenses = removeRecord(document.householdExpenses, id);
   return next;
 }
 
@@ -387,24 +365,15 @@ Situation deleteProperty(const Situation& situation, std::string_view id) {
 }
 
 const HouseholdIncome* findIncome(const AppData& document, std::string_view id) {
-  for (const auto& income : document.householdIncomes) {
-    if (income->id == id) return income.get();
-  }
-  return nullptr;
+  return document.householdIncomes.findRecord(id);
 }
 
 const HouseholdExpense* findExpense(const AppData& document, std::string_view id) {
-  for (const auto& expense : document.householdExpenses) {
-    if (expense->id == id) return expense.get();
-  }
-  return nullptr;
+  return document.householdExpenses.findRecord(id);
 }
 
 const Property* findProperty(const Situation& situation, std::string_view id) {
-  for (const auto& property : situation.properties) {
-    if (property->id == id) return property.get();
-  }
-  return nullptr;
+  return situation.properties.findRecord(id);
 }
 
 }  // namespace calepa

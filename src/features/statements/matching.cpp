@@ -195,9 +195,8 @@ std::vector<LineMatch> matchStatement(const RecordList<Operation>& operations,
 std::optional<ImportOutcome> importStatement(const AppData& document,
                                              const StatementImport& request,
                                              const ChangeContext& context) {
-  const auto account = std::find_if(document.accounts.begin(), document.accounts.end(),
-                                    [&](const auto& a) { return a->id == request.accountId; });
-  if (account == document.accounts.end() || !acceptsOperations(**account)) return std::nullopt;
+  const Account* account = document.accounts.findRecord(request.accountId);
+  if (account == nullptr || !acceptsOperations(*account)) return std::nullopt;
   std::vector<StatementLine> lines;
   lines.reserve(request.lines.size());
   for (const ImportLine& line : request.lines) lines.push_back(line.line);

@@ -67,6 +67,8 @@ const ListDifference& DocumentVersion::differenceFrom(
 
 std::shared_ptr<const AccountOperations> DocumentVersion::accountOperations(
     std::string_view accountId) const {
+  // Scans: a household has few accounts, and this runs at every view of an
+  // account, where a scan costs less than look-ups through the index of ids.
   std::shared_ptr<const Account> account;
   for (const auto& candidate : document_->accounts) {
     if (candidate->isRecord() && candidate->id == accountId) {

@@ -5,7 +5,8 @@
 // ledger of each account (its operations in list order with the balance after
 // each), the label suggestions, the rows of the latest list query, and the
 // budget-line index of the command path (spending per account, category and
-// month, and the budget lines).
+// month, and the budget lines). Records are found by id through the index of
+// ids each list of the document carries from version to version.
 //
 // Each is built at first use. A version made from an earlier one carries what
 // that one (or the versions before it) built, and advances it at first use,
@@ -23,9 +24,11 @@
 #include <vector>
 
 #include "core/json.h"
+#include "features/accounts/account.h"
 #include "features/budgets/reconcile.h"
 #include "features/document/document.h"
 #include "features/document/record_pairing.h"
+#include "features/operations/operation.h"
 #include "features/operations/operations_list.h"
 #include "features/operations/suggestions.h"
 
@@ -51,6 +54,21 @@ class DocumentVersion {
   const AppData& document() const { return *document_; }
   const std::shared_ptr<const AppData>& shared() const { return document_; }
   std::uint64_t revision() const { return revision_; }
+
+  // The first record with the id in one of the document's lists (as
+  // `find(&AppData::budgets, id)`), the account or the operation; nullptr
+  // when none has it. Each list's index of ids is made at its first look-up
+  // and carried by the lists of later versions, changed as they are.
+  template <typename T>
+  const T* find(RecordList<T> AppData::*list, std::string_view id) const {
+    return ((*document_).*list).findRecord(id);
+  }
+  std::shared_ptr<const Account> account(std::string_view id) const {
+    return document_->accounts.findShared(id);
+  }
+  const Operation* operation(std::string_view id) const {
+    return document_->operations.findRecord(id);
+  }
 
   // The ledger of the first account with the id; nullptr when none has it.
   std::shared_ptr<const AccountOperations> accountOperations(std::string_view accountId) const;

@@ -58,6 +58,7 @@ void expectSame(const RecordList<Item>& list, const std::vector<Pointer>& model)
                                      ? RecordList<Item>::npos
                                      : static_cast<std::size_t>(first - model.begin());
     EXPECT_EQ(list.findById(wanted), expected) << wanted;
+    EXPECT_EQ(list.findRecord(wanted), first == model.end() ? nullptr : first->get()) << wanted;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,73 @@ TEST(DocumentVersion, CarriedIndexesEqualFreshOnes) {
       EXPECT_EQ(reconciled.operations[i]->json, expected.operations[i]->json);
     }
     version->rewindBudgetLines();
+  }
+}
+
+// The records a version finds by id are those a scan of its document finds
+// (the first record with the id), through random changes of the lists, with
+// ids that repeat and elements that are not records.
+TEST(DocumentVersion, FindsByIdWhatAScanFinds) {
+  const auto scan = [](const auto& list, std::string_view id) {
+    for (const auto& each : list) {
+      if (each->isRecord() && each->id == id) return each.get();
+    }
+    return static_cast<decltype(list[0].get())>(nullptr);
+  };
+  std::mt19937 random(7);
+  const auto pick = [&](std::size_t bound) { return bound == 0 ? 0 : random() % bound; };
+  // Ids from a small pool, so that some repeat; every ninth element is a number.
+  const auto id = [&] { return "r" + std::to_string(pick(40)); };
+  const auto accountRecord = [&](int n) {
+    return std::make_shared<const Account>(Account::fromJson(
+        n % 9 == 4 ? Json(n) : account(id(), "Compte " + std::to_string(n), "checking")));
+  };
+  const auto operationRecord = [&](int n) {
+    return std::make_shared<const Operation>(Operation::fromJson(
+        n % 9 == 4 ? Json(n) : operation(id(), "r1", "2026-01-02", "expense", n + 1)));
+  };
+  const auto budgetRecord = [&](int n) {
+    return std::make_shared<const Budget>(
+        Budget::fromJson(n % 9 == 4 ? Json(n) : budget(id(), "r1", "food", n + 1)));
+  };
+  const auto edit = [&](auto& list, const auto& make, int n) {
+    const std::size_t size = list.size();
+    switch (pick(4)) {
+      case 0:
+        list.push_back(make(n));
+        break;
+      case 1:
+        if (size > 0) list.set(pick(size), make(n));
+        break;
+      case 2:
+        if (size > 0) list.erase(pick(size));
+        break;
+      default:
+        list.insert(pick(size + 1), make(n));
+    }
+  };
+
+  auto version = std::make_unique<DocumentVersion>(std::make_shared<const AppData>(), 1);
+  for (int step = 0; step < 600; ++step) {
+    AppData next = version->document();
+    for (int n = 0; n < 3; ++n) {
+      edit(next.accounts, accountRecord, step * 3 + n);
+      edit(next.operations, operationRecord, step * 3 + n);
+      edit(next.budgets, budgetRecord, step * 3 + n);
+    }
+    version = std::make_unique<DocumentVersion>(std::make_shared<const AppData>(std::move(next)),
+                                                step + 2, *version);
+    // Every third version looks nothing up, so that some indexes follow
+    // several changes at once.
+    if (step % 3 == 1) continue;
+    const AppData& data = version->document();
+    for (int k = 0; k < 42; ++k) {
+      const std::string wanted = "r" + std::to_string(k);
+      SCOPED_TRACE("step " + std::to_string(step) + ", id " + wanted);
+      EXPECT_EQ(version->account(wanted).get(), scan(data.accounts, wanted));
+      EXPECT_EQ(version->operation(wanted), scan(data.operations, wanted));
+      EXPECT_EQ(version->find(&AppData::budgets, wanted), scan(data.budgets, wanted));
+    }
   }
 }
 

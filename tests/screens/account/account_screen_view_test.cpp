@@ -1,4 +1,4 @@
-#include "features/accounts/account_screen_view.h"
+#include "screens/account/account_screen_view.h"
 
 #include <gtest/gtest.h>
 

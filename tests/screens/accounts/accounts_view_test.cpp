@@ -1,4 +1,4 @@
-#include "features/accounts/accounts_view.h"
+#include "screens/accounts/accounts_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "features/accounts/credit_screen_view.h"
+#include "screens/credit/credit_screen_view.h"
 
 #include <gtest/gtest.h>
 
 #include "credit_views_fixture.h"
-#include "features/accounts/accounts_view.h"
+#include "screens/accounts/accounts_view.h"
 
 namespace calepa {
 namespace {

@@ -1,4 +1,4 @@
-#include "features/accounts/account_screen_view.h"
+#include "screens/account/account_screen_view.h"
 
 #include <optional>
 #include <string>
@@ -109,13 +109,7 @@ Json tab(std::string_view id, std::string_view labelKey) {
 
 Json accountScreenView(const AppData& document, std::string_view accountId, std::string_view today,
                        const AccountOperations* operations) {
-  std::shared_ptr<const Account> found;
-  for (const auto& account : document.accounts) {
-    if (account->isRecord() && account->id == accountId) {
-      found = account;
-      break;
-    }
-  }
+  const std::shared_ptr<const Account> found = document.accounts.findShared(accountId);
   JsonObject view{{"found", Json(found != nullptr)},
                   {"today", Json(today)},
                   {"currentMonth", Json(monthOf(today))}};
@@ -178,6 +172,12 @@ Json accountScreenView(const AppData& document, std::string_view accountId, std:
   }
   view.emplace_back("moveTargets", Json(std::move(targets)));
   return Json(std::move(view));
+}
+
+Json accountScreenView(const DocumentVersion& version, std::string_view accountId,
+                       std::string_view today) {
+  return accountScreenView(version.document(), accountId, today,
+                           version.accountOperations(accountId).get());
 }
 
 }  // namespace calepa

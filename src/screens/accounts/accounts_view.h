@@ -10,6 +10,7 @@
 #include "core/json.h"
 #include "features/accounts/account.h"
 #include "features/document/document.h"
+#include "features/versions/document_version.h"
 
 namespace calepa {
 
@@ -46,6 +47,11 @@ bool accountFieldsMatch(const Account& account, std::string_view query);
 // the search; cards in document order. Elements of the list that are not
 // records are left out.
 Json accountsView(const AppData& document, std::string_view today, std::string_view typedQuery);
+// The same for a version. The balances of every account at today are read in
+// one pass over the operations (balancesAt), which costs less than a ledger per
+// account at first use; the versions carry no index of them.
+Json accountsView(const DocumentVersion& version, std::string_view today,
+                  std::string_view typedQuery);
 
 // The account dialog, to add (`accountId` empty) or edit an account:
 // {
@@ -60,5 +66,6 @@ Json accountsView(const AppData& document, std::string_view today, std::string_v
 // the catalogue does not know is offered under its own name so that an edit
 // keeps it. Gives a null Json when `accountId` names no account.
 Json accountDialogView(const AppData& document, std::string_view accountId);
+Json accountDialogView(const DocumentVersion& version, std::string_view accountId);
 
 }  // namespace calepa

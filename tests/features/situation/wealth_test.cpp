@@ -1,4 +1,4 @@
-#include "features/accounts/situation_view.h"
+#include "features/situation/wealth.h"
 
 #include <gtest/gtest.h>
 

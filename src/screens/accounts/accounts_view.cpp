@@ -1,4 +1,4 @@
-#include "features/accounts/accounts_view.h"
+#include "screens/accounts/accounts_view.h"
 
 #include <algorithm>
 #include <array>
@@ -13,13 +13,13 @@
 #include "core/texts.h"
 #include "features/accounts/accounts_ops.h"
 #include "features/accounts/banks.h"
-#include "features/accounts/credit_screen_view.h"
 #include "features/credits/credit_form.h"
 #include "features/credits/loan.h"
 #include "features/document/record_fields.h"
 #include "features/operations/balances.h"
 #include "features/operations/operation.h"
 #include "features/savings/savings.h"
+#include "screens/shared/loan_card.h"
 
 namespace calepa {
 namespace {
@@ -191,12 +191,7 @@ Json accountsView(const AppData& document, std::string_view today, std::string_v
 Json accountDialogView(const AppData& document, std::string_view accountId) {
   const Account* stored = nullptr;
   if (!accountId.empty()) {
-    for (const auto& account : document.accounts) {
-      if (account->isRecord() && account->id == accountId) {
-        stored = account.get();
-        break;
-      }
-    }
+    stored = document.accounts.findRecord(accountId);
     if (stored == nullptr) return Json();
   }
 
@@ -276,6 +271,15 @@ Json accountDialogView(const AppData& document, std::string_view accountId) {
       {"contractTypes", Json(std::move(contractTypes))},
       {"values", Json(std::move(values))},
   });
+}
+
+Json accountsView(const DocumentVersion& version, std::string_view today,
+                  std::string_view typedQuery) {
+  return accountsView(version.document(), today, typedQuery);
+}
+
+Json accountDialogView(const DocumentVersion& version, std::string_view accountId) {
+  return accountDialogView(version.document(), accountId);
 }
 
 }  // namespace calepa

@@ -1,7 +1,9 @@
-#include "features/accounts/budgets_tab_view.h"
+#include "screens/account/budgets_tab_view.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "core/texts.h"
 #include "features/budgets/month_plan.h"
 #include "features/budgets/reconcile.h"
+#include "features/versions/document_version.h"
 #include "operations_fixture.h"
 
 namespace calepa {
@@ -85,6 +88,54 @@ TEST(BudgetsTabView, AgreesWithThePlainComputations) {
       budgetsTabView(data, "livret", "2026-05-15", "2026-05", "2026-05").find("found")->isBool());
   EXPECT_FALSE(
       budgetsTabView(data, "livret", "2026-05-15", "2026-05", "2026-05").find("found")->asBool());
+}
+
+// The tab of a version reads the account's ledger, advanced from version to
+// version; it shows what the tab of the same document shows, for every month
+// asked, through changes that add, move, re-date and remove operations.
+TEST(BudgetsTabView, OfAVersionEqualsTheTabOfItsDocument) {
+  const auto record = [](Json json) {
+    return std::make_shared<const Operation>(Operation::fromJson(std::move(json)));
+  };
+  const std::vector<std::function<void(AppData&)>> changes = {
+      [](AppData&) {},
+      [&](AppData& d) {
+        d.operations.push_back(record(operation("s3", "courant", "2026-05-30", "expense", 700,
+                                                {{"categoryId", Json("loisirs")}})));
+      },
+      [&](AppData& d) {
+        d.operations.set(0, record(d.operations[0]->json.with("date", Json("2026-06-02"))));
+      },
+      [&](AppData& d) {
+        d.operations.push_back(
+            record(operation("plan", "courant", "2026-07-01", "expense", 100,
+                             {{"recurringOperationId", Json("r")},
+                              {"createdAt", Json("2026-06-30T09:00:00.000Z")}})));
+      },
+      [&](AppData& d) {
+        d.operations.set(1, record(d.operations[1]->json.with("accountId", Json("livret"))));
+      },
+      [](AppData& d) { d.operations.erase(0); },
+      [](AppData& d) { d.monthAdditions.clear(); },
+  };
+  auto version = std::make_unique<DocumentVersion>(
+      std::make_shared<const AppData>(document(tabDocument())), 1);
+  for (std::size_t step = 0; step < changes.size(); ++step) {
+    AppData next = version->document();
+    changes[step](next);
+    version = std::make_unique<DocumentVersion>(std::make_shared<const AppData>(std::move(next)),
+                                                step + 2, *version);
+    for (const char* account : {"courant", "livret", "inconnu"}) {
+      for (const char* spending : {"2026-05", "2026-06"}) {
+        for (const char* addMonth : {"2026-05", "2026-06", "2026-07"}) {
+          SCOPED_TRACE("step " + std::to_string(step) + " " + account + " " + spending + " " +
+                       addMonth);
+          EXPECT_EQ(budgetsTabView(*version, account, "2026-05-15", spending, addMonth),
+                    budgetsTabView(version->document(), account, "2026-05-15", spending, addMonth));
+        }
+      }
+    }
+  }
 }
 
 // A budgeted category moved under an income header since: the dialog of its

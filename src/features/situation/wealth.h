@@ -2,14 +2,16 @@
 
 // The household situation at a date: the wealth read from the accounts and the
 // properties, the liabilities read from the loans, the net worth, the debt
-// ratio and the liquidity cushion, and the screen's view model.
+// ratio and the liquidity cushion. The situation screen draws them
+// (screens/situation/situation_view.h); a new account takes its default class
+// from here.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
 #include "core/money.h"
 #include "features/accounts/account.h"
 #include "features/credits/credit.h"
@@ -98,8 +100,5 @@ LiquidityCushion liquidityCushion(const AppData& document, const WealthSnapshot&
 std::string formatRatio(double ratio);
 // The same, a negative share counting as 0.
 std::string formatShare(double share);
-
-// The situation screen; see SituationView in ui/src/screens/situation/api.ts.
-Json situationView(const AppData& document, std::string_view today);
 
 }  // namespace calepa

@@ -1,4 +1,4 @@
-#include "features/accounts/credit_screen_view.h"
+#include "screens/credit/credit_screen_view.h"
 
 #include <algorithm>
 #include <string>
@@ -40,36 +40,8 @@ Json rowView(const ScheduleRow& row, std::string_view today) {
 
 }  // namespace
 
-std::optional<CreditTerms> creditTermsOf(const Account& account) {
-  return completeCreditTerms(account.credit);
-}
-
-Json progressView(double share, std::string_view tone) {
-  const int percent = wholePercent(share);
-  return Json(JsonObject{{"tone", Json(tone)},
-                         {"percent", Json(percent)},
-                         {"label", Json(std::to_string(percent) + " %")}});
-}
-
-std::optional<CreditCardFigure> creditCardFigure(const Account& account, std::string_view today) {
-  if (accountTypeOf(account) != AccountType::Credit) return std::nullopt;
-  const std::optional<CreditTerms> terms = creditTermsOf(account);
-  if (!terms) return std::nullopt;
-  const std::optional<Schedule> schedule = buildSchedule(*terms);
-  if (!schedule) return std::nullopt;
-  const std::int64_t left = monthsBetween(schedule->endDate, today);
-  return CreditCardFigure{remainingCapitalAt(*schedule, today),
-                          elapsedShare(*terms->installments, left)};
-}
-
 Json creditScreenView(const AppData& document, std::string_view accountId, std::string_view today) {
-  const Account* found = nullptr;
-  for (const auto& account : document.accounts) {
-    if (account->isRecord() && account->id == accountId) {
-      found = account.get();
-      break;
-    }
-  }
+  const Account* found = document.accounts.findRecord(accountId);
   JsonObject view{{"found", Json(found != nullptr)}};
   if (found == nullptr) {
     view.emplace_back("account", Json());
@@ -121,6 +93,11 @@ Json creditScreenView(const AppData& document, std::string_view accountId, std::
                                      {"total", Json(formatAmount(totals.total))},
                                  })}}));
   return Json(std::move(view));
+}
+
+Json creditScreenView(const DocumentVersion& version, std::string_view accountId,
+                      std::string_view today) {
+  return creditScreenView(version.document(), accountId, today);
 }
 
 }  // namespace calepa

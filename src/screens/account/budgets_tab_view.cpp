@@ -1,4 +1,4 @@
-#include "features/accounts/budgets_tab_view.h"
+#include "screens/account/budgets_tab_view.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,19 +26,12 @@ namespace calepa {
 namespace {
 
 const Account* currentAccount(const AppData& document, std::string_view id) {
-  for (const auto& account : document.accounts) {
-    if (account->isRecord() && account->id == id) {
-      return accountTypeOf(*account) == AccountType::Checking ? account.get() : nullptr;
-    }
-  }
-  return nullptr;
+  const Account* account = document.accounts.findRecord(id);
+  return account != nullptr && accountTypeOf(*account) == AccountType::Checking ? account : nullptr;
 }
 
 const Category* findCategory(const AppData& document, std::string_view id) {
-  for (const auto& category : document.categories) {
-    if (category->id == id) return category.get();
-  }
-  return nullptr;
+  return document.categories.findRecord(id);
 }
 
 // The category's name, or "" when it is missing.
@@ -139,6 +132,43 @@ AccountScan scanAccount(const AppData& document, std::string_view accountId,
   return scan;
 }
 
+// The same from the account's ledger: only its operations of the two months.
+AccountScan scanLedger(const AppData& document, const AccountOperations& ledger,
+                       std::string_view spendingMonth, std::string_view addMonth) {
+  AccountScan scan;
+  const std::string_view accountId = ledger.account().id;
+  for (const auto& addition : document.monthAdditions) {
+    if (addition->isRecord() && addition->accountId == accountId && addition->month == addMonth) {
+      scan.addedAt = std::string(addition->addedAt);
+      break;
+    }
+  }
+  const std::vector<const Operation*>& sorted = ledger.sorted();
+  if (!scan.addedAt) {
+    std::optional<std::string_view> latest;
+    const auto [first, last] = ledger.monthRange(addMonth);
+    for (std::size_t i = first; i < last; ++i) {
+      const Operation& operation = *sorted[i];
+      if ((operation.recurringOperationId || operation.budgetId) &&
+          (!latest || operation.createdAt > *latest)) {
+        latest = operation.createdAt;
+      }
+    }
+    if (latest) scan.addedAt = std::string(*latest);
+  }
+  const auto [first, last] = ledger.monthRange(spendingMonth);
+  for (std::size_t i = first; i < last; ++i) {
+    const Operation& operation = *sorted[i];
+    if (operation.type != OperationType::Expense || operation.isBudgetLine() ||
+        !operation.categoryId) {
+      continue;
+    }
+    Cents& sum = scan.spent[*operation.categoryId];
+    sum = addSaturating(sum, operation.amount);
+  }
+  return scan;
+}
+
 Json budgetRows(const AppData& document, std::string_view accountId,
                 const std::unordered_map<std::string_view, Cents>& spent) {
   struct Row {
@@ -209,16 +239,12 @@ Json offeredCategories(const AppData& document, std::optional<std::string_view> 
   return categoryOptionsJson(categoryOptions(document.categoryHeaders, offered, true));
 }
 
-}  // namespace
-
-Json budgetsTabView(const AppData& document, std::string_view accountId, std::string_view today,
-                    std::string_view spendingMonth, std::string_view addMonth) {
-  const Account* account = currentAccount(document, accountId);
-  if (account == nullptr) return Json(JsonObject{{"found", Json(false)}});
+// The tab of a current account, with what it reads of the account's operations.
+Json budgetsTab(const AppData& document, const Account* account, std::string_view today,
+                std::string_view spendingMonth, std::string_view addMonth,
+                const AccountScan& scan) {
   const std::string current = monthOf(today);
-
   const PlanTotals totals = planTotals(document.recurringOperations, document.budgets, account->id);
-  AccountScan scan = scanAccount(document, account->id, spendingMonth, addMonth);
   const std::optional<std::string>& addedAt = scan.addedAt;
   return Json(JsonObject{
       {"found", Json(true)},
@@ -242,6 +268,27 @@ Json budgetsTabView(const AppData& document, std::string_view accountId, std::st
                  addedAt ? Json(translate("budgets.addedOn", {{"when", formatDateTime(*addedAt)}}))
                          : Json())},
   });
+}
+
+}  // namespace
+
+Json budgetsTabView(const AppData& document, std::string_view accountId, std::string_view today,
+                    std::string_view spendingMonth, std::string_view addMonth) {
+  const Account* account = currentAccount(document, accountId);
+  if (account == nullptr) return Json(JsonObject{{"found", Json(false)}});
+  return budgetsTab(document, account, today, spendingMonth, addMonth,
+                    scanAccount(document, account->id, spendingMonth, addMonth));
+}
+
+Json budgetsTabView(const DocumentVersion& version, std::string_view accountId,
+                    std::string_view today, std::string_view spendingMonth,
+                    std::string_view addMonth) {
+  const AppData& document = version.document();
+  const Account* account = currentAccount(document, accountId);
+  if (account == nullptr) return Json(JsonObject{{"found", Json(false)}});
+  const std::shared_ptr<const AccountOperations> ledger = version.accountOperations(accountId);
+  return budgetsTab(document, account, today, spendingMonth, addMonth,
+                    scanLedger(document, *ledger, spendingMonth, addMonth));
 }
 
 Json recurringDialogView(const AppData& document, std::string_view accountId,
@@ -328,6 +375,16 @@ Json budgetDialogView(const AppData& document, std::string_view accountId,
                                                 current == category.id;
                                        })},
   });
+}
+
+Json recurringDialogView(const DocumentVersion& version, std::string_view accountId,
+                         std::string_view recurringId) {
+  return recurringDialogView(version.document(), accountId, recurringId);
+}
+
+Json budgetDialogView(const DocumentVersion& version, std::string_view accountId,
+                      std::string_view budgetId) {
+  return budgetDialogView(version.document(), accountId, budgetId);
 }
 
 }  // namespace calepa

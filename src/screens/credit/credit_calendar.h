@@ -15,6 +15,7 @@
 #include "features/accounts/account.h"
 #include "features/credits/loan.h"
 #include "features/document/document.h"
+#include "features/versions/document_version.h"
 
 namespace calepa {
 
@@ -78,5 +79,6 @@ CreditCalendar buildCreditCalendar(const RecordList<Account>& accounts, std::str
 // A bar starts `offsetMonths` after the January of the first year and covers
 // `months` months, from the start month to the month of the last installment.
 Json creditCalendarView(const AppData& document, std::string_view today);
+Json creditCalendarView(const DocumentVersion& version, std::string_view today);
 
 }  // namespace calepa

@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "features/document/document.h"
+#include "features/versions/document_version.h"
 
 namespace calepa {
 
@@ -20,5 +21,8 @@ class AccountOperations;
 // document and spares the balances a scan of every operation.
 Json accountScreenView(const AppData& document, std::string_view accountId, std::string_view today,
                        const AccountOperations* operations = nullptr);
+// The same, with the version's ledger of the account.
+Json accountScreenView(const DocumentVersion& version, std::string_view accountId,
+                       std::string_view today);
 
 }  // namespace calepa

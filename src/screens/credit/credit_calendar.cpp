@@ -1,12 +1,12 @@
-#include "features/accounts/credit_calendar.h"
+#include "screens/credit/credit_calendar.h"
 
 #include <algorithm>
 
 #include "core/collation.h"
 #include "core/dates.h"
 #include "core/texts.h"
-#include "features/accounts/credit_screen_view.h"
 #include "features/document/record_fields.h"
+#include "screens/credit/credit_screen_view.h"
 
 namespace calepa {
 namespace {
@@ -187,6 +187,10 @@ Json creditCalendarView(const AppData& document, std::string_view today) {
       {"currentYear", Json(calendar.currentYear)},
       {"scrollYear", calendar.scrollYear ? Json(*calendar.scrollYear) : Json()},
   });
+}
+
+Json creditCalendarView(const DocumentVersion& version, std::string_view today) {
+  return creditCalendarView(version.document(), today);
 }
 
 }  // namespace calepa

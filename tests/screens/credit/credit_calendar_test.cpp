@@ -1,4 +1,4 @@
-#include "features/accounts/credit_calendar.h"
+#include "screens/credit/credit_calendar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Views: accounts, accountDialog, formatAmountField, amountValue. Commands:
-// saveAccount, deleteAccount, setInitialBalance, addOperation, upsertOperation,
-// deleteOperations, pointOperations, moveOperations, addInternalTransfer.
+// addOperation, upsertOperation, deleteOperations, pointOperations,
+// moveOperations, addInternalTransfer.
 
 #include "host/routes_accounts.h"
 
@@ -40,16 +40,6 @@ std::optional<std::string> amountTextArgument(const Json& body) {
   return stringArgument(body, "amountText");
 }
 
-// The savings fields of the account dialog, as typed; missing members count
-// as "".
-SavingsFormFields savingsFieldsArgument(const Json& body) {
-  const Json* savings = body.find("savings");
-  if (savings == nullptr || savings->isNull()) return {};
-  if (!savings->isObject()) throw BadRequest("savings must be an object");
-  return {stringArgument(*savings, "contractNumber"), stringArgument(*savings, "contractType"),
-          stringArgument(*savings, "annualRate")};
-}
-
 // ---- Views ----
 
 Json accountsScreen(std::string_view query, RouteContext& context) {
@@ -80,59 +70,6 @@ Json amountValue(std::string_view query, RouteContext&) {
 }
 
 // ---- Commands: each decodes its body, runs through the store, and answers ----
-
-// The bank the dialog's selector offers: a catalogue id, none yet (the form
-// says the bank is required), or the one the edited account already holds.
-std::string bankIdArgument(const Json& body, std::string_view accountId, RouteContext& context) {
-  std::string bankId = stringArgument(body, "bankId");
-  if (bankId.empty()) return bankId;
-  for (const Bank& bank : bankCatalogue()) {
-    if (bank.id == bankId) return bankId;
-  }
-  if (!accountId.empty()) {
-    const Account* stored = findAccount(*context.store.snapshot().data, accountId);
-    if (stored != nullptr && stored->bankId == bankId) return bankId;
-  }
-  throw BadRequest("bankId must be a bank of the catalogue");
-}
-
-// One of the account types the dialog offers.
-std::string accountTypeArgument(const Json& body) {
-  std::string name = stringArgument(body, "accountType", "checking");
-  const Json typeName(name);
-  if (!parseAccountType(&typeName)) {
-    throw BadRequest("accountType must be checking, savings, investment or credit");
-  }
-  return name;
-}
-
-Json saveAccountCommand(const Json& body, RouteContext& context) {
-  const std::string id = stringArgument(body, "id");
-  return execute(
-      context,
-      SaveAccountCommand{id,
-                         {stringArgument(body, "name"), bankIdArgument(body, id, context),
-                          accountTypeArgument(body), stringArgument(body, "iban"),
-                          stringArgument(body, "initialBalance"), creditFieldsArgument(body),
-                          savingsFieldsArgument(body)}},
-      Answer::WithId);
-}
-
-Json deleteAccountCommand(const Json& body, RouteContext& context) {
-  const std::string id = stringArgument(body, "id");
-  if (id.empty()) throw BadRequest("id must name an account");
-  return execute(context, DeleteAccountCommand{id});
-}
-
-Json setInitialBalanceCommand(const Json& body, RouteContext& context) {
-  SetInitialBalanceCommand command{stringArgument(body, "id"), std::nullopt, 0};
-  if (body.find("text") != nullptr) {
-    command.text = stringArgument(body, "text");
-  } else {
-    command.amount = centsArgument(body, "amount");
-  }
-  return execute(context, command);
-}
 
 Json addOperationCommand(const Json& body, RouteContext& context) {
   AddOperationCommand command;
@@ -207,9 +144,6 @@ void addAccountRoutes(RouteTable& table) {
   table.views.emplace("accountDialog", accountDialog);
   table.views.emplace("formatAmountField", amountField);
   table.views.emplace("amountValue", amountValue);
-  table.commands.emplace("saveAccount", saveAccountCommand);
-  table.commands.emplace("deleteAccount", deleteAccountCommand);
-  table.commands.emplace("setInitialBalance", setInitialBalanceCommand);
   table.commands.emplace("addOperation", addOperationCommand);
   table.commands.emplace("upsertOperation", upsertOperationCommand);
   table.commands.emplace("deleteOperations", deleteOperationsCommand);

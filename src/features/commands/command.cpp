@@ -10,6 +10,7 @@
 #include "core/texts.h"
 #include "features/accounts/account.h"
 #include "features/accounts/accounts_ops.h"
+#include "features/accounts/commands.h"
 #include "features/accounts/situation_view.h"
 #include "features/budgets/reconcile.h"
 #include "features/categories/catalogue.h"
@@ -24,114 +25,6 @@ namespace calepa {
 namespace {
 
 using Kind = CommandOutcome::Kind;
-
-// The texts of the session's history. They name changes, which the fixed
-// catalogue of the screens does not, so they live beside the commands.
-struct HistoryText {
-  std::string_view key;
-  std::string_view text;
-};
-constexpr HistoryText kHistoryTexts[] = {
-    {"undo", "Annuler la dernière modification"},
-    {"redo", "Rétablir"},
-    {"undoWith", "Annuler\u00a0: {action}"},
-    {"redoWith", "Rétablir\u00a0: {action}"},
-    {"nothingToUndo", "Rien à annuler"},
-    {"nothingToRedo", "Rien à rétablir"},
-    {"addAccount", "ajout du compte {name}"},
-    {"editAccount", "modification du compte {name}"},
-    {"deleteAccount", "suppression du compte {name}"},
-    {"initialBalance", "modification du solde de début de {name}"},
-    {"addOperation", "ajout de l\u2019opération {label}"},
-    {"editOperation", "modification de l\u2019opération {label}"},
-    {"deleteOperation", "suppression de l\u2019opération {label}"},
-    {"deleteOperations", "suppression de {count} opérations"},
-    {"pointOperation", "pointage de l\u2019opération {label}"},
-    {"pointOperations", "pointage de {count} opérations"},
-    {"moveOperation", "transfert de l\u2019opération {label}"},
-    {"moveOperations", "transfert de {count} opérations"},
-    {"addTransfer", "ajout du virement {label}"},
-    {"addCategory", "ajout de la catégorie {name}"},
-    {"editCategory", "modification de la catégorie {name}"},
-    {"activateCategory", "activation de la catégorie {name}"},
-    {"deactivateCategory", "désactivation de la catégorie {name}"},
-    {"deleteCategory", "suppression de la catégorie {name}"},
-    {"addRecurring", "ajout de l\u2019opération récurrente {label}"},
-    {"editRecurring", "modification de l\u2019opération récurrente {label}"},
-    {"deleteRecurring", "suppression de l\u2019opération récurrente {label}"},
-    {"activateRecurring", "activation de l\u2019opération récurrente {label}"},
-    {"deactivateRecurring", "désactivation de l\u2019opération récurrente {label}"},
-    {"addBudget", "ajout du budget {name}"},
-    {"editBudget", "modification du budget {name}"},
-    {"deleteBudget", "suppression du budget {name}"},
-    {"activateBudget", "activation du budget {name}"},
-    {"deactivateBudget", "désactivation du budget {name}"},
-    {"addPlan", "ajout des opérations récurrentes et budgets au mois {ofMonth}"},
-    {"setCeiling", "modification du plafond {product}"},
-    {"refreshCeilings", "actualisation des plafonds d\u2019épargne"},
-    {"addIncome", "ajout du revenu {label}"},
-    {"editIncome", "modification du revenu {label}"},
-    {"deleteIncome", "suppression du revenu {label}"},
-    {"addExpense", "ajout de la dépense {label}"},
-    {"editExpense", "modification de la dépense {label}"},
-    {"deleteExpense", "suppression de la dépense {label}"},
-    {"accountWealth", "classement du compte {name} dans la situation"},
-    {"addProperty", "ajout du bien {name}"},
-    {"editProperty", "modification du bien {name}"},
-    {"deleteProperty", "suppression du bien {name}"},
-};
-
-std::string historyText(std::string_view key, const TextParams& params = {}) {
-  for (const auto& entry : kHistoryTexts) {
-    if (entry.key == key) return fillPlaceholders(entry.text, params);
-  }
-  return std::string(key);
-}
-
-CommandOutcome invalid(std::string message) {
-  CommandOutcome outcome;
-  outcome.kind = Kind::Invalid;
-  outcome.message = std::move(message);
-  return outcome;
-}
-
-CommandOutcome refused(std::string code, std::string textKey) {
-  CommandOutcome outcome;
-  outcome.kind = Kind::Refused;
-  outcome.code = std::move(code);
-  outcome.textKey = std::move(textKey);
-  return outcome;
-}
-
-CommandOutcome unchanged() { return CommandOutcome{}; }
-
-// What a command made of the document before it is settled: a final outcome
-// (refused, invalid, unchanged), or the changed document with its label.
-struct Draft {
-  Draft(CommandOutcome final) : outcome(std::move(final)) {}  // NOLINT(google-explicit-constructor)
-  CommandOutcome outcome;
-  std::optional<AppData> after;
-};
-
-// The document after a change, with the label that undoing it would show and
-// the id of the record it created or saved.
-Draft outcomeOf(const AppData& before, AppData after, std::string label,
-                std::string recordId = {}) {
-  CommandOutcome outcome;
-  outcome.recordId = std::move(recordId);
-  if (sameRecords(before, after)) return outcome;
-  outcome.label = std::move(label);
-  Draft draft(std::move(outcome));
-  draft.after = std::move(after);
-  return draft;
-}
-
-const Account* accountById(const AppData& document, std::string_view id) {
-  for (const auto& account : document.accounts) {
-    if (account->isRecord() && account->id == id) return account.get();
-  }
-  return nullptr;
-}
 
 const Operation* operationById(const AppData& document, std::string_view id) {
   const std::size_t at = document.operations.findById(id);
@@ -162,49 +55,6 @@ std::string operationsLabel(const AppData& document, std::string_view oneKey,
     }
   }
   return historyText(manyKey, {{"count", std::to_string(ids.size())}});
-}
-
-Draft apply(const AppData& document, const SaveAccountCommand& command,
-            const ChangeContext& context) {
-  const AccountFormResult checked = checkAccountForm(command.fields);
-  if (!checked.ok()) {
-    const std::string_view key = checked.errorKey;
-    return refused(std::string(key.substr(key.find('.') + 1)), std::string(key));
-  }
-  if (command.id.empty()) {
-    const Account account = createAccount(*checked.values, context);
-    return outcomeOf(document, saveAccount(document, account, context),
-                     historyText("addAccount", {{"name", std::string(account.name)}}),
-                     std::string(account.id));
-  }
-  const Account* stored = accountById(document, command.id);
-  if (stored == nullptr) return invalid("no account has this id");
-  const Account edited = applyAccountEdit(*stored, *checked.values, context);
-  return outcomeOf(document, saveAccount(document, edited, context),
-                   historyText("editAccount", {{"name", std::string(edited.name)}}), command.id);
-}
-
-Draft apply(const AppData& document, const DeleteAccountCommand& command,
-            const ChangeContext& context) {
-  const Account* account = accountById(document, command.id);
-  if (account == nullptr) return unchanged();
-  return outcomeOf(document, deleteAccount(document, command.id, context),
-                   historyText("deleteAccount", {{"name", std::string(account->name)}}));
-}
-
-Draft apply(const AppData& document, const SetInitialBalanceCommand& command,
-            const ChangeContext& context) {
-  Cents amount = command.amount;
-  if (command.text) {
-    // Typed text that is not an amount is dropped, as inline edits drop it.
-    const std::optional<Cents> typed = parseTypedAmount(*command.text);
-    if (!typed) return unchanged();
-    amount = *typed;
-  }
-  const Account* account = accountById(document, command.id);
-  if (account == nullptr) return unchanged();
-  return outcomeOf(document, setInitialBalance(document, command.id, amount, context),
-                   historyText("initialBalance", {{"name", std::string(account->name)}}));
 }
 
 Draft apply(const AppData& document, const AddOperationCommand& command,
@@ -355,29 +205,12 @@ const Account* planAccount(const AppData& document, std::string_view accountId) 
   return account;
 }
 
-// True when the two records differ in nothing but their updatedAt: an edit
-// that changes nothing else is no change.
-bool sameButUpdatedAt(const Json& a, const Json& b) {
-  const auto without = [](const Json& record) {
-    JsonObject members;
-    for (const auto& [name, value] : record.asObject()) {
-      if (name != "updatedAt") members.emplace_back(name, value);
-    }
-    return Json(std::move(members));
-  };
-  return without(a) == without(b);
-}
-
 // "Budget Courses": the budget's category name, "—" when it has none.
 std::string budgetName(const AppData& document, const Budget& budget) {
   for (const auto& category : document.categories) {
     if (category->id == budget.categoryId && !category->name.empty()) return category->name;
   }
   return "\u2014";
-}
-
-CommandOutcome formRefused(std::string_view key) {
-  return refused(std::string(key.substr(key.find('.') + 1)), std::string(key));
 }
 
 Draft apply(const AppData& document, const CreateRecurringOperationCommand& command,
@@ -639,11 +472,6 @@ Draft apply(const AppData& document, const DeletePropertyCommand& command,
                    historyText("deleteProperty", {{"name", stored->name}}));
 }
 
-template <typename T>
-bool sameList(const RecordList<T>& a, const RecordList<T>& b) {
-  return a == b;  // element-wise pointer equality
-}
-
 }  // namespace
 
 std::string undoText() { return historyText("undo"); }
@@ -657,10 +485,81 @@ std::string redoTitle(const std::optional<std::string>& label) {
   return label ? historyText("redoWith", {{"action", *label}}) : historyText("nothingToRedo");
 }
 
+namespace {
+
+template <typename C>
+concept Described = requires {
+  C::descriptor();
+};
+
+template <typename C>
+Draft applyOne(const AppData& document, const C& command, const ChangeContext& context) {
+  if constexpr (Described<C>) {
+    return C::descriptor().apply(document, command, context);
+  } else {
+    return apply(document, command, context);
+  }
+}
+
+template <typename C>
+CommandFacts factsOf(const CommandDescriptor<C>& descriptor) {
+  CommandFacts facts{descriptor.name, descriptor.summary, descriptor.answer, {}, descriptor.labels};
+  for (const Field<C>& each : descriptor.fields) {
+    facts.fields.push_back({each.name, each.type, each.optional});
+  }
+  return facts;
+}
+
+template <typename... Commands>
+std::vector<CommandFacts> everyFacts(std::variant<Commands...>* /*tag*/) {
+  std::vector<CommandFacts> facts;
+  const auto add = [&facts]<typename C>(C* /*tag*/) {
+    if constexpr (Described<C>) {
+      if (!C::descriptor().name.empty()) facts.push_back(factsOf(C::descriptor()));
+    }
+  };
+  (add(static_cast<Commands*>(nullptr)), ...);
+  return facts;
+}
+
+template <typename... Commands>
+DecodedCommand decodeAmong(std::variant<Commands...>* /*tag*/, std::string_view name,
+                           const Json& body, const DecodeContext& context) {
+  DecodedCommand decoded;
+  const auto attempt = [&]<typename C>(C* /*tag*/) {
+    if constexpr (Described<C>) {
+      if (C::descriptor().name.empty() || C::descriptor().name != name) return false;
+      std::variant<C, ArgumentRefusal> one = decodeCommand(C::descriptor(), body, context);
+      if (auto* refusal = std::get_if<ArgumentRefusal>(&one)) {
+        decoded = std::move(*refusal);
+      } else {
+        decoded = Command(std::move(std::get<C>(one)));
+      }
+      return true;
+    } else {
+      return false;
+    }
+  };
+  (attempt(static_cast<Commands*>(nullptr)) || ...);
+  return decoded;
+}
+
+}  // namespace
+
+DecodedCommand decodeCommandNamed(std::string_view name, const Json& body,
+                                  const DecodeContext& context) {
+  return decodeAmong(static_cast<Command*>(nullptr), name, body, context);
+}
+
+const std::vector<CommandFacts>& commandFacts() {
+  static const std::vector<CommandFacts> facts = everyFacts(static_cast<Command*>(nullptr));
+  return facts;
+}
+
 CommandOutcome applyCommand(const AppData& document, const Command& command,
                             const ChangeContext& context, BudgetLineIndex* budgetLines) {
   Draft draft =
-      std::visit([&](const auto& each) { return apply(document, each, context); }, command);
+      std::visit([&](const auto& each) { return applyOne(document, each, context); }, command);
   if (!draft.after) return std::move(draft.outcome);
   AppData settled = settleDocument(document, std::move(*draft.after), context, budgetLines);
   CommandOutcome outcome = std::move(draft.outcome);
@@ -677,7 +576,7 @@ namespace {
 
 // The situation keeps no trace of an account the change removed.
 AppData withoutTracesOfRemovedAccounts(const AppData& before, AppData after) {
-  if (after.situation == nullptr || sameList(before.accounts, after.accounts)) return after;
+  if (after.situation == nullptr || before.accounts == after.accounts) return after;
   std::unordered_set<std::string_view> remaining;
   for (const auto& account : after.accounts) {
     if (account->isRecord()) remaining.insert(account->id);
@@ -706,17 +605,6 @@ AppData settleDocument(const AppData& before, AppData after, const ChangeContext
   after = withoutTracesOfRemovedAccounts(before, std::move(after));
   return budgetLines != nullptr ? budgetLines->reconcile(std::move(after), context)
                                 : reconcileBudgetLines(std::move(after), context);
-}
-
-bool sameRecords(const AppData& a, const AppData& b) {
-  return a.version == b.version && sameList(a.accounts, b.accounts) &&
-         sameList(a.categoryHeaders, b.categoryHeaders) && sameList(a.categories, b.categories) &&
-         sameList(a.operations, b.operations) &&
-         sameList(a.recurringOperations, b.recurringOperations) && sameList(a.budgets, b.budgets) &&
-         sameList(a.monthAdditions, b.monthAdditions) &&
-         sameList(a.householdIncomes, b.householdIncomes) &&
-         sameList(a.householdExpenses, b.householdExpenses) &&
-         a.savingsCeilings == b.savingsCeilings && a.situation == b.situation;
 }
 
 }  // namespace calepa

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "core/money.h"
-#include "features/accounts/account_form.h"
+#include "features/accounts/commands.h"
 #include "features/budgets/month_plan.h"
 #include "features/document/change.h"
+#include "features/document/command_descriptor.h"
 #include "features/document/document.h"
 #include "features/operations/operations_ops.h"
 #include "features/recurring/recurring.h"
@@ -28,23 +29,6 @@
 namespace calepa {
 
 class BudgetLineIndex;
-
-// Creates the account when `id` is empty, else edits that account.
-struct SaveAccountCommand {
-  std::string id;
-  AccountFormFields fields;
-};
-
-struct DeleteAccountCommand {
-  std::string id;
-};
-
-// The opening balance as typed (`text`), or in cents when no text is given.
-struct SetInitialBalanceCommand {
-  std::string id;
-  std::optional<std::string> text;
-  Cents amount = 0;
-};
 
 // `amountText` as typed replaces `values.amount` when present.
 struct AddOperationCommand {
@@ -206,10 +190,10 @@ struct DeletePropertyCommand {
   std::string id;
 };
 
-using Command = std::variant<
-    SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand, AddOperationCommand,
-    UpsertOperationCommand, DeleteOperationsCommand, PointOperationsCommand, MoveOperationsCommand,
-    AddInternalTransferCommand, ImportStatementCommand,
+// The commands not yet owned by their feature.
+using OtherCommands = CommandList<
+    AddOperationCommand, UpsertOperationCommand, DeleteOperationsCommand, PointOperationsCommand,
+    MoveOperationsCommand, AddInternalTransferCommand, ImportStatementCommand,
     // the month plan
     CreateRecurringOperationCommand, UpsertRecurringOperationCommand,
     DeleteRecurringOperationCommand, SetRecurringOperationActiveCommand, SaveBudgetCommand,
@@ -222,29 +206,43 @@ using Command = std::variant<
     SaveIncomeCommand, DeleteIncomeCommand, SaveExpenseCommand, DeleteExpenseCommand,
     SetAccountWealthCommand, SavePropertyCommand, DeletePropertyCommand>;
 
-struct CommandOutcome {
-  enum class Kind : std::uint8_t {
-    Changed,    // `document` is the new version
-    Unchanged,  // nothing to do: no new version, nothing to write
-    Refused,    // a form check failed: `code` and the catalogue key `textKey`
-    Invalid,    // the request names what does not exist or cannot be: `message`
-  };
-  Kind kind = Kind::Unchanged;
-  std::shared_ptr<const AppData> document;
-  std::string code;
-  std::string textKey;
-  std::string message;
-  // The id of the record the command created or saved, when it has one.
-  std::string recordId;
-  // What undoing the change would undo, in French ("ajout de l’opération
-  // CARREFOUR"); set when the document changed.
-  std::string label;
-  // A notice to show beside the outcome, whatever it is (the transfers that
-  // adding a month's plan skipped).
-  std::optional<std::string> warning;
-
-  bool changed() const { return kind == Kind::Changed; }
+namespace detail {
+template <typename... Lists>
+struct JoinedCommands;
+template <typename... Commands>
+struct JoinedCommands<CommandList<Commands...>> {
+  using type = std::variant<Commands...>;
 };
+template <typename... First, typename... Second, typename... Rest>
+struct JoinedCommands<CommandList<First...>, CommandList<Second...>, Rest...>
+    : JoinedCommands<CommandList<First..., Second...>, Rest...> {};
+}  // namespace detail
+
+// Every document command, assembled from the features' lists.
+using Command = detail::JoinedCommands<AccountCommands, OtherCommands>::type;
+
+// The command of that wire name decoded from a request body: the command, a
+// refusal of one of its fields, or nothing for a name no command has. Throws
+// BadArgument and ArgumentTooLong as the fields' readers do.
+using DecodedCommand = std::variant<std::monostate, Command, ArgumentRefusal>;
+DecodedCommand decodeCommandNamed(std::string_view name, const Json& body,
+                                  const DecodeContext& context);
+
+// What the page and the documentation are told of one command.
+struct CommandFacts {
+  struct FieldFacts {
+    std::string_view name;
+    std::string_view type;
+    bool optional;
+  };
+  std::string_view name;
+  std::string_view summary;
+  CommandAnswer answer;
+  std::vector<FieldFacts> fields;
+  std::vector<std::string_view> labels;
+};
+// Every command the page may send, in the features' order.
+const std::vector<CommandFacts>& commandFacts();
 
 // Applies the command to the document, then settles the result. Never throws
 // for a request that is well formed: a missing record is an Invalid outcome.
@@ -271,9 +269,5 @@ std::string undoText();
 std::string redoText();
 std::string undoTitle(const std::optional<std::string>& label);
 std::string redoTitle(const std::optional<std::string>& label);
-
-// True when the two versions hold the same records (the same pointers) in
-// every list: the cheap test of "nothing changed" between versions.
-bool sameRecords(const AppData& a, const AppData& b);
 
 }  // namespace calepa

@@ -1,6 +1,4 @@
-// Views: accounts, accountDialog, formatAmountField, amountValue. Commands:
-// addOperation, upsertOperation, deleteOperations, pointOperations,
-// moveOperations, addInternalTransfer.
+// Views: accounts, accountDialog, formatAmountField, amountValue.
 
 #include "host/routes_accounts.h"
 
@@ -34,12 +32,6 @@
 namespace calepa {
 namespace {
 
-// The typed "amountText" of a command body, when present.
-std::optional<std::string> amountTextArgument(const Json& body) {
-  if (body.find("amountText") == nullptr) return std::nullopt;
-  return stringArgument(body, "amountText");
-}
-
 // ---- Views ----
 
 Json accountsScreen(std::string_view query, RouteContext& context) {
@@ -69,74 +61,6 @@ Json amountValue(std::string_view query, RouteContext&) {
   return Json(JsonObject{{"cents", amount ? Json(*amount) : Json()}});
 }
 
-// ---- Commands: each decodes its body, runs through the store, and answers ----
-
-Json addOperationCommand(const Json& body, RouteContext& context) {
-  AddOperationCommand command;
-  NewOperation& values = command.values;
-  values.accountId = stringArgument(body, "accountId");
-  std::optional<std::string> date = typedDateArgument(body, "date");
-  if (!date) return failure("invalidDate", "errors.invalidDate");
-  values.date = *std::move(date);
-  values.label = stringArgument(body, "label");
-  values.categoryId = nullableTextArgument(body, "categoryId");
-  values.type = typeArgument(body);
-  values.checked = boolArgument(body, "checked");
-  command.amountText = amountTextArgument(body);
-  if (!command.amountText) values.amount = positiveCentsArgument(body, "amount");
-  return execute(context, command, Answer::WithId);
-}
-
-// An inline edit of one operation: the members present are changed.
-Json upsertOperationCommand(const Json& body, RouteContext& context) {
-  UpsertOperationCommand command;
-  command.id = stringArgument(body, "id");
-  OperationPatch& patch = command.patch;
-  if (body.find("date") != nullptr) {
-    std::optional<std::string> date = typedDateArgument(body, "date");
-    if (!date) return failure("invalidDate", "errors.invalidDate");
-    patch.date = *std::move(date);
-  }
-  if (body.find("label") != nullptr) patch.label = stringArgument(body, "label");
-  if (body.find("categoryId") != nullptr)
-    patch.categoryId = nullableTextArgument(body, "categoryId");
-  command.amountText = amountTextArgument(body);
-  if (!command.amountText && body.find("amount") != nullptr) {
-    patch.amount = positiveCentsArgument(body, "amount");
-  }
-  if (body.find("checked") != nullptr) patch.checked = boolArgument(body, "checked");
-  return execute(context, command);
-}
-
-Json deleteOperationsCommand(const Json& body, RouteContext& context) {
-  return execute(context, DeleteOperationsCommand{idsArgument(body)});
-}
-
-Json pointOperationsCommand(const Json& body, RouteContext& context) {
-  return execute(context, PointOperationsCommand{idsArgument(body)});
-}
-
-Json moveOperationsCommand(const Json& body, RouteContext& context) {
-  return execute(context,
-                 MoveOperationsCommand{idsArgument(body), stringArgument(body, "targetAccountId")});
-}
-
-Json addInternalTransferCommand(const Json& body, RouteContext& context) {
-  AddInternalTransferCommand command;
-  TransferRequest& request = command.request;
-  request.accountId = stringArgument(body, "accountId");
-  request.destinationAccountId = stringArgument(body, "destinationAccountId");
-  std::optional<std::string> date = typedDateArgument(body, "date");
-  if (!date) return failure("invalidDate", "errors.invalidDate");
-  request.date = *std::move(date);
-  request.label = stringArgument(body, "label");
-  request.categoryId = stringArgument(body, "categoryId", std::string(kInternalTransferCategoryId));
-  request.type = typeArgument(body);
-  command.amountText = amountTextArgument(body);
-  if (!command.amountText) request.amount = positiveCentsArgument(body, "amount");
-  return execute(context, command);
-}
-
 }  // namespace
 
 void addAccountRoutes(RouteTable& table) {
@@ -144,12 +68,6 @@ void addAccountRoutes(RouteTable& table) {
   table.views.emplace("accountDialog", accountDialog);
   table.views.emplace("formatAmountField", amountField);
   table.views.emplace("amountValue", amountValue);
-  table.commands.emplace("addOperation", addOperationCommand);
-  table.commands.emplace("upsertOperation", upsertOperationCommand);
-  table.commands.emplace("deleteOperations", deleteOperationsCommand);
-  table.commands.emplace("pointOperations", pointOperationsCommand);
-  table.commands.emplace("moveOperations", moveOperationsCommand);
-  table.commands.emplace("addInternalTransfer", addInternalTransferCommand);
 }
 
 }  // namespace calepa

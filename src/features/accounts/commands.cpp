@@ -117,13 +117,6 @@ Draft applySetInitialBalance(const AppData& document, const SetInitialBalanceCom
 
 }  // namespace
 
-const Account* accountById(const AppData& document, std::string_view id) {
-  for (const auto& account : document.accounts) {
-    if (account->isRecord() && account->id == id) return account.get();
-  }
-  return nullptr;
-}
-
 const CommandDescriptor<SaveAccountCommand>& SaveAccountCommand::descriptor() {
   using C = SaveAccountCommand;
   static const CommandDescriptor<C> descriptor{

@@ -12,8 +12,6 @@
 
 namespace calepa {
 
-struct Account;
-
 // Creates the account when `id` is empty, else edits that account.
 struct SaveAccountCommand {
   std::string id;
@@ -36,8 +34,5 @@ struct SetInitialBalanceCommand {
 
 using AccountCommands =
     CommandList<SaveAccountCommand, DeleteAccountCommand, SetInitialBalanceCommand>;
-
-// The first account (a record, not a placeholder) with the id, or nullptr.
-const Account* accountById(const AppData& document, std::string_view id);
 
 }  // namespace calepa

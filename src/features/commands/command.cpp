@@ -17,6 +17,7 @@
 #include "features/categories/category_changes.h"
 #include "features/document/category_deletion.h"
 #include "features/document/record_fields.h"
+#include "features/operations/commands.h"
 #include "features/operations/operation.h"
 #include "features/operations/operations_list.h"
 #include "features/situation/household_changes.h"
@@ -25,112 +26,6 @@ namespace calepa {
 namespace {
 
 using Kind = CommandOutcome::Kind;
-
-const Operation* operationById(const AppData& document, std::string_view id) {
-  const std::size_t at = document.operations.findById(id);
-  return at == RecordList<Operation>::npos ? nullptr : document.operations[at].get();
-}
-
-// True when the catalogue holds the category and it fits the direction.
-bool categoryFits(const AppData& document, std::string_view categoryId, OperationType type) {
-  for (const auto& category : document.categories) {
-    if (category->id == categoryId) return categoryFitsType(*category, operationTypeName(type));
-  }
-  return false;
-}
-
-// The typed text's cents when they are above 0.
-std::optional<Cents> positiveTyped(std::string_view text) {
-  const std::optional<Cents> typed = parseTypedAmount(text);
-  if (typed && *typed > 0) return typed;
-  return std::nullopt;
-}
-
-// "de l’opération CARREFOUR" for one operation, "de 3 opérations" for more.
-std::string operationsLabel(const AppData& document, std::string_view oneKey,
-                            std::string_view manyKey, const std::vector<std::string>& ids) {
-  if (ids.size() == 1) {
-    if (const Operation* operation = operationById(document, ids.front())) {
-      return historyText(oneKey, {{"label", shownLabel(*operation)}});
-    }
-  }
-  return historyText(manyKey, {{"count", std::to_string(ids.size())}});
-}
-
-Draft apply(const AppData& document, const AddOperationCommand& command,
-            const ChangeContext& context) {
-  NewOperation values = command.values;
-  if (command.amountText) {
-    const std::optional<Cents> typed = positiveTyped(*command.amountText);
-    if (!typed) return refused("invalidAmount", "errors.invalidAmount");
-    values.amount = *typed;
-  }
-  const Account* account = accountById(document, values.accountId);
-  if (account == nullptr) return invalid("no account has this id");
-  if (!acceptsOperations(*account)) return invalid("a credit account takes no operations");
-  // As the compose line does, a category that does not fit the type is not kept.
-  if (values.categoryId && !categoryFits(document, *values.categoryId, values.type)) {
-    values.categoryId.reset();
-  }
-  const Operation operation = newOperation(values, context);
-  return outcomeOf(document, withOperation(document, operation).value_or(document),
-                   historyText("addOperation", {{"label", shownLabel(operation)}}),
-                   std::string(operation.id));
-}
-
-Draft apply(const AppData& document, const UpsertOperationCommand& command,
-            const ChangeContext& context) {
-  OperationPatch patch = command.patch;
-  if (command.amountText) patch.amount = positiveTyped(*command.amountText);
-  const Operation* stored = operationById(document, command.id);
-  if (stored == nullptr) return invalid("no operation has this id");
-  if (!patch.date && !patch.label && !patch.categoryId && !patch.amount && !patch.checked) {
-    return unchanged();
-  }
-  const Operation patched = patchOperation(*stored, patch, context);
-  return outcomeOf(document, withOperation(document, patched).value_or(document),
-                   historyText("editOperation", {{"label", shownLabel(patched)}}));
-}
-
-Draft apply(const AppData& document, const DeleteOperationsCommand& command,
-            const ChangeContext& /*context*/) {
-  return outcomeOf(document, withoutOperations(document, command.ids),
-                   operationsLabel(document, "deleteOperation", "deleteOperations", command.ids));
-}
-
-Draft apply(const AppData& document, const PointOperationsCommand& command,
-            const ChangeContext& context) {
-  return outcomeOf(document, pointOperations(document, command.ids, context),
-                   operationsLabel(document, "pointOperation", "pointOperations", command.ids));
-}
-
-Draft apply(const AppData& document, const MoveOperationsCommand& command,
-            const ChangeContext& context) {
-  // Operations moved to an account that does not exist would stay in the
-  // file and show on no screen.
-  if (accountById(document, command.targetAccountId) == nullptr) {
-    return invalid("no account has this id");
-  }
-  return outcomeOf(document,
-                   withOperationsMoved(document, command.ids, command.targetAccountId, context)
-                       .value_or(document),
-                   operationsLabel(document, "moveOperation", "moveOperations", command.ids));
-}
-
-Draft apply(const AppData& document, const AddInternalTransferCommand& command,
-            const ChangeContext& context) {
-  TransferRequest request = command.request;
-  if (command.amountText) {
-    const std::optional<Cents> typed = positiveTyped(*command.amountText);
-    if (!typed) return refused("invalidAmount", "errors.invalidAmount");
-    request.amount = *typed;
-  }
-  std::optional<TransferPair> pair = buildInternalTransfer(document, request, context);
-  if (!pair) return invalid("the transfer needs two distinct accounts that take operations");
-  const std::string label = historyText("addTransfer", {{"label", shownLabel(pair->sending)}});
-  AppData next = withTransfer(document, std::move(*pair));
-  return outcomeOf(document, std::move(next), label);
-}
 
 Draft apply(const AppData& document, const ImportStatementCommand& command,
             const ChangeContext& context) {

@@ -19,7 +19,7 @@
 #include "features/document/change.h"
 #include "features/document/command_descriptor.h"
 #include "features/document/document.h"
-#include "features/operations/operations_ops.h"
+#include "features/operations/commands.h"
 #include "features/recurring/recurring.h"
 #include "features/savings/ceilings_page.h"
 #include "features/savings/savings.h"
@@ -29,38 +29,6 @@
 namespace calepa {
 
 class BudgetLineIndex;
-
-// `amountText` as typed replaces `values.amount` when present.
-struct AddOperationCommand {
-  NewOperation values;
-  std::optional<std::string> amountText;
-};
-
-// An inline edit: the members present in the patch change; a typed amount
-// that is not an amount above 0 is dropped, the rest applies.
-struct UpsertOperationCommand {
-  std::string id;
-  OperationPatch patch;
-  std::optional<std::string> amountText;
-};
-
-struct DeleteOperationsCommand {
-  std::vector<std::string> ids;
-};
-
-struct PointOperationsCommand {
-  std::vector<std::string> ids;
-};
-
-struct MoveOperationsCommand {
-  std::vector<std::string> ids;
-  std::string targetAccountId;
-};
-
-struct AddInternalTransferCommand {
-  TransferRequest request;
-  std::optional<std::string> amountText;
-};
 
 // A bank statement's lines imported into an account, as one change named
 // after the file.
@@ -192,8 +160,7 @@ struct DeletePropertyCommand {
 
 // The commands not yet owned by their feature.
 using OtherCommands = CommandList<
-    AddOperationCommand, UpsertOperationCommand, DeleteOperationsCommand, PointOperationsCommand,
-    MoveOperationsCommand, AddInternalTransferCommand, ImportStatementCommand,
+    ImportStatementCommand,
     // the month plan
     CreateRecurringOperationCommand, UpsertRecurringOperationCommand,
     DeleteRecurringOperationCommand, SetRecurringOperationActiveCommand, SaveBudgetCommand,
@@ -219,7 +186,7 @@ struct JoinedCommands<CommandList<First...>, CommandList<Second...>, Rest...>
 }  // namespace detail
 
 // Every document command, assembled from the features' lists.
-using Command = detail::JoinedCommands<AccountCommands, OtherCommands>::type;
+using Command = detail::JoinedCommands<AccountCommands, OperationCommands, OtherCommands>::type;
 
 // The command of that wire name decoded from a request body: the command, a
 // refusal of one of its fields, or nothing for a name no command has. Throws

@@ -12,6 +12,7 @@
 #include "features/accounts/accounts_ops.h"
 #include "features/accounts/commands.h"
 #include "features/accounts/situation_view.h"
+#include "features/budgets/commands.h"
 #include "features/budgets/reconcile.h"
 #include "features/categories/catalogue.h"
 #include "features/categories/category_changes.h"
@@ -20,6 +21,7 @@
 #include "features/operations/commands.h"
 #include "features/operations/operation.h"
 #include "features/operations/operations_list.h"
+#include "features/recurring/commands.h"
 #include "features/situation/household_changes.h"
 
 namespace calepa {
@@ -90,141 +92,6 @@ Draft apply(const AppData& document, const DeleteCategoryCommand& command,
   if (stored == nullptr) return unchanged();
   return outcomeOf(document, deleteCategory(document, command.id, context),
                    historyText("deleteCategory", {{"name", stored->name}}));
-}
-
-// ---- The month plan ----
-
-const Account* planAccount(const AppData& document, std::string_view accountId) {
-  const Account* account = accountById(document, accountId);
-  if (account == nullptr || accountTypeOf(*account) != AccountType::Checking) return nullptr;
-  return account;
-}
-
-// "Budget Courses": the budget's category name, "—" when it has none.
-std::string budgetName(const AppData& document, const Budget& budget) {
-  for (const auto& category : document.categories) {
-    if (category->id == budget.categoryId && !category->name.empty()) return category->name;
-  }
-  return "\u2014";
-}
-
-Draft apply(const AppData& document, const CreateRecurringOperationCommand& command,
-            const ChangeContext& context) {
-  if (planAccount(document, command.accountId) == nullptr) {
-    return invalid("no current account has this id");
-  }
-  const RecurringFormResult checked =
-      checkRecurringForm(document, command.accountId, command.fields);
-  if (!checked.ok()) return formRefused(checked.errorKey);
-  const RecurringOperation created =
-      createRecurringOperation(*checked.values, command.accountId, context);
-  return outcomeOf(document, upsertRecurringOperation(document, created),
-                   historyText("addRecurring", {{"label", std::string(created.label)}}),
-                   std::string(created.id));
-}
-
-Draft apply(const AppData& document, const UpsertRecurringOperationCommand& command,
-            const ChangeContext& context) {
-  const RecurringOperation* stored = findRecurringOperation(document, command.id);
-  if (stored == nullptr) return invalid("no recurring operation has this id");
-  const RecurringFormResult checked =
-      checkRecurringForm(document, stored->accountId, command.fields, stored->categoryId);
-  if (!checked.ok()) return formRefused(checked.errorKey);
-  const RecurringOperation edited =
-      editRecurringOperation(*stored, *checked.values, stored->accountId, context);
-  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
-  return outcomeOf(document, upsertRecurringOperation(document, edited),
-                   historyText("editRecurring", {{"label", std::string(edited.label)}}),
-                   command.id);
-}
-
-Draft apply(const AppData& document, const DeleteRecurringOperationCommand& command,
-            const ChangeContext& /*context*/) {
-  const RecurringOperation* stored = findRecurringOperation(document, command.id);
-  if (stored == nullptr) return unchanged();
-  return outcomeOf(document, deleteRecurringOperation(document, command.id),
-                   historyText("deleteRecurring", {{"label", std::string(stored->label)}}));
-}
-
-Draft apply(const AppData& document, const SetRecurringOperationActiveCommand& command,
-            const ChangeContext& context) {
-  const RecurringOperation* stored = findRecurringOperation(document, command.id);
-  if (stored == nullptr) return invalid("no recurring operation has this id");
-  if (stored->active == command.active) return unchanged();
-  return outcomeOf(
-      document,
-      upsertRecurringOperation(document, withRecurringActive(*stored, command.active, context)),
-      historyText(command.active ? "activateRecurring" : "deactivateRecurring",
-                  {{"label", std::string(stored->label)}}));
-}
-
-Draft apply(const AppData& document, const SaveBudgetCommand& command,
-            const ChangeContext& context) {
-  const Budget* stored = nullptr;
-  std::string accountId = command.accountId;
-  if (!command.id.empty()) {
-    stored = findBudget(document, command.id);
-    if (stored == nullptr) return invalid("no budget has this id");
-    accountId = std::string(stored->accountId);
-  }
-  if (planAccount(document, accountId) == nullptr) return invalid("no current account has this id");
-  const BudgetFormResult checked = checkBudgetForm(document, accountId, command.fields, stored);
-  if (!checked.offered) return invalid("the budget dialog does not offer this category");
-  if (!checked.ok()) return formRefused(checked.errorKey);
-  if (stored == nullptr) {
-    const Budget created = newBudget(*checked.values, accountId, context);
-    return outcomeOf(document, upsertBudget(document, created),
-                     historyText("addBudget", {{"name", budgetName(document, created)}}),
-                     std::string(created.id));
-  }
-  const Budget edited = editBudget(*stored, *checked.values, accountId, context);
-  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
-  return outcomeOf(document, upsertBudget(document, edited),
-                   historyText("editBudget", {{"name", budgetName(document, edited)}}), command.id);
-}
-
-Draft apply(const AppData& document, const DeleteBudgetCommand& command,
-            const ChangeContext& /*context*/) {
-  const Budget* stored = findBudget(document, command.id);
-  if (stored == nullptr) return unchanged();
-  return outcomeOf(document, deleteBudget(document, command.id),
-                   historyText("deleteBudget", {{"name", budgetName(document, *stored)}}));
-}
-
-Draft apply(const AppData& document, const SetBudgetActiveCommand& command,
-            const ChangeContext& context) {
-  const Budget* stored = findBudget(document, command.id);
-  if (stored == nullptr) return invalid("no budget has this id");
-  if (stored->active == command.active) return unchanged();
-  return outcomeOf(document,
-                   upsertBudget(document, withBudgetActive(*stored, command.active, context)),
-                   historyText(command.active ? "activateBudget" : "deactivateBudget",
-                               {{"name", budgetName(document, *stored)}}));
-}
-
-// "de mars 2026", "d’avril 2026": the month's name in lower case after its
-// preposition, elided before a vowel (avril, août, octobre).
-std::string ofMonthInSentence(std::string_view month) {
-  std::string text = formatMonthYear(month);
-  if (text.empty()) return text;
-  if (text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  const bool vowel = text[0] == 'a' || text[0] == 'o';
-  return (vowel ? "d\u2019" : "de ") + text;
-}
-
-Draft apply(const AppData& document, const AddPlanToMonthCommand& command,
-            const ChangeContext& context) {
-  if (accountById(document, command.accountId) == nullptr) return invalid("no account has this id");
-  if (command.month.size() != 7 || lastDayOfMonth(command.month).empty()) {
-    return invalid("month must be a month YYYY-MM");
-  }
-  const std::optional<std::string> warning =
-      skippedTransferWarning(skippedTransferLabels(document, command.accountId));
-  Draft draft =
-      outcomeOf(document, addPlanToMonth(document, command.accountId, command.month, context),
-                historyText("addPlan", {{"ofMonth", ofMonthInSentence(command.month)}}));
-  draft.outcome.warning = warning;
-  return draft;
 }
 
 // ---- Savings ceilings ----

@@ -15,12 +15,12 @@
 
 #include "core/money.h"
 #include "features/accounts/commands.h"
-#include "features/budgets/month_plan.h"
+#include "features/budgets/commands.h"
 #include "features/document/change.h"
 #include "features/document/command_descriptor.h"
 #include "features/document/document.h"
 #include "features/operations/commands.h"
-#include "features/recurring/recurring.h"
+#include "features/recurring/commands.h"
 #include "features/savings/ceilings_page.h"
 #include "features/savings/savings.h"
 #include "features/situation/household_changes.h"
@@ -35,51 +35,6 @@ class BudgetLineIndex;
 struct ImportStatementCommand {
   StatementImport import;
   std::string fileName;
-};
-
-// ---- The month plan: recurring operations, budgets, additions to a month ----
-
-// A new recurring operation of a current account, from the dialog's fields.
-struct CreateRecurringOperationCommand {
-  std::string accountId;
-  RecurringFormFields fields;
-};
-
-// The recurring operation edited with the dialog's fields.
-struct UpsertRecurringOperationCommand {
-  std::string id;
-  RecurringFormFields fields;
-};
-
-struct DeleteRecurringOperationCommand {
-  std::string id;
-};
-
-struct SetRecurringOperationActiveCommand {
-  std::string id;
-  bool active = true;
-};
-
-// Creates a budget of the current account when `id` is empty, else edits it.
-struct SaveBudgetCommand {
-  std::string id;
-  std::string accountId;
-  BudgetFormFields fields;
-};
-
-struct DeleteBudgetCommand {
-  std::string id;
-};
-
-struct SetBudgetActiveCommand {
-  std::string id;
-  bool active = true;
-};
-
-// The account's plan added to the month (YYYY-MM).
-struct AddPlanToMonthCommand {
-  std::string accountId;
-  std::string month;
 };
 
 // Categories. A category's type follows its header; the form's checks refuse
@@ -159,19 +114,16 @@ struct DeletePropertyCommand {
 };
 
 // The commands not yet owned by their feature.
-using OtherCommands = CommandList<
-    ImportStatementCommand,
-    // the month plan
-    CreateRecurringOperationCommand, UpsertRecurringOperationCommand,
-    DeleteRecurringOperationCommand, SetRecurringOperationActiveCommand, SaveBudgetCommand,
-    DeleteBudgetCommand, SetBudgetActiveCommand, AddPlanToMonthCommand,
-    // categories
-    NewCategoryCommand, UpsertCategoryCommand, SetCategoryActiveCommand, DeleteCategoryCommand,
-    // savings ceilings
-    SetCeilingCommand, ApplyRefreshedCeilingsCommand,
-    // the household situation
-    SaveIncomeCommand, DeleteIncomeCommand, SaveExpenseCommand, DeleteExpenseCommand,
-    SetAccountWealthCommand, SavePropertyCommand, DeletePropertyCommand>;
+using OtherCommands =
+    CommandList<ImportStatementCommand,
+                // categories
+                NewCategoryCommand, UpsertCategoryCommand, SetCategoryActiveCommand,
+                DeleteCategoryCommand,
+                // savings ceilings
+                SetCeilingCommand, ApplyRefreshedCeilingsCommand,
+                // the household situation
+                SaveIncomeCommand, DeleteIncomeCommand, SaveExpenseCommand, DeleteExpenseCommand,
+                SetAccountWealthCommand, SavePropertyCommand, DeletePropertyCommand>;
 
 namespace detail {
 template <typename... Lists>
@@ -186,7 +138,8 @@ struct JoinedCommands<CommandList<First...>, CommandList<Second...>, Rest...>
 }  // namespace detail
 
 // Every document command, assembled from the features' lists.
-using Command = detail::JoinedCommands<AccountCommands, OperationCommands, OtherCommands>::type;
+using Command = detail::JoinedCommands<AccountCommands, OperationCommands, RecurringCommands,
+                                       BudgetCommands, OtherCommands>::type;
 
 // The command of that wire name decoded from a request body: the command, a
 // refusal of one of its fields, or nothing for a name no command has. Throws

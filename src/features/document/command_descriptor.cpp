@@ -188,7 +188,7 @@ Reader<std::string> typedDate() {
           }};
 }
 
-Reader<std::string> month() {
+Reader<std::string> monthText() {
   return {"string", true, [](const FieldInput& in) {
             std::string month = textArgument(in);
             if (month.empty()) return in.context.currentMonth;

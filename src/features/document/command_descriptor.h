@@ -195,7 +195,7 @@ Reader<std::optional<std::string>> nullableText();
 // form refuses it ("invalidDate") when it is not one.
 Reader<std::string> typedDate();
 // A month YYYY-MM; the current month when missing or empty.
-Reader<std::string> month();
+Reader<std::string> monthText();
 // The member when the body has it, else nothing.
 template <typename T>
 Reader<std::optional<T>> whenPresent(Reader<T> reader) {

@@ -13,117 +13,21 @@
 #include <variant>
 #include <vector>
 
-#include "core/money.h"
 #include "features/accounts/commands.h"
 #include "features/budgets/commands.h"
+#include "features/categories/commands.h"
 #include "features/document/change.h"
 #include "features/document/command_descriptor.h"
 #include "features/document/document.h"
 #include "features/operations/commands.h"
 #include "features/recurring/commands.h"
-#include "features/savings/ceilings_page.h"
-#include "features/savings/savings.h"
-#include "features/situation/household_changes.h"
-#include "features/statements/matching.h"
+#include "features/savings/commands.h"
+#include "features/situation/commands.h"
+#include "features/statements/commands.h"
 
 namespace calepa {
 
 class BudgetLineIndex;
-
-// A bank statement's lines imported into an account, as one change named
-// after the file.
-struct ImportStatementCommand {
-  StatementImport import;
-  std::string fileName;
-};
-
-// Categories. A category's type follows its header; the form's checks refuse
-// an empty name and a header that is not one of the document's.
-struct NewCategoryCommand {
-  std::string name;
-  std::string headerId;
-};
-
-struct UpsertCategoryCommand {
-  std::string id;
-  std::string name;
-  std::string headerId;
-};
-
-struct SetCategoryActiveCommand {
-  std::string id;
-  bool active = true;
-};
-
-// With its budgets; its operations and recurring operations lose it.
-struct DeleteCategoryCommand {
-  std::string id;
-};
-
-// Savings ceilings. A ceiling field as typed when it loses the focus (read by
-// ceilingFromText against the stored ceiling); the five regulated ceilings
-// read from the official page, dated `today` (YYYY-MM-DD).
-struct SetCeilingCommand {
-  SavingsProduct product = SavingsProduct::LivretA;
-  std::string text;
-};
-
-struct ApplyRefreshedCeilingsCommand {
-  RefreshedCeilings ceilings{};
-  std::string today;
-};
-
-// ---- The household situation ----
-
-// Creates the income when `id` is empty, else edits it.
-struct SaveIncomeCommand {
-  std::string id;
-  IncomeFormFields fields;
-};
-
-// With the properties' links to it.
-struct DeleteIncomeCommand {
-  std::string id;
-};
-
-// Creates the expense when `id` is empty, else edits it.
-struct SaveExpenseCommand {
-  std::string id;
-  ExpenseFormFields fields;
-};
-
-struct DeleteExpenseCommand {
-  std::string id;
-};
-
-// The wealth class and holder of a current, savings or investment account.
-struct SetAccountWealthCommand {
-  std::string accountId;
-  WealthClass wealthClass = WealthClass::Omitted;
-  std::string holder;
-};
-
-// Creates the property when `id` is empty, else edits it.
-struct SavePropertyCommand {
-  std::string id;
-  PropertyFormFields fields;
-};
-
-struct DeletePropertyCommand {
-  std::string id;
-};
-
-// The commands not yet owned by their feature.
-using OtherCommands =
-    CommandList<ImportStatementCommand,
-                // categories
-                NewCategoryCommand, UpsertCategoryCommand, SetCategoryActiveCommand,
-                DeleteCategoryCommand,
-                // savings ceilings
-                SetCeilingCommand, ApplyRefreshedCeilingsCommand,
-                // the household situation
-                SaveIncomeCommand, DeleteIncomeCommand, SaveExpenseCommand, DeleteExpenseCommand,
-                SetAccountWealthCommand, SavePropertyCommand, DeletePropertyCommand>;
 
 namespace detail {
 template <typename... Lists>
@@ -139,7 +43,8 @@ struct JoinedCommands<CommandList<First...>, CommandList<Second...>, Rest...>
 
 // Every document command, assembled from the features' lists.
 using Command = detail::JoinedCommands<AccountCommands, OperationCommands, RecurringCommands,
-                                       BudgetCommands, OtherCommands>::type;
+                                       BudgetCommands, CategoryCommands, SavingsCommands,
+                                       SituationCommands, StatementCommands>::type;
 
 // The command of that wire name decoded from a request body: the command, a
 // refusal of one of its fields, or nothing for a name no command has. Throws

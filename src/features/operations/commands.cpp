@@ -62,8 +62,8 @@ Draft applyAddOperation(const AppData& document, const AddOperationCommand& comm
                    std::string(operation.id));
 }
 
-Draft applyUpsertOperation(const AppData& document, const UpsertOperationCommand& command,
-                           const ChangeContext& context) {
+Draft applyPatchOperation(const AppData& document, const PatchOperationCommand& command,
+                          const ChangeContext& context) {
   OperationPatch patch = command.patch;
   if (command.amountText) patch.amount = positiveTyped(*command.amountText);
   const Operation* stored = operationById(document, command.id);
@@ -163,8 +163,8 @@ const CommandDescriptor<AddOperationCommand>& AddOperationCommand::descriptor() 
   return descriptor;
 }
 
-const CommandDescriptor<UpsertOperationCommand>& UpsertOperationCommand::descriptor() {
-  using C = UpsertOperationCommand;
+const CommandDescriptor<PatchOperationCommand>& PatchOperationCommand::descriptor() {
+  using C = PatchOperationCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "upsertOperation",
       .summary =
@@ -185,7 +185,7 @@ const CommandDescriptor<UpsertOperationCommand>& UpsertOperationCommand::descrip
                                 }),
                  field<C>("checked", whenPresent(flag()), &C::patch, &OperationPatch::checked)},
       .labels = {"editOperation"},
-      .apply = applyUpsertOperation};
+      .apply = applyPatchOperation};
   return descriptor;
 }
 

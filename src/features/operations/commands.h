@@ -22,11 +22,11 @@ struct AddOperationCommand {
 
 // An inline edit: the members present in the patch change; a typed amount
 // that is not an amount above 0 is dropped, the rest applies.
-struct UpsertOperationCommand {
+struct PatchOperationCommand {
   std::string id;
   OperationPatch patch;
   std::optional<std::string> amountText;
-  static const CommandDescriptor<UpsertOperationCommand>& descriptor();
+  static const CommandDescriptor<PatchOperationCommand>& descriptor();
 };
 
 struct DeleteOperationsCommand {
@@ -52,7 +52,7 @@ struct AddInternalTransferCommand {
 };
 
 using OperationCommands =
-    CommandList<AddOperationCommand, UpsertOperationCommand, DeleteOperationsCommand,
+    CommandList<AddOperationCommand, PatchOperationCommand, DeleteOperationsCommand,
                 PointOperationsCommand, MoveOperationsCommand, AddInternalTransferCommand>;
 
 // "expense" (also when missing) or "income".

@@ -5,8 +5,8 @@
 namespace calepa {
 namespace {
 
-Draft applyCreateRecurring(const AppData& document, const CreateRecurringOperationCommand& command,
-                           const ChangeContext& context) {
+Draft createRecurring(const AppData& document, const SaveRecurringOperationCommand& command,
+                      const ChangeContext& context) {
   if (planAccount(document, command.accountId) == nullptr) {
     return invalid("no current account has this id");
   }
@@ -20,8 +20,9 @@ Draft applyCreateRecurring(const AppData& document, const CreateRecurringOperati
                    std::string(created.id));
 }
 
-Draft applyUpsertRecurring(const AppData& document, const UpsertRecurringOperationCommand& command,
-                           const ChangeContext& context) {
+Draft applySaveRecurring(const AppData& document, const SaveRecurringOperationCommand& command,
+                         const ChangeContext& context) {
+  if (command.id.empty()) return createRecurring(document, command, context);
   const RecurringOperation* stored = findRecurringOperation(document, command.id);
   if (stored == nullptr) return invalid("no recurring operation has this id");
   const RecurringFormResult checked =
@@ -91,9 +92,23 @@ const Account* planAccount(const AppData& document, std::string_view accountId) 
 
 Reader<std::string> planRecordId() { return idText("id must name a record"); }
 
-const CommandDescriptor<CreateRecurringOperationCommand>&
-CreateRecurringOperationCommand::descriptor() {
-  using C = CreateRecurringOperationCommand;
+const CommandDescriptor<SaveRecurringOperationCommand>&
+SaveRecurringOperationCommand::descriptor() {
+  using C = SaveRecurringOperationCommand;
+  static const CommandDescriptor<C> descriptor{
+      .name = "upsertRecurringOperation",
+      .summary =
+          "Edits the recurring operation with the dialog's texts (its account stays); "
+          "saving it unchanged changes nothing.",
+      .answer = CommandAnswer::Plain,
+      .fields = withFields(field<C>("id", planRecordId(), &C::id), recurringFields<C>()),
+      .labels = {"editRecurring"},
+      .apply = applySaveRecurring};
+  return descriptor;
+}
+
+const CommandDescriptor<SaveRecurringOperationCommand>& SaveRecurringOperationCommand::alias() {
+  using C = SaveRecurringOperationCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "createRecurringOperation",
       .summary =
@@ -102,21 +117,7 @@ CreateRecurringOperationCommand::descriptor() {
       .answer = CommandAnswer::WithId,
       .fields = withFields(field<C>("accountId", text(), &C::accountId), recurringFields<C>()),
       .labels = {"addRecurring"},
-      .apply = applyCreateRecurring};
-  return descriptor;
-}
-
-const CommandDescriptor<UpsertRecurringOperationCommand>&
-UpsertRecurringOperationCommand::descriptor() {
-  using C = UpsertRecurringOperationCommand;
-  static const CommandDescriptor<C> descriptor{
-      .name = "upsertRecurringOperation",
-      .summary =
-          "Edits the recurring operation with the dialog's texts; saving it unchanged "
-          "changes nothing.",
-      .fields = withFields(field<C>("id", planRecordId(), &C::id), recurringFields<C>()),
-      .labels = {"editRecurring"},
-      .apply = applyUpsertRecurring};
+      .apply = applySaveRecurring};
   return descriptor;
 }
 

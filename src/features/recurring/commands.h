@@ -12,18 +12,16 @@
 
 namespace calepa {
 
-// A new recurring operation of a current account, from the dialog's fields.
-struct CreateRecurringOperationCommand {
+// Creates a recurring operation of the current account `accountId` from the
+// dialog's fields when `id` is empty, else edits that one (its account
+// stays). The page sends it as createRecurringOperation (an account, no id)
+// and as upsertRecurringOperation (an id that must be given).
+struct SaveRecurringOperationCommand {
+  std::string id;
   std::string accountId;
   RecurringFormFields fields;
-  static const CommandDescriptor<CreateRecurringOperationCommand>& descriptor();
-};
-
-// The recurring operation edited with the dialog's fields.
-struct UpsertRecurringOperationCommand {
-  std::string id;
-  RecurringFormFields fields;
-  static const CommandDescriptor<UpsertRecurringOperationCommand>& descriptor();
+  static const CommandDescriptor<SaveRecurringOperationCommand>& descriptor();
+  static const CommandDescriptor<SaveRecurringOperationCommand>& alias();
 };
 
 struct DeleteRecurringOperationCommand {
@@ -38,8 +36,8 @@ struct SetRecurringOperationActiveCommand {
 };
 
 using RecurringCommands =
-    CommandList<CreateRecurringOperationCommand, UpsertRecurringOperationCommand,
-                DeleteRecurringOperationCommand, SetRecurringOperationActiveCommand>;
+    CommandList<SaveRecurringOperationCommand, DeleteRecurringOperationCommand,
+                SetRecurringOperationActiveCommand>;
 
 // The current account of that id, which a month plan belongs to; nullptr when
 // none has it.

@@ -122,8 +122,16 @@ const CommandDescriptor<SaveAccountCommand>& SaveAccountCommand::descriptor() {
   static const CommandDescriptor<C> descriptor{
       .name = "saveAccount",
       .summary =
-          "Saves the account dialog: creates the account when `id` is empty, else edits "
-          "it. `bankId` is a bank of the catalogue (or the one the edited account holds).",
+          "Saves the account dialog: creates the account when `id` is empty "
+          "(absent: add), else edits it; answers the account's `id`. The texts "
+          "are as typed; `credit` is read for a credit account (missing members "
+          "count as \"\"). The first failed check is refused: `nameRequired`, "
+          "`bankRequired`, `invalidAmount`, `amountPositive`, `invalidRate`, "
+          "`invalidInstallments`, `dateRequired`. `bankId` must be a bank of the "
+          "catalogue (or the one the edited account already holds); editing an "
+          "unknown id, an unknown `accountType`, and a `credit` or `savings` "
+          "member that is not an object (or holds a member that is not a text) "
+          "are bad requests.",
       .answer = CommandAnswer::WithId,
       .fields = {field<C>("id", text(), &C::id),
                  field<C>("name", text(), &C::fields, &AccountFormFields::name),
@@ -143,7 +151,9 @@ const CommandDescriptor<DeleteAccountCommand>& DeleteAccountCommand::descriptor(
   using C = DeleteAccountCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "deleteAccount",
-      .summary = "Deletes the account with its operations; the situation forgets it.",
+      .summary =
+          "Deletes the account with its operations, recurring operations, "
+          "budgets, month additions and situation entries.",
       .fields = {field<C>("id", idText("id must name an account"), &C::id)},
       .labels = {"deleteAccount"},
       .apply = applyDeleteAccount};
@@ -155,8 +165,10 @@ const CommandDescriptor<SetInitialBalanceCommand>& SetInitialBalanceCommand::des
   static const CommandDescriptor<C> descriptor{
       .name = "setInitialBalance",
       .summary =
-          "Sets the opening balance, as typed (`text`; a text that is not an amount "
-          "changes nothing) or in cents (`amount`, read when `text` is missing).",
+          "Sets the opening balance, as typed (`text`) or in cents (`amount`, "
+          "read when `text` is missing). A text that is not an amount, the "
+          "balance the account already has, and an unknown or credit account "
+          "change nothing.",
       .fields = {field<C>("id", calepa::text(), &C::id),
                  customField<C>("text", "string", true,
                                 [](const FieldInput& in, C& command) {

@@ -92,8 +92,11 @@ const CommandDescriptor<SaveBudgetCommand>& SaveBudgetCommand::descriptor() {
   static const CommandDescriptor<C> descriptor{
       .name = "saveBudget",
       .summary =
-          "Saves the budget dialog: creates a budget of the current account when `id` is "
-          "empty, else edits that budget (its account stays).",
+          "Saves the budget dialog: creates a budget of the current account when "
+          "`id` is empty, else edits that budget; answers its `id`. Refusals: "
+          "`categoryRequired`, `duplicateBudget`, `invalidAmount`, "
+          "`amountPositive`. A category that is not an active expense category "
+          "(or the edited budget's own) is a bad request.",
       .answer = CommandAnswer::WithId,
       .fields = {field<C>("id", text(), &C::id), field<C>("accountId", text(), &C::accountId),
                  field<C>("categoryId", text(), &C::fields, &BudgetFormFields::categoryId),
@@ -107,7 +110,9 @@ const CommandDescriptor<DeleteBudgetCommand>& DeleteBudgetCommand::descriptor() 
   using C = DeleteBudgetCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "deleteBudget",
-      .summary = "Deletes the budget (an unknown id changes nothing).",
+      .summary =
+          "Deletes the budget; its lines stay as they are and are no longer "
+          "reconciled.",
       .fields = {field<C>("id", planRecordId(), &C::id)},
       .labels = {"deleteBudget"},
       .apply = applyDeleteBudget};
@@ -118,7 +123,7 @@ const CommandDescriptor<SetBudgetActiveCommand>& SetBudgetActiveCommand::descrip
   using C = SetBudgetActiveCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "setBudgetActive",
-      .summary = "Makes the budget active or not.",
+      .summary = "Makes the budget active or not; the same state changes nothing.",
       .fields = {field<C>("id", planRecordId(), &C::id),
                  field<C>("active", requiredFlag("active must be a bool"), &C::active)},
       .labels = {"activateBudget", "deactivateBudget"},
@@ -131,9 +136,12 @@ const CommandDescriptor<AddPlanToMonthCommand>& AddPlanToMonthCommand::descripto
   static const CommandDescriptor<C> descriptor{
       .name = "addPlanToMonth",
       .summary =
-          "Adds the account's recurring operations and budgets to the month (the current "
-          "month when `month` is empty); `warning` names the transfers that could not be "
-          "added, or is null.",
+          "The account's active recurring operations and one budget line per "
+          "active budget become operations of the month (the current month when "
+          "`month` is empty), and the month addition's time is recorded. "
+          "`warning` names the recurring transfers that were skipped because "
+          "their destination can no longer receive them; it is given also when "
+          "nothing else could be added.",
       .answer = CommandAnswer::WithWarning,
       .fields = {field<C>("accountId", text(), &C::accountId),
                  field<C>("month", monthText(), &C::month)},

@@ -76,8 +76,9 @@ const CommandDescriptor<SaveCategoryCommand>& SaveCategoryCommand::descriptor() 
   static const CommandDescriptor<C> descriptor{
       .name = "upsertCategory",
       .summary =
-          "Renames the category or moves it under another header (its type follows the "
-          "header); saving it unchanged changes nothing.",
+          "Renames the category or moves it under another header (its type "
+          "follows the header), with the checks of `newCategory`; saving it as it "
+          "stands changes nothing. Editing an unknown id is a bad request.",
       .fields = {field<C>("id", categoryId(), &C::id), field<C>("name", text(), &C::name),
                  field<C>("headerId", text(), &C::headerId)},
       .labels = {"editCategory"},
@@ -89,7 +90,9 @@ const CommandDescriptor<SaveCategoryCommand>& SaveCategoryCommand::alias() {
   using C = SaveCategoryCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "newCategory",
-      .summary = "Creates a category under the header.",
+      .summary =
+          "Creates a category under the header, which gives its type; answers its "
+          "`id`. The form's checks refuse `nameRequired` and `headerRequired`.",
       .answer = CommandAnswer::WithId,
       .fields = {field<C>("name", text(), &C::name), field<C>("headerId", text(), &C::headerId)},
       .labels = {"addCategory"},
@@ -114,8 +117,10 @@ const CommandDescriptor<DeleteCategoryCommand>& DeleteCategoryCommand::descripto
   static const CommandDescriptor<C> descriptor{
       .name = "deleteCategory",
       .summary =
-          "Deletes the category with its budgets; its operations and recurring "
-          "operations lose it.",
+          "Removes the category and its budgets; its operations and recurring "
+          "operations lose it, and the lines of its budgets become ordinary "
+          "operations (one timestamp for every record touched). An unknown id "
+          "changes nothing.",
       .fields = {field<C>("id", categoryId(), &C::id)},
       .labels = {"deleteCategory"},
       .apply = applyDeleteCategory};

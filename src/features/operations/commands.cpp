@@ -140,10 +140,14 @@ const CommandDescriptor<AddOperationCommand>& AddOperationCommand::descriptor() 
   static const CommandDescriptor<C> descriptor{
       .name = "addOperation",
       .summary =
-          "Adds an operation to an account that takes operations. The amount is typed "
-          "(`amountText`, refused as `invalidAmount` unless above 0) or in cents above 0 "
-          "(`amount`, read when `amountText` is missing); a category that does not fit "
-          "the type is not kept; a date that is not one is refused as `invalidDate`.",
+          "Adds an operation; answers its `id`. `date` is YYYY-MM-DD or the text "
+          "of a date field as a French user means it (\"29/12/2026\", "
+          "\"29122026\", \"1/2/26\"); a text that is no date is refused as "
+          "`invalidDate`. The amount is in cents above 0 (`amount`) or typed "
+          "(`amountText`, read first): a typed text that is not an amount above 0 "
+          "is refused as `invalidAmount`. `categoryId` is kept only when the "
+          "catalogue holds it and it fits the type. An unknown or credit account "
+          "is a bad request.",
       .answer = CommandAnswer::WithId,
       .fields = {field<C>("accountId", text(), &C::values, &NewOperation::accountId),
                  field<C>("date", typedDate(), &C::values, &NewOperation::date),
@@ -168,9 +172,10 @@ const CommandDescriptor<PatchOperationCommand>& PatchOperationCommand::descripto
   static const CommandDescriptor<C> descriptor{
       .name = "upsertOperation",
       .summary =
-          "Edits one operation inline: the members present are changed. A typed amount "
-          "that is not an amount above 0 is dropped; when nothing is left to change, "
-          "the answer says `\"changed\": false`.",
+          "An inline edit of one operation: the members present are changed "
+          "(`date` as for `addOperation`). A typed amount that is not an amount "
+          "above 0 is dropped; when nothing is left to change, nothing changes. "
+          "An unknown id is a bad request.",
       .fields = {field<C>("id", text(), &C::id),
                  field<C>("date", whenPresent(typedDate()), &C::patch, &OperationPatch::date),
                  field<C>("label", whenPresent(text()), &C::patch, &OperationPatch::label),
@@ -191,12 +196,11 @@ const CommandDescriptor<PatchOperationCommand>& PatchOperationCommand::descripto
 
 const CommandDescriptor<DeleteOperationsCommand>& DeleteOperationsCommand::descriptor() {
   using C = DeleteOperationsCommand;
-  static const CommandDescriptor<C> descriptor{
-      .name = "deleteOperations",
-      .summary = "Deletes the operations with these ids (both sides of a transfer).",
-      .fields = {field<C>("ids", idList(), &C::ids)},
-      .labels = {"deleteOperation", "deleteOperations"},
-      .apply = applyDeleteOperations};
+  static const CommandDescriptor<C> descriptor{.name = "deleteOperations",
+                                               .summary = "Deletes the operations with these ids.",
+                                               .fields = {field<C>("ids", idList(), &C::ids)},
+                                               .labels = {"deleteOperation", "deleteOperations"},
+                                               .apply = applyDeleteOperations};
   return descriptor;
 }
 
@@ -204,7 +208,7 @@ const CommandDescriptor<PointOperationsCommand>& PointOperationsCommand::descrip
   using C = PointOperationsCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "pointOperations",
-      .summary = "Points the operations with these ids (checks them).",
+      .summary = "Points (checks) the operations with these ids.",
       .fields = {field<C>("ids", idList(), &C::ids)},
       .labels = {"pointOperation", "pointOperations"},
       .apply = applyPointOperations};
@@ -215,7 +219,9 @@ const CommandDescriptor<MoveOperationsCommand>& MoveOperationsCommand::descripto
   using C = MoveOperationsCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "moveOperations",
-      .summary = "Moves the operations with these ids to the target account, which must exist.",
+      .summary =
+          "Moves the operations with these ids to the target account; an account "
+          "that does not exist is a bad request.",
       .fields = {field<C>("ids", idList(), &C::ids),
                  field<C>("targetAccountId", text(), &C::targetAccountId)},
       .labels = {"moveOperation", "moveOperations"},
@@ -228,8 +234,11 @@ const CommandDescriptor<AddInternalTransferCommand>& AddInternalTransferCommand:
   static const CommandDescriptor<C> descriptor{
       .name = "addInternalTransfer",
       .summary =
-          "Adds a transfer between two distinct accounts that take operations: one "
-          "operation on each side, linked. The amount is read as for `addOperation`.",
+          "Adds an internal transfer: one operation on each account, linked. "
+          "`type` is the direction on the sending account; `categoryId` defaults "
+          "to \"virement-interne\"; the amount and date are read as for "
+          "`addOperation`. A transfer that breaks a rule (same, missing or credit "
+          "account) is a bad request.",
       .fields = {field<C>("accountId", text(), &C::request, &TransferRequest::accountId),
                  field<C>("destinationAccountId", text(), &C::request,
                           &TransferRequest::destinationAccountId),

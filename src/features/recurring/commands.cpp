@@ -98,8 +98,9 @@ SaveRecurringOperationCommand::descriptor() {
   static const CommandDescriptor<C> descriptor{
       .name = "upsertRecurringOperation",
       .summary =
-          "Edits the recurring operation with the dialog's texts (its account stays); "
-          "saving it unchanged changes nothing.",
+          "Edits the recurring operation with the dialog's fields, read and "
+          "refused as for `createRecurringOperation` (its account stays). An edit "
+          "that changes nothing changes nothing.",
       .answer = CommandAnswer::Plain,
       .fields = withFields(field<C>("id", planRecordId(), &C::id), recurringFields<C>()),
       .labels = {"editRecurring"},
@@ -112,8 +113,13 @@ const CommandDescriptor<SaveRecurringOperationCommand>& SaveRecurringOperationCo
   static const CommandDescriptor<C> descriptor{
       .name = "createRecurringOperation",
       .summary =
-          "Creates a recurring operation of a current account from the dialog's texts; "
-          "the form's checks refuse what they refuse.",
+          "Creates a recurring operation of a current account from the dialog's "
+          "fields as typed (`categoryId`/`destinationAccountId` \"\" for none); "
+          "answers its `id`. Refusals: `nameRequired`, `dayInvalid`, "
+          "`invalidAmount`, `amountPositive`, in that order. A category the "
+          "dialog does not offer, and a destination that is not another account "
+          "taking operations (or without the internal-transfer category), are "
+          "dropped.",
       .answer = CommandAnswer::WithId,
       .fields = withFields(field<C>("accountId", text(), &C::accountId), recurringFields<C>()),
       .labels = {"addRecurring"},
@@ -126,7 +132,7 @@ DeleteRecurringOperationCommand::descriptor() {
   using C = DeleteRecurringOperationCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "deleteRecurringOperation",
-      .summary = "Deletes the recurring operation (an unknown id changes nothing).",
+      .summary = "Deletes the recurring operation; the operations it produced stay.",
       .fields = {field<C>("id", planRecordId(), &C::id)},
       .labels = {"deleteRecurring"},
       .apply = applyDeleteRecurring};
@@ -138,7 +144,9 @@ SetRecurringOperationActiveCommand::descriptor() {
   using C = SetRecurringOperationActiveCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "setRecurringOperationActive",
-      .summary = "Makes the recurring operation active or not.",
+      .summary =
+          "Makes the recurring operation active or not; the same state changes "
+          "nothing.",
       .fields = {field<C>("id", planRecordId(), &C::id),
                  field<C>("active", requiredFlag("active must be a bool"), &C::active)},
       .labels = {"activateRecurring", "deactivateRecurring"},

@@ -35,8 +35,9 @@ const CommandDescriptor<SetCeilingCommand>& SetCeilingCommand::descriptor() {
   static const CommandDescriptor<C> descriptor{
       .name = "setCeiling",
       .summary =
-          "The ceiling field's text as typed when it loses the focus; `changed` is false "
-          "when the stored ceiling stays.",
+          "The ceiling field as typed when it loses the focus. Empty keeps a "
+          "regulated ceiling and removes another; a text that is not an amount "
+          "above 0 keeps the stored ceiling. An unknown product is a bad request.",
       .fields = {field<C>("product",
                           Reader<SavingsProduct>{
                               "string", true,

@@ -172,7 +172,12 @@ const CommandDescriptor<SaveIncomeCommand>& SaveIncomeCommand::descriptor() {
   using F = IncomeFormFields;
   static const CommandDescriptor<C> descriptor{
       .name = "saveIncome",
-      .summary = "Saves the income dialog: creates the income when `id` is empty, else edits it.",
+      .summary =
+          "Saves the income dialog: creates the income when `id` is empty, else "
+          "edits it; answers its `id`. Refusals: `labelRequired`, "
+          "`monthsInvalid`, `invalidAmount`, `amountPositive`, in that order. "
+          "`rentCushion` is kept only for a rent. Amounts are typed texts read in "
+          "whole euros.",
       .answer = CommandAnswer::WithId,
       .fields = {field<C>("id", text(), &C::id), field<C>("label", text(), &C::fields, &F::label),
                  field<C>("amount", text(), &C::fields, &F::amount),
@@ -188,7 +193,7 @@ const CommandDescriptor<DeleteIncomeCommand>& DeleteIncomeCommand::descriptor() 
   using C = DeleteIncomeCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "deleteIncome",
-      .summary = "Deletes the income with the properties' links to it.",
+      .summary = "Deletes the income, and the properties' links to it.",
       .fields = {field<C>("id", nonEmptyText(), &C::id)},
       .labels = {"deleteIncome"},
       .apply = applyDeleteIncome};
@@ -201,8 +206,11 @@ const CommandDescriptor<SaveExpenseCommand>& SaveExpenseCommand::descriptor() {
   static const CommandDescriptor<C> descriptor{
       .name = "saveExpense",
       .summary =
-          "Saves the expense dialog: creates the expense when `id` is empty, else edits "
-          "it; the amount is read only when there is no detail line.",
+          "Saves the expense dialog: creates the expense when `id` is empty, else "
+          "edits it; answers its `id`. The label, the months, then each detail "
+          "(label, amount) or, without details, the amount are checked; with "
+          "details the monthly amount is their sum. A detail keeps its id when "
+          "the stored expense has it; other lines get new ids.",
       .answer = CommandAnswer::WithId,
       .fields = {field<C>("id", text(), &C::id), field<C>("label", text(), &C::fields, &F::label),
                  field<C>("amount", text(), &C::fields, &F::amount),
@@ -228,7 +236,9 @@ const CommandDescriptor<SetAccountWealthCommand>& SetAccountWealthCommand::descr
   using C = SetAccountWealthCommand;
   static const CommandDescriptor<C> descriptor{
       .name = "setAccountWealth",
-      .summary = "Sets the wealth class and holder of a current, savings or investment account.",
+      .summary =
+          "The class and holder of a current, savings or investment account; the "
+          "default class with no holder removes the account's entry.",
       .fields = {field<C>("wealthClass", calepa::wealthClass(), &C::wealthClass),
                  field<C>("accountId", nonEmptyText(), &C::accountId),
                  field<C>("holder", text(), &C::holder)},
@@ -243,8 +253,11 @@ const CommandDescriptor<SavePropertyCommand>& SavePropertyCommand::descriptor() 
   static const CommandDescriptor<C> descriptor{
       .name = "saveProperty",
       .summary =
-          "Saves the property dialog: creates the property when `id` is empty, else "
-          "edits it; a linked credit must be a credit account.",
+          "Saves the property dialog: creates the property when `id` is empty, "
+          "else edits it; answers its `id`. Refusals: `nameRequired`, "
+          "`estimateRequired`, `invalidAmount`. An empty link removes it; a "
+          "credit link that names no credit account is a bad request. A primary "
+          "residence clears the flag of the other properties.",
       .answer = CommandAnswer::WithId,
       .fields = {field<C>("id", text(), &C::id), field<C>("name", text(), &C::fields, &F::name),
                  field<C>("estimate", text(), &C::fields, &F::estimate),

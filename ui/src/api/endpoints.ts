@@ -2,6 +2,8 @@
 // the page makes is named here, with the shape of what it sends and receives;
 // change this map together with the C++ table.
 
+import type { DocumentCommandMap } from "./commands.gen";
+
 export type ThemeMode = "light" | "dark" | "system";
 export type Platform = "desktop" | "browser";
 
@@ -136,8 +138,12 @@ export interface FileCommandAnswer extends CommandSuccess {
   fileError: FileError | null;
 }
 
-/** The commands the host runs, by name: their arguments and answers. */
-export interface CommandMap {
+/**
+ * The commands the host runs, by name: their arguments and answers. The
+ * document commands' types are generated from their descriptors
+ * (commands.gen.ts); the screens add the host's own actions.
+ */
+export interface CommandMap extends DocumentCommandMap {
   setTheme: { args: { mode: ThemeMode }; answer: CommandSuccess & { themeMode: ThemeMode } };
   openFile: { args: Record<string, never>; answer: FileCommandAnswer };
   saveFile: { args: { fileName: string }; answer: FileCommandAnswer };

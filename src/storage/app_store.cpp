@@ -188,16 +188,14 @@ CommandResult AppStore::execute(const Command& command, const ChangeContext& con
   // version read here is still the current one when the result is set.
   const std::shared_ptr<DocumentVersion> current = currentVersion();
   CommandResult result;
-  try {
-    result.outcome = applyCommand(current->document(), command, context, &current->budgetLines());
-  } catch (...) {
-    current->dropBudgetLines();
-    throw;
-  }
+  // A command that throws takes the version's budget-line index with it: the
+  // version builds it again at its next use.
+  VersionOutcome applied = applyCommand(*current, command, context);
+  result.outcome = std::move(applied.outcome);
+  // The index describes the outcome's document (or the draft a no-op dropped):
+  // the version advances it at its next use, or the next version takes it.
+  current->keepBudgetLines(std::move(applied.budgetLines));
   if (!result.outcome.changed()) {
-    // The reconciliation may have brought the index to a result that was then
-    // dropped.
-    current->rewindBudgetLines();
     result.revision = revision();
     return result;
   }

@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "features/budgets/reconcile.h"
 #include "features/situation/household_changes.h"
+#include "features/versions/document_version.h"
 
 namespace calepa {
 
@@ -95,8 +96,10 @@ const std::vector<CommandFacts>& commandFacts() {
   return facts;
 }
 
-CommandOutcome applyCommand(const AppData& document, const Command& command,
-                            const ChangeContext& context, BudgetLineIndex* budgetLines) {
+namespace {
+
+CommandOutcome applyWith(const AppData& document, const Command& command,
+                         const ChangeContext& context, BudgetLineIndex* budgetLines) {
   Draft draft = std::visit(
       [&]<typename C>(const C& each) { return C::descriptor().apply(document, each, context); },
       command);
@@ -110,6 +113,21 @@ CommandOutcome applyCommand(const AppData& document, const Command& command,
   outcome.kind = Kind::Changed;
   outcome.document = std::make_shared<const AppData>(std::move(settled));
   return outcome;
+}
+
+}  // namespace
+
+CommandOutcome applyCommand(const AppData& document, const Command& command,
+                            const ChangeContext& context) {
+  return applyWith(document, command, context, nullptr);
+}
+
+VersionOutcome applyCommand(const DocumentVersion& version, const Command& command,
+                            const ChangeContext& context) {
+  VersionOutcome result;
+  result.budgetLines = version.lendBudgetLines();
+  result.outcome = applyWith(version.document(), command, context, result.budgetLines.get());
+  return result;
 }
 
 namespace {

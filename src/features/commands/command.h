@@ -15,6 +15,7 @@
 
 #include "features/accounts/commands.h"
 #include "features/budgets/commands.h"
+#include "features/budgets/reconcile.h"
 #include "features/categories/commands.h"
 #include "features/document/change.h"
 #include "features/document/command_descriptor.h"
@@ -27,7 +28,7 @@
 
 namespace calepa {
 
-class BudgetLineIndex;
+class DocumentVersion;
 
 namespace detail {
 template <typename... Lists>
@@ -71,11 +72,22 @@ const std::vector<CommandFacts>& commandFacts();
 
 // Applies the command to the document, then settles the result. Never throws
 // for a request that is well formed: a missing record is an Invalid outcome.
-// With the budget-line index of the document, reconciliation reads only the
-// operations the command changed; the index then describes the outcome's
-// document (or the draft that a no-op dropped: advance it back).
+// Budget lines are reconciled by a full scan (the reference).
 CommandOutcome applyCommand(const AppData& document, const Command& command,
-                            const ChangeContext& context, BudgetLineIndex* budgetLines = nullptr);
+                            const ChangeContext& context);
+
+// A command applied to a version of the document: the outcome, and the
+// budget-line index advanced along (it describes the outcome's document, or
+// the draft that a refused or empty change dropped), for the version to keep
+// (DocumentVersion::keepBudgetLines) and the next one to take over.
+struct VersionOutcome {
+  CommandOutcome outcome;
+  std::unique_ptr<BudgetLineIndex> budgetLines;
+};
+// The same as above, reconciling through the version's index: only the
+// operations the command changed are read. The version is not changed.
+VersionOutcome applyCommand(const DocumentVersion& version, const Command& command,
+                            const ChangeContext& context);
 
 // The rules that follow every change of the document, run once after each
 // command: the household situation forgets the accounts the change removed,

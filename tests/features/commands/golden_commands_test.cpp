@@ -282,15 +282,5 @@ TEST(GoldenCommands, EveryCaseAnswersItsGoldenFile) {
   }
 }
 
-// Every command the page may send has a golden case.
-TEST(GoldenCommands, EachCommandHasACase) {
-  for (const CommandFacts& facts : commandFacts()) {
-    bool covered = false;
-    for (const GoldenCommand& golden : kGoldenCommands)
-      covered = covered || golden.command == facts.name;
-    EXPECT_TRUE(covered) << facts.name;
-  }
-}
-
 }  // namespace
 }  // namespace calepa

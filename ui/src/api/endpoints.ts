@@ -1,6 +1,8 @@
 // The page's side of the host's route table (src/host/routes.*). Every request
 // the page makes is named here, with the shape of what it sends and receives;
-// change this map together with the C++ table.
+// change this map together with the C++ table. The document commands' types
+// are generated from their C++ descriptors (commands.gen.ts,
+// scripts/generate-contract) and never written here.
 
 import type { DocumentCommandMap } from "./commands.gen";
 

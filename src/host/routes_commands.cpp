@@ -1,5 +1,6 @@
 #include "host/routes_commands.h"
 
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -31,10 +32,10 @@ Json runCommand(std::string_view name, CommandAnswer answer, const Json& body,
   {
     // The decoders read the current document (the bank an edited account
     // holds); the command then runs on whatever version is current.
-    const AppSnapshot snapshot = context.store.snapshot();
+    const std::shared_ptr<const AppData> document = context.store.data();
     try {
-      decoded = decodeCommandNamed(name, body,
-                                   DecodeContext{*snapshot.data, currentMonth(context.clock)});
+      decoded =
+          decodeCommandNamed(name, body, DecodeContext{*document, currentMonth(context.clock)});
     } catch (const BadArgument& error) {
       throw BadRequest(error.what());
     } catch (const ArgumentTooLong& error) {

@@ -157,7 +157,7 @@ void BM_StatementApply(benchmark::State& state) {
     DocumentVersion version(f.document, 1);
     version.budgetLines();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(applyCommand(*f.document, command, context, &version.budgetLines()));
+    benchmark::DoNotOptimize(applyCommand(version, command, context));
   }
 }
 BENCHMARK(BM_StatementApply)->Unit(benchmark::kMillisecond);

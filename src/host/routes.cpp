@@ -10,6 +10,7 @@
 #include "host/routes_analysis.h"
 #include "host/routes_backups.h"
 #include "host/routes_budgets.h"
+#include "host/routes_commands.h"
 #include "host/routes_credits.h"
 #include "host/routes_operations.h"
 #include "host/routes_savings.h"
@@ -184,6 +185,8 @@ RouteTable hostRoutes() {
   addSituationRoutes(table);
   addBackupRoutes(table);
   addStatementRoutes(table);
+  // Every document command, from the features' descriptors.
+  addDocumentCommandRoutes(table);
   return table;
 }
 

@@ -1,6 +1,4 @@
-// Views: accounts, accountDialog, formatAmountField, amountValue. Commands:
-// saveAccount, deleteAccount, setInitialBalance, addOperation, upsertOperation,
-// deleteOperations, pointOperations, moveOperations, addInternalTransfer.
+// Views: accounts, accountDialog, formatAmountField, amountValue.
 
 #include "host/routes_accounts.h"
 
@@ -34,22 +32,6 @@
 namespace calepa {
 namespace {
 
-// The typed "amountText" of a command body, when present.
-std::optional<std::string> amountTextArgument(const Json& body) {
-  if (body.find("amountText") == nullptr) return std::nullopt;
-  return stringArgument(body, "amountText");
-}
-
-// The savings fields of the account dialog, as typed; missing members count
-// as "".
-SavingsFormFields savingsFieldsArgument(const Json& body) {
-  const Json* savings = body.find("savings");
-  if (savings == nullptr || savings->isNull()) return {};
-  if (!savings->isObject()) throw BadRequest("savings must be an object");
-  return {stringArgument(*savings, "contractNumber"), stringArgument(*savings, "contractType"),
-          stringArgument(*savings, "annualRate")};
-}
-
 // ---- Views ----
 
 Json accountsScreen(std::string_view query, RouteContext& context) {
@@ -79,127 +61,6 @@ Json amountValue(std::string_view query, RouteContext&) {
   return Json(JsonObject{{"cents", amount ? Json(*amount) : Json()}});
 }
 
-// ---- Commands: each decodes its body, runs through the store, and answers ----
-
-// The bank the dialog's selector offers: a catalogue id, none yet (the form
-// says the bank is required), or the one the edited account already holds.
-std::string bankIdArgument(const Json& body, std::string_view accountId, RouteContext& context) {
-  std::string bankId = stringArgument(body, "bankId");
-  if (bankId.empty()) return bankId;
-  for (const Bank& bank : bankCatalogue()) {
-    if (bank.id == bankId) return bankId;
-  }
-  if (!accountId.empty()) {
-    const Account* stored = findAccount(*context.store.snapshot().data, accountId);
-    if (stored != nullptr && stored->bankId == bankId) return bankId;
-  }
-  throw BadRequest("bankId must be a bank of the catalogue");
-}
-
-// One of the account types the dialog offers.
-std::string accountTypeArgument(const Json& body) {
-  std::string name = stringArgument(body, "accountType", "checking");
-  const Json typeName(name);
-  if (!parseAccountType(&typeName)) {
-    throw BadRequest("accountType must be checking, savings, investment or credit");
-  }
-  return name;
-}
-
-Json saveAccountCommand(const Json& body, RouteContext& context) {
-  const std::string id = stringArgument(body, "id");
-  return execute(
-      context,
-      SaveAccountCommand{id,
-                         {stringArgument(body, "name"), bankIdArgument(body, id, context),
-                          accountTypeArgument(body), stringArgument(body, "iban"),
-                          stringArgument(body, "initialBalance"), creditFieldsArgument(body),
-                          savingsFieldsArgument(body)}},
-      Answer::WithId);
-}
-
-Json deleteAccountCommand(const Json& body, RouteContext& context) {
-  const std::string id = stringArgument(body, "id");
-  if (id.empty()) throw BadRequest("id must name an account");
-  return execute(context, DeleteAccountCommand{id});
-}
-
-Json setInitialBalanceCommand(const Json& body, RouteContext& context) {
-  SetInitialBalanceCommand command{stringArgument(body, "id"), std::nullopt, 0};
-  if (body.find("text") != nullptr) {
-    command.text = stringArgument(body, "text");
-  } else {
-    command.amount = centsArgument(body, "amount");
-  }
-  return execute(context, command);
-}
-
-Json addOperationCommand(const Json& body, RouteContext& context) {
-  AddOperationCommand command;
-  NewOperation& values = command.values;
-  values.accountId = stringArgument(body, "accountId");
-  std::optional<std::string> date = typedDateArgument(body, "date");
-  if (!date) return failure("invalidDate", "errors.invalidDate");
-  values.date = *std::move(date);
-  values.label = stringArgument(body, "label");
-  values.categoryId = nullableTextArgument(body, "categoryId");
-  values.type = typeArgument(body);
-  values.checked = boolArgument(body, "checked");
-  command.amountText = amountTextArgument(body);
-  if (!command.amountText) values.amount = positiveCentsArgument(body, "amount");
-  return execute(context, command, Answer::WithId);
-}
-
-// An inline edit of one operation: the members present are changed.
-Json upsertOperationCommand(const Json& body, RouteContext& context) {
-  UpsertOperationCommand command;
-  command.id = stringArgument(body, "id");
-  OperationPatch& patch = command.patch;
-  if (body.find("date") != nullptr) {
-    std::optional<std::string> date = typedDateArgument(body, "date");
-    if (!date) return failure("invalidDate", "errors.invalidDate");
-    patch.date = *std::move(date);
-  }
-  if (body.find("label") != nullptr) patch.label = stringArgument(body, "label");
-  if (body.find("categoryId") != nullptr)
-    patch.categoryId = nullableTextArgument(body, "categoryId");
-  command.amountText = amountTextArgument(body);
-  if (!command.amountText && body.find("amount") != nullptr) {
-    patch.amount = positiveCentsArgument(body, "amount");
-  }
-  if (body.find("checked") != nullptr) patch.checked = boolArgument(body, "checked");
-  return execute(context, command);
-}
-
-Json deleteOperationsCommand(const Json& body, RouteContext& context) {
-  return execute(context, DeleteOperationsCommand{idsArgument(body)});
-}
-
-Json pointOperationsCommand(const Json& body, RouteContext& context) {
-  return execute(context, PointOperationsCommand{idsArgument(body)});
-}
-
-Json moveOperationsCommand(const Json& body, RouteContext& context) {
-  return execute(context,
-                 MoveOperationsCommand{idsArgument(body), stringArgument(body, "targetAccountId")});
-}
-
-Json addInternalTransferCommand(const Json& body, RouteContext& context) {
-  AddInternalTransferCommand command;
-  TransferRequest& request = command.request;
-  request.accountId = stringArgument(body, "accountId");
-  request.destinationAccountId = stringArgument(body, "destinationAccountId");
-  std::optional<std::string> date = typedDateArgument(body, "date");
-  if (!date) return failure("invalidDate", "errors.invalidDate");
-  request.date = *std::move(date);
-  request.label = stringArgument(body, "label");
-  request.categoryId = stringArgument(body, "categoryId", std::string(kInternalTransferCategoryId));
-  request.type = typeArgument(body);
-  command.amountText = amountTextArgument(body);
-  if (!command.amountText) request.amount = positiveCentsArgument(body, "amount");
-  return execute(context, command);
-}
-
 }  // namespace
 
 void addAccountRoutes(RouteTable& table) {
@@ -207,15 +68,6 @@ void addAccountRoutes(RouteTable& table) {
   table.views.emplace("accountDialog", accountDialog);
   table.views.emplace("formatAmountField", amountField);
   table.views.emplace("amountValue", amountValue);
-  table.commands.emplace("saveAccount", saveAccountCommand);
-  table.commands.emplace("deleteAccount", deleteAccountCommand);
-  table.commands.emplace("setInitialBalance", setInitialBalanceCommand);
-  table.commands.emplace("addOperation", addOperationCommand);
-  table.commands.emplace("upsertOperation", upsertOperationCommand);
-  table.commands.emplace("deleteOperations", deleteOperationsCommand);
-  table.commands.emplace("pointOperations", pointOperationsCommand);
-  table.commands.emplace("moveOperations", moveOperationsCommand);
-  table.commands.emplace("addInternalTransfer", addInternalTransferCommand);
 }
 
 }  // namespace calepa

@@ -1,5 +1,4 @@
-// Views: analysis, analysisDetail, categoriesCard. Commands: newCategory,
-// upsertCategory, setCategoryActive, deleteCategory.
+// Views: analysis, analysisDetail, categoriesCard.
 
 #include "host/routes_analysis.h"
 
@@ -73,34 +72,6 @@ Json categoriesCard(std::string_view, RouteContext& context) {
   return categoriesCardView(*snapshot.data).with("revision", revisionOf(snapshot.revision));
 }
 
-std::string idArgument(const Json& body) {
-  std::string id = stringArgument(body, "id");
-  if (id.empty()) throw BadRequest("id must name a category");
-  return id;
-}
-
-Json newCategoryCommand(const Json& body, RouteContext& context) {
-  return execute(context,
-                 NewCategoryCommand{stringArgument(body, "name"), stringArgument(body, "headerId")},
-                 Answer::WithId);
-}
-
-Json upsertCategoryCommand(const Json& body, RouteContext& context) {
-  return execute(context, UpsertCategoryCommand{idArgument(body), stringArgument(body, "name"),
-                                                stringArgument(body, "headerId")});
-}
-
-Json setCategoryActiveCommand(const Json& body, RouteContext& context) {
-  if (const Json* active = body.find("active"); active == nullptr || !active->isBool()) {
-    throw BadRequest("active must be true or false");
-  }
-  return execute(context, SetCategoryActiveCommand{idArgument(body), boolArgument(body, "active")});
-}
-
-Json deleteCategoryCommand(const Json& body, RouteContext& context) {
-  return execute(context, DeleteCategoryCommand{idArgument(body)});
-}
-
 }  // namespace
 
 void addAnalysisRoutes(RouteTable& table) {
@@ -108,12 +79,6 @@ void addAnalysisRoutes(RouteTable& table) {
   table.views.emplace("analysisDetail", analysisDetail);
 }
 
-void addCategoryRoutes(RouteTable& table) {
-  table.views.emplace("categoriesCard", categoriesCard);
-  table.commands.emplace("newCategory", newCategoryCommand);
-  table.commands.emplace("upsertCategory", upsertCategoryCommand);
-  table.commands.emplace("setCategoryActive", setCategoryActiveCommand);
-  table.commands.emplace("deleteCategory", deleteCategoryCommand);
-}
+void addCategoryRoutes(RouteTable& table) { table.views.emplace("categoriesCard", categoriesCard); }
 
 }  // namespace calepa

@@ -1,4 +1,4 @@
-// Views: savingsCeilings. Commands: setCeiling, refreshCeilings.
+// Views: savingsCeilings. Commands: refreshCeilings.
 
 #include "host/routes_savings.h"
 
@@ -24,13 +24,6 @@ Json ceilingsCard(std::string_view, RouteContext& context) {
                                        ? *snapshot.data->savingsCeilings
                                        : normaliseCeilings(Json(JsonObject{}));
   return ceilingsCardView(ceilings).with("revision", revisionOf(snapshot.revision));
-}
-
-Json setCeilingCommand(const Json& body, RouteContext& context) {
-  const std::optional<SavingsProduct> product =
-      savingsProductFromKey(stringArgument(body, "product"));
-  if (!product) throw BadRequest("product must be one of the eight savings products");
-  return execute(context, SetCeilingCommand{*product, stringArgument(body, "text")});
 }
 
 // Ends the running refresh however the request ends.
@@ -72,7 +65,6 @@ Json refreshCeilingsCommand(const Json&, RouteContext& context) {
 
 void addSavingsRoutes(RouteTable& table) {
   table.views.emplace("savingsCeilings", ceilingsCard);
-  table.commands.emplace("setCeiling", setCeilingCommand);
   table.commands.emplace("refreshCeilings", refreshCeilingsCommand);
 }
 

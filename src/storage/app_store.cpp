@@ -189,16 +189,13 @@ ActionResult AppStore::dispatch(const Action& action, const ChangeContext* chang
   ActionResult result;
   if (const Command* command = std::get_if<Command>(&action)) {
     if (changeContext == nullptr) throw std::invalid_argument("a command needs its change context");
-    try {
-      result.command =
-          applyCommand(current->document(), *command, *changeContext, &current->budgetLines());
-    } catch (...) {
-      current->dropBudgetLines();
-      throw;
-    }
-    // The reconciliation may have brought the index to a result that was then
-    // dropped.
-    if (!result.command.changed()) current->rewindBudgetLines();
+    // A command that throws takes the version's budget-line index with it: the
+    // version builds it again at its next use.
+    VersionOutcome applied = applyCommand(*current, *command, *changeContext);
+    result.command = std::move(applied.outcome);
+    // The index describes the outcome's document (or the draft a no-op dropped):
+    // the version advances it at its next use, or the next version takes it.
+    current->keepBudgetLines(std::move(applied.budgetLines));
     facts.command = &result.command;
   }
   facts.effect = run(effect, owner);

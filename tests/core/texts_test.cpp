@@ -118,7 +118,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
       {"appName", 1},     {"nav", 4},         {"dashboard", 14}, {"accounts", 69},
       {"operations", 58}, {"categories", 17}, {"budgets", 57},   {"analysis", 16},
       {"situation", 115}, {"settings", 55},   {"backups", 19},   {"statements", 61},
-      {"common", 11},     {"errors", 10},
+      {"common", 11},     {"history", 47},    {"errors", 10},
   };
   const JsonObject& groups = textCatalogue().asObject();
   ASSERT_EQ(groups.size(), expected.size());
@@ -131,7 +131,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(count, expected[i].second) << name.view();
     total += count;
   }
-  EXPECT_EQ(total, 507);
+  EXPECT_EQ(total, 554);
 }
 
 TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
@@ -144,7 +144,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 507);
+  EXPECT_EQ(texts, 554);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {
@@ -210,6 +210,49 @@ TEST(Texts, EachPlaceholderAppearsOnceInItsText) {
       {"statements.countPresentMany", "{count}"},
       {"statements.countMatchedOne", "{count}"},
       {"statements.countMatchedMany", "{count}"},
+      // The labels of the session's history.
+      {"history.undoWith", "{action}"},
+      {"history.redoWith", "{action}"},
+      {"history.addAccount", "{name}"},
+      {"history.editAccount", "{name}"},
+      {"history.deleteAccount", "{name}"},
+      {"history.initialBalance", "{name}"},
+      {"history.addOperation", "{label}"},
+      {"history.editOperation", "{label}"},
+      {"history.deleteOperation", "{label}"},
+      {"history.deleteOperations", "{count}"},
+      {"history.pointOperation", "{label}"},
+      {"history.pointOperations", "{count}"},
+      {"history.moveOperation", "{label}"},
+      {"history.moveOperations", "{count}"},
+      {"history.addTransfer", "{label}"},
+      {"history.addCategory", "{name}"},
+      {"history.editCategory", "{name}"},
+      {"history.activateCategory", "{name}"},
+      {"history.deactivateCategory", "{name}"},
+      {"history.deleteCategory", "{name}"},
+      {"history.addRecurring", "{label}"},
+      {"history.editRecurring", "{label}"},
+      {"history.deleteRecurring", "{label}"},
+      {"history.activateRecurring", "{label}"},
+      {"history.deactivateRecurring", "{label}"},
+      {"history.addBudget", "{name}"},
+      {"history.editBudget", "{name}"},
+      {"history.deleteBudget", "{name}"},
+      {"history.activateBudget", "{name}"},
+      {"history.deactivateBudget", "{name}"},
+      {"history.addPlan", "{ofMonth}"},
+      {"history.setCeiling", "{product}"},
+      {"history.addIncome", "{label}"},
+      {"history.editIncome", "{label}"},
+      {"history.deleteIncome", "{label}"},
+      {"history.addExpense", "{label}"},
+      {"history.editExpense", "{label}"},
+      {"history.deleteExpense", "{label}"},
+      {"history.accountWealth", "{name}"},
+      {"history.addProperty", "{name}"},
+      {"history.editProperty", "{name}"},
+      {"history.deleteProperty", "{name}"},
       // The texts with two placeholders, counted once below.
       {"settings.noticeFileChanged", "{copy}"},
       {"settings.noticeNewerCopy", "{copy}"},

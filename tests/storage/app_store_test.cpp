@@ -507,7 +507,7 @@ TEST_F(AppStoreTest, RenamingABudgetedCategoryRelabelsItsLinesAtOnce) {
   };
   ASSERT_TRUE(
       app()
-          .execute(UpsertCategoryCommand{"hyper-supermarches", "Courses", "alimentation"}, context)
+          .execute(SaveCategoryCommand{"hyper-supermarches", "Courses", "alimentation"}, context)
           .outcome.changed());
   EXPECT_EQ(label(), "Courses");
   app().undo();

@@ -82,4 +82,11 @@ RecordList<Account> normaliseAccounts(const Json& stored) {
   return accounts;
 }
 
+const Account* accountById(const AppData& document, std::string_view id) {
+  for (const auto& account : document.accounts) {
+    if (account->isRecord() && account->id == id) return account.get();
+  }
+  return nullptr;
+}
+
 }  // namespace calepa

@@ -52,6 +52,9 @@ inline bool acceptsOperations(const Account& account) {
   return account.accountType != AccountType::Credit;
 }
 
+// The first account (a record, not a placeholder) with the id, or nullptr.
+const Account* accountById(const AppData& document, std::string_view id);
+
 // Load-time normalisation of the stored `accounts` member: not a list gives an
 // empty list; every element is kept, in order. For each object: a missing or
 // unknown `accountType` becomes "checking"; a credit account's `credit`

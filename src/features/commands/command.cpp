@@ -6,645 +6,14 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/dates.h"
 #include "core/texts.h"
-#include "features/accounts/account.h"
-#include "features/accounts/accounts_ops.h"
 #include "features/budgets/reconcile.h"
-#include "features/categories/catalogue.h"
-#include "features/categories/category_changes.h"
-#include "features/document/category_deletion.h"
-#include "features/document/record_fields.h"
-#include "features/operations/operation.h"
-#include "features/operations/operations_list.h"
 #include "features/situation/household_changes.h"
-#include "features/situation/wealth.h"
+#include "features/versions/document_version.h"
 
 namespace calepa {
-namespace {
 
 using Kind = CommandOutcome::Kind;
-
-// The texts of the session's history. They name changes, which the fixed
-// catalogue of the screens does not, so they live beside the commands.
-struct HistoryText {
-  std::string_view key;
-  std::string_view text;
-};
-constexpr HistoryText kHistoryTexts[] = {
-    {"undo", "Annuler la dernière modification"},
-    {"redo", "Rétablir"},
-    {"undoWith", "Annuler\u00a0: {action}"},
-    {"redoWith", "Rétablir\u00a0: {action}"},
-    {"nothingToUndo", "Rien à annuler"},
-    {"nothingToRedo", "Rien à rétablir"},
-    {"addAccount", "ajout du compte {name}"},
-    {"editAccount", "modification du compte {name}"},
-    {"deleteAccount", "suppression du compte {name}"},
-    {"initialBalance", "modification du solde de début de {name}"},
-    {"addOperation", "ajout de l\u2019opération {label}"},
-    {"editOperation", "modification de l\u2019opération {label}"},
-    {"deleteOperation", "suppression de l\u2019opération {label}"},
-    {"deleteOperations", "suppression de {count} opérations"},
-    {"pointOperation", "pointage de l\u2019opération {label}"},
-    {"pointOperations", "pointage de {count} opérations"},
-    {"moveOperation", "transfert de l\u2019opération {label}"},
-    {"moveOperations", "transfert de {count} opérations"},
-    {"addTransfer", "ajout du virement {label}"},
-    {"addCategory", "ajout de la catégorie {name}"},
-    {"editCategory", "modification de la catégorie {name}"},
-    {"activateCategory", "activation de la catégorie {name}"},
-    {"deactivateCategory", "désactivation de la catégorie {name}"},
-    {"deleteCategory", "suppression de la catégorie {name}"},
-    {"addRecurring", "ajout de l\u2019opération récurrente {label}"},
-    {"editRecurring", "modification de l\u2019opération récurrente {label}"},
-    {"deleteRecurring", "suppression de l\u2019opération récurrente {label}"},
-    {"activateRecurring", "activation de l\u2019opération récurrente {label}"},
-    {"deactivateRecurring", "désactivation de l\u2019opération récurrente {label}"},
-    {"addBudget", "ajout du budget {name}"},
-    {"editBudget", "modification du budget {name}"},
-    {"deleteBudget", "suppression du budget {name}"},
-    {"activateBudget", "activation du budget {name}"},
-    {"deactivateBudget", "désactivation du budget {name}"},
-    {"addPlan", "ajout des opérations récurrentes et budgets au mois {ofMonth}"},
-    {"setCeiling", "modification du plafond {product}"},
-    {"refreshCeilings", "actualisation des plafonds d\u2019épargne"},
-    {"addIncome", "ajout du revenu {label}"},
-    {"editIncome", "modification du revenu {label}"},
-    {"deleteIncome", "suppression du revenu {label}"},
-    {"addExpense", "ajout de la dépense {label}"},
-    {"editExpense", "modification de la dépense {label}"},
-    {"deleteExpense", "suppression de la dépense {label}"},
-    {"accountWealth", "classement du compte {name} dans la situation"},
-    {"addProperty", "ajout du bien {name}"},
-    {"editProperty", "modification du bien {name}"},
-    {"deleteProperty", "suppression du bien {name}"},
-};
-
-std::string historyText(std::string_view key, const TextParams& params = {}) {
-  for (const auto& entry : kHistoryTexts) {
-    if (entry.key == key) return fillPlaceholders(entry.text, params);
-  }
-  return std::string(key);
-}
-
-CommandOutcome invalid(std::string message) {
-  CommandOutcome outcome;
-  outcome.kind = Kind::Invalid;
-  outcome.message = std::move(message);
-  return outcome;
-}
-
-CommandOutcome refused(std::string code, std::string textKey) {
-  CommandOutcome outcome;
-  outcome.kind = Kind::Refused;
-  outcome.code = std::move(code);
-  outcome.textKey = std::move(textKey);
-  return outcome;
-}
-
-CommandOutcome unchanged() { return CommandOutcome{}; }
-
-// What a command made of the document before it is settled: a final outcome
-// (refused, invalid, unchanged), or the changed document with its label.
-struct Draft {
-  Draft(CommandOutcome final) : outcome(std::move(final)) {}  // NOLINT(google-explicit-constructor)
-  CommandOutcome outcome;
-  std::optional<AppData> after;
-};
-
-// The document after a change, with the label that undoing it would show and
-// the id of the record it created or saved.
-Draft outcomeOf(const AppData& before, AppData after, std::string label,
-                std::string recordId = {}) {
-  CommandOutcome outcome;
-  outcome.recordId = std::move(recordId);
-  if (sameRecords(before, after)) return outcome;
-  outcome.label = std::move(label);
-  Draft draft(std::move(outcome));
-  draft.after = std::move(after);
-  return draft;
-}
-
-const Account* accountById(const AppData& document, std::string_view id) {
-  for (const auto& account : document.accounts) {
-    if (account->isRecord() && account->id == id) return account.get();
-  }
-  return nullptr;
-}
-
-const Operation* operationById(const AppData& document, std::string_view id) {
-  const std::size_t at = document.operations.findById(id);
-  return at == RecordList<Operation>::npos ? nullptr : document.operations[at].get();
-}
-
-// True when the catalogue holds the category and it fits the direction.
-bool categoryFits(const AppData& document, std::string_view categoryId, OperationType type) {
-  for (const auto& category : document.categories) {
-    if (category->id == categoryId) return categoryFitsType(*category, operationTypeName(type));
-  }
-  return false;
-}
-
-// The typed text's cents when they are above 0.
-std::optional<Cents> positiveTyped(std::string_view text) {
-  const std::optional<Cents> typed = parseTypedAmount(text);
-  if (typed && *typed > 0) return typed;
-  return std::nullopt;
-}
-
-// "de l’opération CARREFOUR" for one operation, "de 3 opérations" for more.
-std::string operationsLabel(const AppData& document, std::string_view oneKey,
-                            std::string_view manyKey, const std::vector<std::string>& ids) {
-  if (ids.size() == 1) {
-    if (const Operation* operation = operationById(document, ids.front())) {
-      return historyText(oneKey, {{"label", shownLabel(*operation)}});
-    }
-  }
-  return historyText(manyKey, {{"count", std::to_string(ids.size())}});
-}
-
-Draft apply(const AppData& document, const SaveAccountCommand& command,
-            const ChangeContext& context) {
-  const AccountFormResult checked = checkAccountForm(command.fields);
-  if (!checked.ok()) {
-    const std::string_view key = checked.errorKey;
-    return refused(std::string(key.substr(key.find('.') + 1)), std::string(key));
-  }
-  if (command.id.empty()) {
-    const Account account = createAccount(*checked.values, context);
-    return outcomeOf(document, saveAccount(document, account, context),
-                     historyText("addAccount", {{"name", std::string(account.name)}}),
-                     std::string(account.id));
-  }
-  const Account* stored = accountById(document, command.id);
-  if (stored == nullptr) return invalid("no account has this id");
-  const Account edited = applyAccountEdit(*stored, *checked.values, context);
-  return outcomeOf(document, saveAccount(document, edited, context),
-                   historyText("editAccount", {{"name", std::string(edited.name)}}), command.id);
-}
-
-Draft apply(const AppData& document, const DeleteAccountCommand& command,
-            const ChangeContext& context) {
-  const Account* account = accountById(document, command.id);
-  if (account == nullptr) return unchanged();
-  return outcomeOf(document, deleteAccount(document, command.id, context),
-                   historyText("deleteAccount", {{"name", std::string(account->name)}}));
-}
-
-Draft apply(const AppData& document, const SetInitialBalanceCommand& command,
-            const ChangeContext& context) {
-  Cents amount = command.amount;
-  if (command.text) {
-    // Typed text that is not an amount is dropped, as inline edits drop it.
-    const std::optional<Cents> typed = parseTypedAmount(*command.text);
-    if (!typed) return unchanged();
-    amount = *typed;
-  }
-  const Account* account = accountById(document, command.id);
-  if (account == nullptr) return unchanged();
-  return outcomeOf(document, setInitialBalance(document, command.id, amount, context),
-                   historyText("initialBalance", {{"name", std::string(account->name)}}));
-}
-
-Draft apply(const AppData& document, const AddOperationCommand& command,
-            const ChangeContext& context) {
-  NewOperation values = command.values;
-  if (command.amountText) {
-    const std::optional<Cents> typed = positiveTyped(*command.amountText);
-    if (!typed) return refused("invalidAmount", "errors.invalidAmount");
-    values.amount = *typed;
-  }
-  const Account* account = accountById(document, values.accountId);
-  if (account == nullptr) return invalid("no account has this id");
-  if (!acceptsOperations(*account)) return invalid("a credit account takes no operations");
-  // As the compose line does, a category that does not fit the type is not kept.
-  if (values.categoryId && !categoryFits(document, *values.categoryId, values.type)) {
-    values.categoryId.reset();
-  }
-  const Operation operation = newOperation(values, context);
-  return outcomeOf(document, withOperation(document, operation).value_or(document),
-                   historyText("addOperation", {{"label", shownLabel(operation)}}),
-                   std::string(operation.id));
-}
-
-Draft apply(const AppData& document, const UpsertOperationCommand& command,
-            const ChangeContext& context) {
-  OperationPatch patch = command.patch;
-  if (command.amountText) patch.amount = positiveTyped(*command.amountText);
-  const Operation* stored = operationById(document, command.id);
-  if (stored == nullptr) return invalid("no operation has this id");
-  if (!patch.date && !patch.label && !patch.categoryId && !patch.amount && !patch.checked) {
-    return unchanged();
-  }
-  const Operation patched = patchOperation(*stored, patch, context);
-  return outcomeOf(document, withOperation(document, patched).value_or(document),
-                   historyText("editOperation", {{"label", shownLabel(patched)}}));
-}
-
-Draft apply(const AppData& document, const DeleteOperationsCommand& command,
-            const ChangeContext& /*context*/) {
-  return outcomeOf(document, withoutOperations(document, command.ids),
-                   operationsLabel(document, "deleteOperation", "deleteOperations", command.ids));
-}
-
-Draft apply(const AppData& document, const PointOperationsCommand& command,
-            const ChangeContext& context) {
-  return outcomeOf(document, pointOperations(document, command.ids, context),
-                   operationsLabel(document, "pointOperation", "pointOperations", command.ids));
-}
-
-Draft apply(const AppData& document, const MoveOperationsCommand& command,
-            const ChangeContext& context) {
-  // Operations moved to an account that does not exist would stay in the
-  // file and show on no screen.
-  if (accountById(document, command.targetAccountId) == nullptr) {
-    return invalid("no account has this id");
-  }
-  return outcomeOf(document,
-                   withOperationsMoved(document, command.ids, command.targetAccountId, context)
-                       .value_or(document),
-                   operationsLabel(document, "moveOperation", "moveOperations", command.ids));
-}
-
-Draft apply(const AppData& document, const AddInternalTransferCommand& command,
-            const ChangeContext& context) {
-  TransferRequest request = command.request;
-  if (command.amountText) {
-    const std::optional<Cents> typed = positiveTyped(*command.amountText);
-    if (!typed) return refused("invalidAmount", "errors.invalidAmount");
-    request.amount = *typed;
-  }
-  std::optional<TransferPair> pair = buildInternalTransfer(document, request, context);
-  if (!pair) return invalid("the transfer needs two distinct accounts that take operations");
-  const std::string label = historyText("addTransfer", {{"label", shownLabel(pair->sending)}});
-  AppData next = withTransfer(document, std::move(*pair));
-  return outcomeOf(document, std::move(next), label);
-}
-
-Draft apply(const AppData& document, const ImportStatementCommand& command,
-            const ChangeContext& context) {
-  std::optional<ImportOutcome> imported = importStatement(document, command.import, context);
-  if (!imported) return invalid("no account that takes operations has this id");
-  return outcomeOf(document, std::move(imported->document),
-                   translate("statements.historyImport", {{"file", command.fileName}}));
-}
-
-// ---- Categories ----
-
-// The refusal of the category form's first failed check, if any.
-std::optional<CommandOutcome> refusedCategoryForm(const AppData& document, std::string_view name,
-                                                  std::string_view headerId) {
-  const std::optional<std::string_view> key =
-      checkCategoryForm(document.categoryHeaders, name, headerId);
-  if (!key) return std::nullopt;
-  return refused(std::string(key->substr(key->find('.') + 1)), std::string(*key));
-}
-
-Draft apply(const AppData& document, const NewCategoryCommand& command,
-            const ChangeContext& context) {
-  if (auto refusal = refusedCategoryForm(document, command.name, command.headerId)) {
-    return *refusal;
-  }
-  const Category category = newCategory(
-      command.name, *findCategoryHeader(document.categoryHeaders, command.headerId), context);
-  return outcomeOf(document, upsertCategory(document, category),
-                   historyText("addCategory", {{"name", category.name}}), category.id);
-}
-
-Draft apply(const AppData& document, const UpsertCategoryCommand& command,
-            const ChangeContext& context) {
-  const Category* stored = findCategory(document.categories, command.id);
-  if (stored == nullptr) return invalid("no category has this id");
-  if (auto refusal = refusedCategoryForm(document, command.name, command.headerId)) {
-    return *refusal;
-  }
-  const CategoryHeader& header = *findCategoryHeader(document.categoryHeaders, command.headerId);
-  // Saving the form as it stands changes nothing, not even the stamp.
-  if (stored->name == trimText(command.name) && stored->headerId == header.id &&
-      stored->type == header.type) {
-    return unchanged();
-  }
-  const Category edited = editedCategory(*stored, command.name, header, context);
-  return outcomeOf(document, upsertCategory(document, edited),
-                   historyText("editCategory", {{"name", edited.name}}), command.id);
-}
-
-Draft apply(const AppData& document, const SetCategoryActiveCommand& command,
-            const ChangeContext& context) {
-  const Category* stored = findCategory(document.categories, command.id);
-  if (stored == nullptr) return invalid("no category has this id");
-  return outcomeOf(document, setCategoryActive(document, command.id, command.active, context),
-                   historyText(command.active ? "activateCategory" : "deactivateCategory",
-                               {{"name", stored->name}}));
-}
-
-Draft apply(const AppData& document, const DeleteCategoryCommand& command,
-            const ChangeContext& context) {
-  const Category* stored = findCategory(document.categories, command.id);
-  if (stored == nullptr) return unchanged();
-  return outcomeOf(document, deleteCategory(document, command.id, context),
-                   historyText("deleteCategory", {{"name", stored->name}}));
-}
-
-// ---- The month plan ----
-
-const Account* planAccount(const AppData& document, std::string_view accountId) {
-  const Account* account = accountById(document, accountId);
-  if (account == nullptr || accountTypeOf(*account) != AccountType::Checking) return nullptr;
-  return account;
-}
-
-// True when the two records differ in nothing but their updatedAt: an edit
-// that changes nothing else is no change.
-bool sameButUpdatedAt(const Json& a, const Json& b) {
-  const auto without = [](const Json& record) {
-    JsonObject members;
-    for (const auto& [name, value] : record.asObject()) {
-      if (name != "updatedAt") members.emplace_back(name, value);
-    }
-    return Json(std::move(members));
-  };
-  return without(a) == without(b);
-}
-
-// "Budget Courses": the budget's category name, "—" when it has none.
-std::string budgetName(const AppData& document, const Budget& budget) {
-  for (const auto& category : document.categories) {
-    if (category->id == budget.categoryId && !category->name.empty()) return category->name;
-  }
-  return "\u2014";
-}
-
-CommandOutcome formRefused(std::string_view key) {
-  return refused(std::string(key.substr(key.find('.') + 1)), std::string(key));
-}
-
-Draft apply(const AppData& document, const CreateRecurringOperationCommand& command,
-            const ChangeContext& context) {
-  if (planAccount(document, command.accountId) == nullptr) {
-    return invalid("no current account has this id");
-  }
-  const RecurringFormResult checked =
-      checkRecurringForm(document, command.accountId, command.fields);
-  if (!checked.ok()) return formRefused(checked.errorKey);
-  const RecurringOperation created =
-      createRecurringOperation(*checked.values, command.accountId, context);
-  return outcomeOf(document, upsertRecurringOperation(document, created),
-                   historyText("addRecurring", {{"label", std::string(created.label)}}),
-                   std::string(created.id));
-}
-
-Draft apply(const AppData& document, const UpsertRecurringOperationCommand& command,
-            const ChangeContext& context) {
-  const RecurringOperation* stored = findRecurringOperation(document, command.id);
-  if (stored == nullptr) return invalid("no recurring operation has this id");
-  const RecurringFormResult checked =
-      checkRecurringForm(document, stored->accountId, command.fields, stored->categoryId);
-  if (!checked.ok()) return formRefused(checked.errorKey);
-  const RecurringOperation edited =
-      editRecurringOperation(*stored, *checked.values, stored->accountId, context);
-  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
-  return outcomeOf(document, upsertRecurringOperation(document, edited),
-                   historyText("editRecurring", {{"label", std::string(edited.label)}}),
-                   command.id);
-}
-
-Draft apply(const AppData& document, const DeleteRecurringOperationCommand& command,
-            const ChangeContext& /*context*/) {
-  const RecurringOperation* stored = findRecurringOperation(document, command.id);
-  if (stored == nullptr) return unchanged();
-  return outcomeOf(document, deleteRecurringOperation(document, command.id),
-                   historyText("deleteRecurring", {{"label", std::string(stored->label)}}));
-}
-
-Draft apply(const AppData& document, const SetRecurringOperationActiveCommand& command,
-            const ChangeContext& context) {
-  const RecurringOperation* stored = findRecurringOperation(document, command.id);
-  if (stored == nullptr) return invalid("no recurring operation has this id");
-  if (stored->active == command.active) return unchanged();
-  return outcomeOf(
-      document,
-      upsertRecurringOperation(document, withRecurringActive(*stored, command.active, context)),
-      historyText(command.active ? "activateRecurring" : "deactivateRecurring",
-                  {{"label", std::string(stored->label)}}));
-}
-
-Draft apply(const AppData& document, const SaveBudgetCommand& command,
-            const ChangeContext& context) {
-  const Budget* stored = nullptr;
-  std::string accountId = command.accountId;
-  if (!command.id.empty()) {
-    stored = findBudget(document, command.id);
-    if (stored == nullptr) return invalid("no budget has this id");
-    accountId = std::string(stored->accountId);
-  }
-  if (planAccount(document, accountId) == nullptr) return invalid("no current account has this id");
-  const BudgetFormResult checked = checkBudgetForm(document, accountId, command.fields, stored);
-  if (!checked.offered) return invalid("the budget dialog does not offer this category");
-  if (!checked.ok()) return formRefused(checked.errorKey);
-  if (stored == nullptr) {
-    const Budget created = newBudget(*checked.values, accountId, context);
-    return outcomeOf(document, upsertBudget(document, created),
-                     historyText("addBudget", {{"name", budgetName(document, created)}}),
-                     std::string(created.id));
-  }
-  const Budget edited = editBudget(*stored, *checked.values, accountId, context);
-  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
-  return outcomeOf(document, upsertBudget(document, edited),
-                   historyText("editBudget", {{"name", budgetName(document, edited)}}), command.id);
-}
-
-Draft apply(const AppData& document, const DeleteBudgetCommand& command,
-            const ChangeContext& /*context*/) {
-  const Budget* stored = findBudget(document, command.id);
-  if (stored == nullptr) return unchanged();
-  return outcomeOf(document, deleteBudget(document, command.id),
-                   historyText("deleteBudget", {{"name", budgetName(document, *stored)}}));
-}
-
-Draft apply(const AppData& document, const SetBudgetActiveCommand& command,
-            const ChangeContext& context) {
-  const Budget* stored = findBudget(document, command.id);
-  if (stored == nullptr) return invalid("no budget has this id");
-  if (stored->active == command.active) return unchanged();
-  return outcomeOf(document,
-                   upsertBudget(document, withBudgetActive(*stored, command.active, context)),
-                   historyText(command.active ? "activateBudget" : "deactivateBudget",
-                               {{"name", budgetName(document, *stored)}}));
-}
-
-// "de mars 2026", "d’avril 2026": the month's name in lower case after its
-// preposition, elided before a vowel (avril, août, octobre).
-std::string ofMonthInSentence(std::string_view month) {
-  std::string text = formatMonthYear(month);
-  if (text.empty()) return text;
-  if (text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  const bool vowel = text[0] == 'a' || text[0] == 'o';
-  return (vowel ? "d\u2019" : "de ") + text;
-}
-
-Draft apply(const AppData& document, const AddPlanToMonthCommand& command,
-            const ChangeContext& context) {
-  if (accountById(document, command.accountId) == nullptr) return invalid("no account has this id");
-  if (command.month.size() != 7 || lastDayOfMonth(command.month).empty()) {
-    return invalid("month must be a month YYYY-MM");
-  }
-  const std::optional<std::string> warning =
-      skippedTransferWarning(skippedTransferLabels(document, command.accountId));
-  Draft draft =
-      outcomeOf(document, addPlanToMonth(document, command.accountId, command.month, context),
-                historyText("addPlan", {{"ofMonth", ofMonthInSentence(command.month)}}));
-  draft.outcome.warning = warning;
-  return draft;
-}
-
-// ---- Savings ceilings ----
-
-Draft apply(const AppData& document, const SetCeilingCommand& command, const ChangeContext&) {
-  const std::optional<Cents> current =
-      document.savingsCeilings ? document.savingsCeilings->ceiling(command.product) : std::nullopt;
-  const std::optional<Cents> value = ceilingFromText(command.product, command.text, current);
-  if (value == current) return unchanged();
-  return outcomeOf(document, setCeiling(document, command.product, value),
-                   historyText("setCeiling", {{"product", productLabel(command.product)}}));
-}
-
-Draft apply(const AppData& document, const ApplyRefreshedCeilingsCommand& command,
-            const ChangeContext&) {
-  if (!parseIsoDate(command.today)) return invalid("today must be a date YYYY-MM-DD");
-  for (const Cents ceiling : command.ceilings) {
-    if (ceiling <= 0) return invalid("every refreshed ceiling must be above 0");
-  }
-  return outcomeOf(document, applyRefreshedCeilings(document, command.ceilings, command.today),
-                   historyText("refreshCeilings"));
-}
-
-// ---- The household situation ----
-
-AppData withSituation(const AppData& document, Situation situation) {
-  AppData next = document;
-  next.situation = std::make_shared<const Situation>(std::move(situation));
-  return next;
-}
-
-const Situation& situationOf(const AppData& document) {
-  static const Situation empty = emptySituation();
-  return document.situation ? *document.situation : empty;
-}
-
-Draft apply(const AppData& document, const SaveIncomeCommand& command,
-            const ChangeContext& context) {
-  const HouseholdIncome* stored = nullptr;
-  if (!command.id.empty()) {
-    stored = findIncome(document, command.id);
-    if (stored == nullptr) return invalid("no income has this id");
-  }
-  const IncomeFormResult checked = checkIncomeForm(command.fields);
-  if (!checked.ok()) return formRefused(checked.errorKey);
-  if (stored == nullptr) {
-    const HouseholdIncome created = newIncome(*checked.values, context);
-    return outcomeOf(document, saveIncome(document, created),
-                     historyText("addIncome", {{"label", created.label}}), created.id);
-  }
-  const HouseholdIncome edited = editIncome(*stored, *checked.values, context);
-  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
-  return outcomeOf(document, saveIncome(document, edited),
-                   historyText("editIncome", {{"label", edited.label}}), command.id);
-}
-
-Draft apply(const AppData& document, const DeleteIncomeCommand& command,
-            const ChangeContext& /*context*/) {
-  const HouseholdIncome* stored = findIncome(document, command.id);
-  if (stored == nullptr) return unchanged();
-  return outcomeOf(document, deleteIncome(document, command.id),
-                   historyText("deleteIncome", {{"label", stored->label}}));
-}
-
-Draft apply(const AppData& document, const SaveExpenseCommand& command,
-            const ChangeContext& context) {
-  const HouseholdExpense* stored = nullptr;
-  if (!command.id.empty()) {
-    stored = findExpense(document, command.id);
-    if (stored == nullptr) return invalid("no expense has this id");
-  }
-  const ExpenseFormResult checked = checkExpenseForm(command.fields);
-  if (!checked.ok()) return formRefused(checked.errorKey);
-  if (stored == nullptr) {
-    const HouseholdExpense created = newExpense(*checked.values, context);
-    return outcomeOf(document, saveExpense(document, created),
-                     historyText("addExpense", {{"label", created.label}}), created.id);
-  }
-  const HouseholdExpense edited = editExpense(*stored, *checked.values, context);
-  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
-  return outcomeOf(document, saveExpense(document, edited),
-                   historyText("editExpense", {{"label", edited.label}}), command.id);
-}
-
-Draft apply(const AppData& document, const DeleteExpenseCommand& command,
-            const ChangeContext& /*context*/) {
-  const HouseholdExpense* stored = findExpense(document, command.id);
-  if (stored == nullptr) return unchanged();
-  return outcomeOf(document, deleteExpense(document, command.id),
-                   historyText("deleteExpense", {{"label", stored->label}}));
-}
-
-Draft apply(const AppData& document, const SetAccountWealthCommand& command,
-            const ChangeContext& /*context*/) {
-  const Account* account = accountById(document, command.accountId);
-  if (account == nullptr || account->accountType == AccountType::Credit) {
-    return invalid("no current, savings or investment account has this id");
-  }
-  const Situation& situation = situationOf(document);
-  Situation next = setAccountWealth(situation, account->id, defaultWealthClass(*account),
-                                    command.wealthClass, command.holder);
-  if (next.json == situation.json) return unchanged();
-  return outcomeOf(document, withSituation(document, std::move(next)),
-                   historyText("accountWealth", {{"name", std::string(account->name)}}));
-}
-
-Draft apply(const AppData& document, const SavePropertyCommand& command,
-            const ChangeContext& context) {
-  const Situation& situation = situationOf(document);
-  const Property* stored = nullptr;
-  if (!command.id.empty()) {
-    stored = findProperty(situation, command.id);
-    if (stored == nullptr) return invalid("no property has this id");
-  }
-  const PropertyFormResult checked = checkPropertyForm(command.fields);
-  if (!checked.ok()) return formRefused(checked.errorKey);
-  if (const auto& link = checked.values->creditAccountId) {
-    const Account* credit = accountById(document, *link);
-    if (credit == nullptr || credit->accountType != AccountType::Credit) {
-      return invalid("no credit account has this id");
-    }
-  }
-  if (stored == nullptr) {
-    const Property created = newProperty(*checked.values, context);
-    return outcomeOf(document, withSituation(document, saveProperty(situation, created)),
-                     historyText("addProperty", {{"name", created.name}}), created.id);
-  }
-  const Property edited = editProperty(*stored, *checked.values, context);
-  if (sameButUpdatedAt(stored->json, edited.json)) return unchanged();
-  return outcomeOf(document, withSituation(document, saveProperty(situation, edited)),
-                   historyText("editProperty", {{"name", edited.name}}), command.id);
-}
-
-Draft apply(const AppData& document, const DeletePropertyCommand& command,
-            const ChangeContext& /*context*/) {
-  const Situation& situation = situationOf(document);
-  const Property* stored = findProperty(situation, command.id);
-  if (stored == nullptr) return unchanged();
-  return outcomeOf(document, withSituation(document, deleteProperty(situation, command.id)),
-                   historyText("deleteProperty", {{"name", stored->name}}));
-}
-
-template <typename T>
-bool sameList(const RecordList<T>& a, const RecordList<T>& b) {
-  return a == b;  // element-wise pointer equality
-}
-
-}  // namespace
 
 std::string undoText() { return historyText("undo"); }
 std::string redoText() { return historyText("redo"); }
@@ -657,10 +26,83 @@ std::string redoTitle(const std::optional<std::string>& label) {
   return label ? historyText("redoWith", {{"action", *label}}) : historyText("nothingToRedo");
 }
 
-CommandOutcome applyCommand(const AppData& document, const Command& command,
-                            const ChangeContext& context, BudgetLineIndex* budgetLines) {
-  Draft draft =
-      std::visit([&](const auto& each) { return apply(document, each, context); }, command);
+namespace {
+
+template <typename C>
+concept HasAlias = requires {
+  C::alias();
+};
+
+// The descriptors of a command: its own, and the one of the name the page
+// also sends it under.
+template <typename C>
+std::vector<const CommandDescriptor<C>*> descriptorsOf() {
+  std::vector<const CommandDescriptor<C>*> all{&C::descriptor()};
+  if constexpr (HasAlias<C>) all.push_back(&C::alias());
+  return all;
+}
+
+template <typename C>
+CommandFacts factsOf(const CommandDescriptor<C>& descriptor) {
+  CommandFacts facts{descriptor.name, descriptor.summary, descriptor.answer, {}, descriptor.labels};
+  for (const Field<C>& each : descriptor.fields) {
+    facts.fields.push_back({each.name, each.type, each.optional});
+  }
+  return facts;
+}
+
+template <typename... Commands>
+std::vector<CommandFacts> everyFacts(std::variant<Commands...>* /*tag*/) {
+  std::vector<CommandFacts> facts;
+  const auto add = [&facts]<typename C>(C* /*tag*/) {
+    for (const CommandDescriptor<C>* descriptor : descriptorsOf<C>()) {
+      if (!descriptor->name.empty()) facts.push_back(factsOf(*descriptor));
+    }
+  };
+  (add(static_cast<Commands*>(nullptr)), ...);
+  return facts;
+}
+
+template <typename... Commands>
+DecodedCommand decodeAmong(std::variant<Commands...>* /*tag*/, std::string_view name,
+                           const Json& body, const DecodeContext& context) {
+  DecodedCommand decoded;
+  const auto attempt = [&]<typename C>(C* /*tag*/) {
+    for (const CommandDescriptor<C>* descriptor : descriptorsOf<C>()) {
+      if (descriptor->name.empty() || descriptor->name != name) continue;
+      std::variant<C, ArgumentRefusal> one = decodeCommand(*descriptor, body, context);
+      if (auto* refusal = std::get_if<ArgumentRefusal>(&one)) {
+        decoded = std::move(*refusal);
+      } else {
+        decoded = Command(std::move(std::get<C>(one)));
+      }
+      return true;
+    }
+    return false;
+  };
+  (attempt(static_cast<Commands*>(nullptr)) || ...);
+  return decoded;
+}
+
+}  // namespace
+
+DecodedCommand decodeCommandNamed(std::string_view name, const Json& body,
+                                  const DecodeContext& context) {
+  return decodeAmong(static_cast<Command*>(nullptr), name, body, context);
+}
+
+const std::vector<CommandFacts>& commandFacts() {
+  static const std::vector<CommandFacts> facts = everyFacts(static_cast<Command*>(nullptr));
+  return facts;
+}
+
+namespace {
+
+CommandOutcome applyWith(const AppData& document, const Command& command,
+                         const ChangeContext& context, BudgetLineIndex* budgetLines) {
+  Draft draft = std::visit(
+      [&]<typename C>(const C& each) { return C::descriptor().apply(document, each, context); },
+      command);
   if (!draft.after) return std::move(draft.outcome);
   AppData settled = settleDocument(document, std::move(*draft.after), context, budgetLines);
   CommandOutcome outcome = std::move(draft.outcome);
@@ -673,11 +115,26 @@ CommandOutcome applyCommand(const AppData& document, const Command& command,
   return outcome;
 }
 
+}  // namespace
+
+CommandOutcome applyCommand(const AppData& document, const Command& command,
+                            const ChangeContext& context) {
+  return applyWith(document, command, context, nullptr);
+}
+
+VersionOutcome applyCommand(const DocumentVersion& version, const Command& command,
+                            const ChangeContext& context) {
+  VersionOutcome result;
+  result.budgetLines = version.lendBudgetLines();
+  result.outcome = applyWith(version.document(), command, context, result.budgetLines.get());
+  return result;
+}
+
 namespace {
 
 // The situation keeps no trace of an account the change removed.
 AppData withoutTracesOfRemovedAccounts(const AppData& before, AppData after) {
-  if (after.situation == nullptr || sameList(before.accounts, after.accounts)) return after;
+  if (after.situation == nullptr || before.accounts == after.accounts) return after;
   std::unordered_set<std::string_view> remaining;
   for (const auto& account : after.accounts) {
     if (account->isRecord()) remaining.insert(account->id);
@@ -706,17 +163,6 @@ AppData settleDocument(const AppData& before, AppData after, const ChangeContext
   after = withoutTracesOfRemovedAccounts(before, std::move(after));
   return budgetLines != nullptr ? budgetLines->reconcile(std::move(after), context)
                                 : reconcileBudgetLines(std::move(after), context);
-}
-
-bool sameRecords(const AppData& a, const AppData& b) {
-  return a.version == b.version && sameList(a.accounts, b.accounts) &&
-         sameList(a.categoryHeaders, b.categoryHeaders) && sameList(a.categories, b.categories) &&
-         sameList(a.operations, b.operations) &&
-         sameList(a.recurringOperations, b.recurringOperations) && sameList(a.budgets, b.budgets) &&
-         sameList(a.monthAdditions, b.monthAdditions) &&
-         sameList(a.householdIncomes, b.householdIncomes) &&
-         sameList(a.householdExpenses, b.householdExpenses) &&
-         a.savingsCeilings == b.savingsCeilings && a.situation == b.situation;
 }
 
 }  // namespace calepa

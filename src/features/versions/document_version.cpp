@@ -155,4 +155,18 @@ BudgetLineIndex& DocumentVersion::budgetLines() {
   return *budgetLines_;
 }
 
+std::unique_ptr<BudgetLineIndex> DocumentVersion::lendBudgetLines() const {
+  std::unique_ptr<BudgetLineIndex> index = std::move(budgetLines_);
+  const bool behind = std::exchange(budgetLinesBehind_, false);
+  if (index == nullptr) return std::make_unique<BudgetLineIndex>(*document_);
+  // Behind: made for the version before, or for a draft a command dropped.
+  if (behind) index->advance(*document_);
+  return index;
+}
+
+void DocumentVersion::keepBudgetLines(std::unique_ptr<BudgetLineIndex> index) {
+  budgetLines_ = std::move(index);
+  budgetLinesBehind_ = true;
+}
+
 }  // namespace calepa

@@ -88,6 +88,14 @@ class DocumentVersion {
   void rewindBudgetLines() { budgetLinesBehind_ = true; }
   // Forgets the index (after a command that failed half way through it).
   void dropBudgetLines() { budgetLines_.reset(); }
+  // The budget-line index lent to one command (applyCommand), describing this
+  // version's document; the version holds none until it is given back. The
+  // version's document is not touched: the index is what the version derives.
+  std::unique_ptr<BudgetLineIndex> lendBudgetLines() const;
+  // The index back from the command, describing the command's result or the
+  // draft it dropped: it is advanced to this document at its next use, or
+  // taken over by the next version.
+  void keepBudgetLines(std::unique_ptr<BudgetLineIndex> index);
 
  private:
   struct Carried;
@@ -99,8 +107,9 @@ class DocumentVersion {
   std::uint64_t revision_ = 0;
   mutable std::mutex mutex_;
   std::unique_ptr<Carried> carried_;  // guarded by mutex_
-  std::unique_ptr<BudgetLineIndex> budgetLines_;
-  bool budgetLinesBehind_ = false;  // made for another document: advance first
+  // The command path's alone, one command at a time (lent while it runs).
+  mutable std::unique_ptr<BudgetLineIndex> budgetLines_;
+  mutable bool budgetLinesBehind_ = false;  // made for another document: advance first
 };
 
 }  // namespace calepa

@@ -53,17 +53,17 @@ TEST(CategoryCommands, ChangesRefusalsAndNoOps) {
     Kind kind;
     std::string detail;  // the label, the refusal's key, or the invalid message
   } cases[] = {
-      {"new", NewCategoryCommand{"  Boulangerie ", "alimentation"}, Kind::Changed,
+      {"new", SaveCategoryCommand{"", "  Boulangerie ", "alimentation"}, Kind::Changed,
        "ajout de la catégorie Boulangerie"},
-      {"new without a name", NewCategoryCommand{"   ", "alimentation"}, Kind::Refused,
+      {"new without a name", SaveCategoryCommand{"", "   ", "alimentation"}, Kind::Refused,
        "errors.nameRequired"},
-      {"new without a header", NewCategoryCommand{"Pain", "inconnu"}, Kind::Refused,
+      {"new without a header", SaveCategoryCommand{"", "Pain", "inconnu"}, Kind::Refused,
        "categories.headerRequired"},
-      {"renamed", UpsertCategoryCommand{"courses", "Épicerie", "alimentation"}, Kind::Changed,
+      {"renamed", SaveCategoryCommand{"courses", "Épicerie", "alimentation"}, Kind::Changed,
        "modification de la catégorie Épicerie"},
-      {"saved as it stands", UpsertCategoryCommand{"courses", " Courses", "autres"},
-       Kind::Unchanged, ""},
-      {"edit of a missing category", UpsertCategoryCommand{"nope", "X", "autres"}, Kind::Invalid,
+      {"saved as it stands", SaveCategoryCommand{"courses", " Courses", "autres"}, Kind::Unchanged,
+       ""},
+      {"edit of a missing category", SaveCategoryCommand{"nope", "X", "autres"}, Kind::Invalid,
        "no category has this id"},
       {"deactivated", SetCategoryActiveCommand{"courses", false}, Kind::Changed,
        "désactivation de la catégorie Courses"},
@@ -89,7 +89,7 @@ TEST(CategoryCommands, TheTypeFollowsTheHeaderAndLinesTakeTheNewName) {
   Changes changes;
 
   const CommandOutcome added =
-      applyCommand(data, NewCategoryCommand{" Boulangerie ", "alimentation"}, changes.context);
+      applyCommand(data, SaveCategoryCommand{"", " Boulangerie ", "alimentation"}, changes.context);
   ASSERT_TRUE(added.changed());
   const Category& bakery = *added.document->categories.back();
   EXPECT_EQ(bakery.id, added.recordId);
@@ -101,7 +101,7 @@ TEST(CategoryCommands, TheTypeFollowsTheHeaderAndLinesTakeTheNewName) {
 
   // Saving a "both" category under "Autres" unchanged gives it the header's type.
   const CommandOutcome retyped =
-      applyCommand(data, UpsertCategoryCommand{"divers", "Divers", "autres"}, changes.context);
+      applyCommand(data, SaveCategoryCommand{"divers", "Divers", "autres"}, changes.context);
   ASSERT_TRUE(retyped.changed());
   EXPECT_EQ(retyped.document->categories[0]->type, "expense");
   EXPECT_EQ(retyped.document->categories[0]->updatedAt, kNow);
@@ -109,7 +109,7 @@ TEST(CategoryCommands, TheTypeFollowsTheHeaderAndLinesTakeTheNewName) {
 
   // Moved to the income header, it takes its type; renaming relabels the line.
   const CommandOutcome renamed = applyCommand(
-      data, UpsertCategoryCommand{"courses", "Épicerie", "revenus-et-rentrees"}, changes.context);
+      data, SaveCategoryCommand{"courses", "Épicerie", "revenus-et-rentrees"}, changes.context);
   ASSERT_TRUE(renamed.changed());
   EXPECT_EQ(renamed.document->categories[1]->type, "income");
   EXPECT_EQ(renamed.document->categories.size(), 2u);

@@ -1,6 +1,10 @@
 // The page's side of the host's route table (src/host/routes.*). Every request
 // the page makes is named here, with the shape of what it sends and receives;
-// change this map together with the C++ table.
+// change this map together with the C++ table. The document commands' types
+// are generated from their C++ descriptors (commands.gen.ts,
+// scripts/generate-contract) and never written here.
+
+import type { DocumentCommandMap } from "./commands.gen";
 
 export type ThemeMode = "light" | "dark" | "system";
 export type Platform = "desktop" | "browser";
@@ -136,8 +140,12 @@ export interface FileCommandAnswer extends CommandSuccess {
   fileError: FileError | null;
 }
 
-/** The commands the host runs, by name: their arguments and answers. */
-export interface CommandMap {
+/**
+ * The commands the host runs, by name: their arguments and answers. The
+ * document commands' types are generated from their descriptors
+ * (commands.gen.ts); the screens add the host's own actions.
+ */
+export interface CommandMap extends DocumentCommandMap {
   setTheme: { args: { mode: ThemeMode }; answer: CommandSuccess & { themeMode: ThemeMode } };
   openFile: { args: Record<string, never>; answer: FileCommandAnswer };
   saveFile: { args: { fileName: string }; answer: FileCommandAnswer };

@@ -114,35 +114,4 @@ declare module "../../api/endpoints" {
     accountDialog: { params: { id: string }; model: AccountDialogView };
     formatAmountField: { params: { text: string }; model: { text: string | null; revision: number } };
   }
-  interface CommandMap {
-    saveAccount: { args: SaveAccountArgs; answer: ChangeAnswer & { id: string } };
-    deleteAccount: { args: { id: string }; answer: ChangeAnswer };
-    setInitialBalance: {
-      args: { id: string; amount: number } | { id: string; text: string };
-      /** `changed` is false when the text is not an amount or the balance already has that value. */
-      answer: ChangeAnswer;
-    };
-    addOperation: { args: OperationArgs; answer: ChangeAnswer & { id: string } };
-    upsertOperation: {
-      args: {
-        id: string;
-        date?: string;
-        label?: string;
-        categoryId?: string | null;
-        amount?: number;
-        /** The amount as typed; a text that is not an amount above 0 is dropped. */
-        amountText?: string;
-        checked?: boolean;
-      };
-      /** `changed` is false when nothing was left to change. */
-      answer: ChangeAnswer;
-    };
-    deleteOperations: { args: { ids: string[] }; answer: ChangeAnswer };
-    pointOperations: { args: { ids: string[] }; answer: ChangeAnswer };
-    moveOperations: { args: { ids: string[]; targetAccountId: string }; answer: ChangeAnswer };
-    addInternalTransfer: {
-      args: Omit<OperationArgs, "checked" | "categoryId"> & { destinationAccountId: string; categoryId?: string };
-      answer: ChangeAnswer;
-    };
-  }
 }

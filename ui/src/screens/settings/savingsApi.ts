@@ -24,8 +24,6 @@ declare module "../../api/endpoints" {
     savingsCeilings: { params: Record<string, never>; model: SavingsCeilingsView };
   }
   interface CommandMap {
-    /** The field's text as typed when it loses the focus; `changed` is false when the stored ceiling stays. */
-    setCeiling: { args: { product: string; text: string }; answer: ChangeAnswer };
     /** Downloads the official page and stores its five ceilings; a failure answers code "refreshFailed" (or "refreshRunning"). */
     refreshCeilings: { args: Record<string, never>; answer: ChangeAnswer };
   }

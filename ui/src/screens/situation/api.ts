@@ -187,16 +187,4 @@ declare module "../../api/endpoints" {
     /** The expense dialog's disabled amount: the sum of the detail amounts, one per line of `amounts`. */
     expenseDetailSum: { params: { amounts: string }; model: { text: string; revision: number } };
   }
-  interface CommandMap {
-    saveIncome: { args: IncomeFormTexts & { id: string }; answer: ChangeAnswer & { id: string } };
-    deleteIncome: { args: { id: string }; answer: ChangeAnswer };
-    saveExpense: { args: ExpenseFormTexts & { id: string }; answer: ChangeAnswer & { id: string } };
-    deleteExpense: { args: { id: string }; answer: ChangeAnswer };
-    setAccountWealth: {
-      args: { accountId: string; wealthClass: WealthClassKey; holder: string };
-      answer: ChangeAnswer;
-    };
-    saveProperty: { args: PropertyFormTexts & { id: string }; answer: ChangeAnswer & { id: string } };
-    deleteProperty: { args: { id: string }; answer: ChangeAnswer };
-  }
 }

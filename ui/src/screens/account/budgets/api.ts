@@ -116,21 +116,4 @@ declare module "../../../api/endpoints" {
     recurringDialog: { params: { accountId: string; id: string }; model: RecurringDialogView };
     budgetDialog: { params: { accountId: string; id: string }; model: BudgetDialogView };
   }
-  interface CommandMap {
-    createRecurringOperation: {
-      args: RecurringFormTexts & { accountId: string };
-      answer: ChangeAnswer & { id: string };
-    };
-    upsertRecurringOperation: { args: RecurringFormTexts & { id: string }; answer: ChangeAnswer };
-    deleteRecurringOperation: { args: { id: string }; answer: ChangeAnswer };
-    setRecurringOperationActive: { args: { id: string; active: boolean }; answer: ChangeAnswer };
-    saveBudget: {
-      args: BudgetFormTexts & { id: string; accountId: string };
-      answer: ChangeAnswer & { id: string };
-    };
-    deleteBudget: { args: { id: string }; answer: ChangeAnswer };
-    setBudgetActive: { args: { id: string; active: boolean }; answer: ChangeAnswer };
-    /** `warning` names the transfers that could not be added, or is null. */
-    addPlanToMonth: { args: { accountId: string; month: string }; answer: ChangeAnswer & { warning: string | null } };
-  }
 }

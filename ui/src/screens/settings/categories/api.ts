@@ -29,10 +29,4 @@ declare module "../../../api/endpoints" {
   interface ViewMap {
     categoriesCard: { params: Record<string, never>; model: CategoriesCardView };
   }
-  interface CommandMap {
-    newCategory: { args: { name: string; headerId: string }; answer: ChangeAnswer & { id: string } };
-    upsertCategory: { args: { id: string; name: string; headerId: string }; answer: ChangeAnswer };
-    setCategoryActive: { args: { id: string; active: boolean }; answer: ChangeAnswer };
-    deleteCategory: { args: { id: string }; answer: ChangeAnswer };
-  }
 }

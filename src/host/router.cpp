@@ -6,6 +6,9 @@
 #include <functional>
 #include <utility>
 
+#include "core/clock.h"
+#include "core/dates.h"
+#include "core/month.h"
 #include "core/texts.h"
 #include "host/page_dialogs.h"
 #include "host/random.h"
@@ -242,9 +245,20 @@ HttpResponse Router::boot() {
 std::optional<Json> Router::viewModel(std::string_view name, std::string_view query) {
   auto found = routes_.views.find(name);
   if (found == routes_.views.end()) return std::nullopt;
-  std::uint64_t revision = context_.store.revision();
-  Json model = found->second(query, context_);
-  if (model.find("revision") == nullptr) model = model.with("revision", revisionJson(revision));
+  const AppSnapshot snapshot = context_.store.snapshot();
+  const std::string today = todayDate(context_.clock);
+  const ViewScope scope{snapshot, context_, today, Month::of(*parseIsoDate(today))};
+  const ViewRoute& route = found->second;
+  const ViewArgs args = decodeViewArgs(route.params, query, scope);
+  Json model = route.build(args, scope);
+  if (!route.navigatorMonth.empty()) {
+    const Month month = args.month(route.navigatorMonth);
+    model =
+        model.with("previousMonth", month.previous().key()).with("nextMonth", month.next().key());
+  }
+  if (model.find("revision") == nullptr) {
+    model = model.with("revision", revisionJson(snapshot.revision));
+  }
   return model;
 }
 

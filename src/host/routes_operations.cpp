@@ -63,9 +63,7 @@ ViewRoute operationsListRoute() {
                                        "the month the rows are limited to; empty: "
                                        "every month"),
               },
-              {param::count("n", kPageSize,
-                            "how many of the latest rows to send; "
-                            "below 1: 50")}),
+              {param::count("n", kPageSize, "how many of the latest rows to send")}),
           .build =
               [](const ViewArgs& args, const ViewScope& scope) {
                 OperationsListQuery list;

@@ -1,6 +1,9 @@
 // The page's side of the host's route table (src/host/routes.*). Every request
 // the page makes is named here, with the shape of what it sends and receives;
-// change this map together with the C++ table.
+// change this map together with the C++ table. The views' parameters are
+// generated from that table (views.gen.ts).
+
+import type { ViewParams } from "./views.gen";
 
 export type ThemeMode = "light" | "dark" | "system";
 export type Platform = "desktop" | "browser";
@@ -123,8 +126,8 @@ export interface ChangeAnswer extends CommandSuccess {
 
 /** The views the host computes, by screen name: their inputs and models. */
 export interface ViewMap {
-  settings: { params: Record<string, never>; model: SettingsView };
-  history: { params: Record<string, never>; model: HistoryView };
+  settings: { params: ViewParams["settings"]; model: SettingsView };
+  history: { params: ViewParams["history"]; model: HistoryView };
 }
 
 /** What a file command answers: its outcome and the file state after it. */

@@ -160,7 +160,9 @@ TEST_F(ViewRouteTest, AParameterTheRouteDoesNotDeclareIsAFaultOfTheRoute) {
 // before it, a navigator on a month that always has one.
 TEST_F(ViewRouteTest, EveryViewOfTheTableIsWellFormed) {
   const RouteTable routes = hostRoutes();
-  for (const auto& [name, route] : routes.views) {
+  for (const auto& entry : routes.views) {
+    const std::string& name = entry.first;
+    const ViewRoute& route = entry.second;
     EXPECT_FALSE(route.summary.empty()) << name;
     EXPECT_TRUE(route.build) << name;
     std::vector<std::string> seen;

@@ -27,7 +27,6 @@
 #include "features/operations/field_views.h"
 #include "features/operations/operation.h"
 #include "features/operations/operations_ops.h"
-#include "host/http.h"
 #include "host/route_helpers.h"
 #include "host/routes_credits.h"
 #include "host/view_route.h"

@@ -60,8 +60,7 @@ ViewRoute operationsListRoute() {
                   param::account("id", "the account"),
                   param::month("month", "the shown month"),
                   param::optionalMonth("monthFilter",
-                                       "the month the rows are limited to; empty: "
-                                       "every month"),
+                                       "the month the rows are limited to (none: every month)"),
               },
               {param::count("n", kPageSize, "how many of the latest rows to send")}),
           .build =

@@ -20,9 +20,9 @@ std::string committed(const char* path) {
 // commit (scripts/generate-contract-views).
 TEST(ViewContract, TheCommittedFilesAreTheOnesTheRouteTableWrites) {
   const RouteTable routes = hostRoutes();
-  EXPECT_EQ(committed(kViewParamsTypesPath), viewParamsTypeScript(routes))
+  EXPECT_TRUE(committed(kViewParamsTypesPath) == viewParamsTypeScript(routes))
       << kViewParamsTypesPath << " differs: run scripts/generate-contract-views";
-  EXPECT_EQ(committed(kViewParamsDocsPath), viewParamsMarkdown(routes))
+  EXPECT_TRUE(committed(kViewParamsDocsPath) == viewParamsMarkdown(routes))
       << kViewParamsDocsPath << " differs: run scripts/generate-contract-views";
 }
 

@@ -129,7 +129,7 @@ export interface ViewParams {
     id: string;
     /** The shown month; empty: the current month. */
     month?: string;
-    /** The month the rows are limited to; empty: every month; empty: none. */
+    /** The month the rows are limited to (none: every month); empty: none. */
     monthFilter?: string;
     /** The search text. */
     q?: string;

@@ -19,9 +19,6 @@ struct AppData;
 // operation, recurring operation or budget.
 bool documentHasContent(const AppData& document);
 
-// The name the file name field starts from while the document has no file.
-inline constexpr std::string_view kDefaultFileNameStem = "Calepa";
-
 // A notice of the storage card as the store keeps it: its kind's name
 // ("fileNotFound", …), the path it names and the copy it mentions.
 struct NoticeFacts {
@@ -44,7 +41,8 @@ struct SettingsFacts {
   std::string themeMode;
 };
 
-// { "fileName", "fileNameStem", "linkedToFile", "fileError", "notices": [{ "kind",
+// { "fileName", "fileNameStem" (kDefaultFileNameStem while the document has no
+// file), "linkedToFile", "fileError", "notices": [{ "kind",
 // "text" }], "documentHasContent", "themeMode" }.
 Json settingsView(const SettingsFacts& facts);
 

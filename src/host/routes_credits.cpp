@@ -26,11 +26,12 @@ ViewRoute creditScreenRoute() {
 }
 
 ViewRoute creditCalendarRoute() {
-  return {.summary = "The installments of every credit, month by month.",
-          .params = {},
-          .build = [](const ViewArgs&, const ViewScope& scope) {
-            return creditCalendarView(*scope.snapshot.data, scope.today);
-          }};
+  return {
+      .summary = "The credits' calendar: each credit's bar over the years, with the years' sums.",
+      .params = {},
+      .build = [](const ViewArgs&, const ViewScope& scope) {
+        return creditCalendarView(*scope.snapshot.data, scope.today);
+      }};
 }
 
 ViewRoute creditInstallmentRoute() {

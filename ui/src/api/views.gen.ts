@@ -63,7 +63,7 @@ export interface ViewParams {
   };
   /** The categories card: the catalogue's headers and categories, with what each may do. */
   categoriesCard: Record<string, never>;
-  /** The installments of every credit, month by month. */
+  /** The credits' calendar: each credit's bar over the years, with the years' sums. */
   creditCalendar: Record<string, never>;
   /** The "Mensualité" line of the account dialog while the terms are typed: its text, or null while it is hidden. */
   creditInstallment: {

@@ -29,8 +29,8 @@ std::shared_ptr<const AccountOperations> accountOperations(const ViewScope& scop
 ViewRoute analysisRoute() {
   return {
       .summary =
-          "The month's incomes and expenses of the account by category, with the "
-          "twelve months' chart.",
+          "The month's receipts and expenses of the account by category, with their "
+          "rings.",
       .params = {param::account("id", "the account"), param::month("month", "the analysed month")},
       .build =
           [](const ViewArgs& args, const ViewScope& scope) {
@@ -66,8 +66,8 @@ ViewRoute analysisDetailRoute() {
 
 ViewRoute categoriesCardRoute() {
   return {.summary =
-              "The categories card: the catalogue's headers and categories, with what "
-              "each may do.",
+              "The categories card: every header with its categories, and the headers "
+              "the form offers.",
           .params = {},
           .build = [](const ViewArgs&, const ViewScope& scope) {
             return categoriesCardView(*scope.snapshot.data);

@@ -17,7 +17,7 @@ namespace {
 
 ViewRoute creditScreenRoute() {
   return {.summary =
-              "The credit account's screen: its terms, the capital due and the schedule; "
+              "The credit screen: the account, its facts, the credit bar and the schedule; "
               "an unknown id answers \"found\": false.",
           .params = {param::id("id", "the credit account")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {

@@ -23,7 +23,7 @@ export interface ViewParams {
     /** The typed amount. */
     text?: string;
   };
-  /** The month's incomes and expenses of the account by category, with the twelve months' chart. */
+  /** The month's receipts and expenses of the account by category, with their rings. */
   analysis: {
     /** The account; empty: refused. */
     id: string;
@@ -61,7 +61,7 @@ export interface ViewParams {
     /** The month the plan is added to; empty: the current month. */
     addMonth?: string;
   };
-  /** The categories card: the catalogue's headers and categories, with what each may do. */
+  /** The categories card: every header with its categories, and the headers the form offers. */
   categoriesCard: Record<string, never>;
   /** The credits' calendar: each credit's bar over the years, with the years' sums. */
   creditCalendar: Record<string, never>;
@@ -76,7 +76,7 @@ export interface ViewParams {
     /** The typed monthly insurance. */
     insurance?: string;
   };
-  /** The credit account's screen: its terms, the capital due and the schedule; an unknown id answers "found": false. */
+  /** The credit screen: the account, its facts, the credit bar and the schedule; an unknown id answers "found": false. */
   creditScreen: {
     /** The credit account. */
     id: string;

@@ -29,7 +29,7 @@ ViewRoute settingsRoute() {
               "and the theme.",
           .params = {},
           .build = [](const ViewArgs&, const ViewScope& scope) {
-            const AppSnapshot& snapshot = scope.snapshot;
+            const AppSnapshot& snapshot = scope.snapshot();
             SettingsFacts facts;
             facts.fileName = snapshot.fileName;
             facts.linkedToFile = snapshot.linkedToFile;

@@ -21,7 +21,7 @@ namespace {
 // split by month, advanced after a change from those of the version before.
 std::shared_ptr<const AccountOperations> accountOperations(const ViewScope& scope,
                                                            std::string_view id) {
-  auto operations = scope.snapshot.version->accountOperations(id);
+  auto operations = scope.snapshot().version->accountOperations(id);
   if (operations == nullptr) throw BadRequest("no account has this id");
   return operations;
 }
@@ -35,8 +35,8 @@ ViewRoute analysisRoute() {
       .build =
           [](const ViewArgs& args, const ViewScope& scope) {
             const auto operations = accountOperations(scope, args.text("id"));
-            return analysisView(*scope.snapshot.data, *operations, args.month("month").key(),
-                                scope.currentMonth.key());
+            return analysisView(*scope.snapshot().data, *operations, args.month("month").key(),
+                                scope.currentMonth().key());
           },
       .navigatorMonth = "month"};
 }
@@ -59,8 +59,8 @@ ViewRoute analysisDetailRoute() {
         detail.type = *parseOperationType(args.text("direction"));
         detail.categoryId = args.text("category");
         detail.listedMonth = args.month("listed").key();
-        return categoryDetailView(*scope.snapshot.data, *operations, detail,
-                                  scope.currentMonth.key());
+        return categoryDetailView(*scope.snapshot().data, *operations, detail,
+                                  scope.currentMonth().key());
       }};
 }
 
@@ -70,7 +70,7 @@ ViewRoute categoriesCardRoute() {
               "the form offers.",
           .params = {},
           .build = [](const ViewArgs&, const ViewScope& scope) {
-            return categoriesCardView(*scope.snapshot.data);
+            return categoriesCardView(*scope.snapshot().data);
           }};
 }
 

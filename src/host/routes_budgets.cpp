@@ -34,7 +34,7 @@ ViewRoute budgetsTabRoute() {
                      param::month("month", "the month of the budgets' spending"),
                      param::month("addMonth", "the month the plan is added to")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {
-            return budgetsTabView(*scope.snapshot.data, args.text("id"), scope.today,
+            return budgetsTabView(*scope.snapshot().data, args.text("id"), scope.today(),
                                   args.month("month").key(), args.month("addMonth").key());
           }};
 }
@@ -46,8 +46,8 @@ ViewRoute recurringDialogRoute() {
           .params = {param::id("accountId", "the current account"),
                      param::id("id", "the recurring operation; empty: add")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {
-            Json view =
-                recurringDialogView(*scope.snapshot.data, args.text("accountId"), args.text("id"));
+            Json view = recurringDialogView(*scope.snapshot().data, args.text("accountId"),
+                                            args.text("id"));
             if (view.isNull()) {
               throw BadRequest("no recurring operation of a current account has this id");
             }
@@ -61,7 +61,7 @@ ViewRoute budgetDialogRoute() {
                      param::id("id", "the budget; empty: add")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {
             Json view =
-                budgetDialogView(*scope.snapshot.data, args.text("accountId"), args.text("id"));
+                budgetDialogView(*scope.snapshot().data, args.text("accountId"), args.text("id"));
             if (view.isNull()) throw BadRequest("no budget of a current account has this id");
             return view;
           }};

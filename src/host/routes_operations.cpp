@@ -46,8 +46,8 @@ ViewRoute accountScreenRoute() {
           .params = {param::id("id", "the account")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {
             const std::string& id = args.text("id");
-            const auto operations = scope.snapshot.version->accountOperations(id);
-            return accountScreenView(*scope.snapshot.data, id, scope.today, operations.get());
+            const auto operations = scope.snapshot().version->accountOperations(id);
+            return accountScreenView(*scope.snapshot().data, id, scope.today(), operations.get());
           }};
 }
 
@@ -74,7 +74,7 @@ ViewRoute operationsListRoute() {
                 list.filters = filtersOf(args);
                 list.count = args.count("n");
                 std::optional<Json> view =
-                    scope.snapshot.version->operationsList(list, scope.today);
+                    scope.snapshot().version->operationsList(list, scope.today());
                 if (!view) throw BadRequest("no account has this id");
                 return *std::move(view);
               },
@@ -82,32 +82,33 @@ ViewRoute operationsListRoute() {
 }
 
 ViewRoute operationsCalendarRoute() {
-  return {
-      .summary =
-          "The month's cells, whole weeks from Monday, with the day balances over "
-          "every operation of the account and the pills that pass the filters.",
-      .params = withFilterParams({
-          param::account("id", "the account"),
-          param::month("month", "the shown month"),
-      }),
-      .build =
-          [](const ViewArgs& args, const ViewScope& scope) {
-            CalendarQuery calendar;
-            calendar.accountId = args.text("id");
-            calendar.month = args.month("month").key();
-            calendar.filters = filtersOf(args);
-            const auto operations = scope.snapshot.version->accountOperations(calendar.accountId);
-            if (operations == nullptr) throw BadRequest("no account has this id");
-            return operationsCalendarView(*scope.snapshot.data, *operations, calendar, scope.today);
-          },
-      .navigatorMonth = "month"};
+  return {.summary =
+              "The month's cells, whole weeks from Monday, with the day balances over "
+              "every operation of the account and the pills that pass the filters.",
+          .params = withFilterParams({
+              param::account("id", "the account"),
+              param::month("month", "the shown month"),
+          }),
+          .build =
+              [](const ViewArgs& args, const ViewScope& scope) {
+                CalendarQuery calendar;
+                calendar.accountId = args.text("id");
+                calendar.month = args.month("month").key();
+                calendar.filters = filtersOf(args);
+                const auto operations =
+                    scope.snapshot().version->accountOperations(calendar.accountId);
+                if (operations == nullptr) throw BadRequest("no account has this id");
+                return operationsCalendarView(*scope.snapshot().data, *operations, calendar,
+                                              scope.today());
+              },
+          .navigatorMonth = "month"};
 }
 
 ViewRoute labelSuggestionsRoute() {
   return {.summary = "The earlier labels that begin with the typed text, with their folded forms.",
           .params = {param::text("q", "the typed label")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {
-            return labelSuggestionsView(*scope.snapshot.version->suggestions(), args.text("q"));
+            return labelSuggestionsView(*scope.snapshot().version->suggestions(), args.text("q"));
           }};
 }
 
@@ -117,8 +118,8 @@ ViewRoute suggestCategoryRoute() {
       .params = {param::text("label", "the typed label"),
                  param::choice("type", {"expense", "income"}, "expense", "the operation's type")},
       .build = [](const ViewArgs& args, const ViewScope& scope) {
-        return suggestCategoryView(*scope.snapshot.version->suggestions(),
-                                   scope.snapshot.data->categories, args.text("label"),
+        return suggestCategoryView(*scope.snapshot().version->suggestions(),
+                                   scope.snapshot().data->categories, args.text("label"),
                                    *parseOperationType(args.text("type")));
       }};
 }

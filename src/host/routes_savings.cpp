@@ -25,7 +25,7 @@ ViewRoute savingsCeilingsRoute() {
               "the date of the values.",
           .params = {},
           .build = [](const ViewArgs&, const ViewScope& scope) {
-            return ceilingsCardView(*scope.snapshot.data);
+            return ceilingsCardView(*scope.snapshot().data);
           }};
 }
 

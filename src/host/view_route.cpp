@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/clock.h"
 #include "host/http.h"
 #include "host/route_helpers.h"
 #include "host/router.h"
@@ -71,12 +72,30 @@ ViewParam count(std::string name, std::size_t fallback, std::string description)
 }  // namespace param
 
 const ViewArgs::Value& ViewArgs::value(std::string_view name) const {
-  const auto found = values_.find(name);
-  if (found == values_.end()) {
-    throw std::logic_error("the view declares no parameter " + std::string(name));
+  for (const auto& [declared, value] : values_) {
+    if (declared == name) return value;
   }
-  return found->second;
+  throw std::logic_error("the view declares no parameter " + std::string(name));
 }
+
+ViewScope::ViewScope(RouteContext& context) : context(context) {}
+
+ViewScope::ViewScope(RouteContext& context, std::string today)
+    : context(context), today_(std::move(today)) {}
+
+ViewScope::~ViewScope() = default;
+
+const AppSnapshot& ViewScope::snapshot() const {
+  if (!snapshot_) snapshot_ = std::make_unique<const AppSnapshot>(context.store.snapshot());
+  return *snapshot_;
+}
+
+const std::string& ViewScope::today() const {
+  if (!today_) today_ = todayDate(context.clock);
+  return *today_;
+}
+
+Month ViewScope::currentMonth() const { return *Month::ofDate(today()); }
 
 const std::string& ViewArgs::text(std::string_view name) const {
   const auto* text = std::get_if<std::string>(&value(name));
@@ -130,7 +149,7 @@ std::optional<Month> decodeMonth(const ViewParam& param, const std::string& text
   if (text.empty()) {
     switch (param.monthDefault) {
       case MonthDefault::Current:
-        return scope.currentMonth;
+        return scope.currentMonth();
       case MonthDefault::SameAs:
         return decoded.optionalMonth(param.sameAs);
       case MonthDefault::None:
@@ -160,6 +179,7 @@ std::size_t decodeCount(const ViewParam& param, const std::string& text) {
 ViewArgs decodeViewArgs(const std::vector<ViewParam>& params, std::string_view query,
                         const ViewScope& scope) {
   ViewArgs args;
+  args.reserve(params.size());
   for (const ViewParam& param : params) {
     std::string text = queryParameter(query, param.name);
     switch (param.kind) {
@@ -168,7 +188,7 @@ ViewArgs decodeViewArgs(const std::vector<ViewParam>& params, std::string_view q
         args.set(param.name, std::move(text));
         break;
       case ViewParamKind::Account:
-        if (findAccount(*scope.snapshot.data, text) == nullptr) {
+        if (findAccount(*scope.snapshot().data, text) == nullptr) {
           throw BadRequest("no account has this id");
         }
         args.set(param.name, std::move(text));

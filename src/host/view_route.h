@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,23 +80,41 @@ class ViewArgs {
   std::optional<Month> optionalMonth(std::string_view name) const;
   std::size_t count(std::string_view name) const;
 
+  void reserve(std::size_t count) { values_.reserve(count); }
   void set(std::string name, Value value) {
-    values_.insert_or_assign(std::move(name), std::move(value));
+    values_.emplace_back(std::move(name), std::move(value));
   }
 
  private:
   const Value& value(std::string_view name) const;
-  std::map<std::string, Value, std::less<>> values_;
+  // In the route's order; a view has a few parameters, looked up by name.
+  std::vector<std::pair<std::string, Value>> values_;
 };
 
 // What a view is built from besides its parameters: one snapshot of the
-// store, today's date and month, and the context for what is not in the
-// snapshot (the session's history, the backups, the local store).
-struct ViewScope {
-  const AppSnapshot& snapshot;
+// store, today's date and month, each read once when first asked, and the
+// context for what is not in the snapshot (the session's history, the
+// backups, the local store).
+class ViewScope {
+ public:
+  explicit ViewScope(RouteContext& context);
+  // A scope whose today is given (YYYY-MM-DD).
+  ViewScope(RouteContext& context, std::string today);
+  ViewScope(const ViewScope&) = delete;
+  ViewScope& operator=(const ViewScope&) = delete;
+  ~ViewScope();
+
   RouteContext& context;
-  std::string today;
-  Month currentMonth;
+
+  const AppSnapshot& snapshot() const;
+  // Whether the snapshot was taken: the model is of its revision.
+  bool hasSnapshot() const { return snapshot_ != nullptr; }
+  const std::string& today() const;
+  Month currentMonth() const;
+
+ private:
+  mutable std::unique_ptr<const AppSnapshot> snapshot_;
+  mutable std::optional<std::string> today_;
 };
 
 // Builds the model; the router adds the snapshot's "revision" when the model

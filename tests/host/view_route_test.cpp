@@ -35,9 +35,8 @@ class ViewRouteTest : public testing::RouteTest {
     std::string error;
   };
   Decoded decode(const std::vector<ViewParam>& params, const std::string& query) {
-    const AppSnapshot snapshot = storage->appStore().snapshot();
     RouteContext context{storage->appStore(), storage->localStore(), clock, nullptr};
-    const ViewScope scope{snapshot, context, "2026-01-01", *Month::parse("2026-01")};
+    const ViewScope scope(context, "2026-01-01");
     try {
       return {decodeViewArgs(params, query, scope), ""};
     } catch (const BadRequest& error) {

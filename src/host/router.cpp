@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/month.h"
 #include "core/texts.h"
 #include "host/page_dialogs.h"
 #include "host/random.h"
@@ -28,6 +29,17 @@ Json dialogJson(const PendingDialog& dialog) {
                          {"proposedName", dialog.proposedName},
                          {"filterName", dialog.filterName},
                          {"extensions", std::move(extensions)}});
+}
+
+// The member set where it stands, or appended, as Json::with sets it.
+void setMember(JsonObject& members, std::string_view name, Json value) {
+  for (JsonMember& member : members) {
+    if (member.first == name) {
+      member.second = std::move(value);
+      return;
+    }
+  }
+  members.emplace_back(JsonName(name), std::move(value));
 }
 
 bool isGet(const HttpRequest& request) {
@@ -242,9 +254,27 @@ HttpResponse Router::boot() {
 std::optional<Json> Router::viewModel(std::string_view name, std::string_view query) {
   auto found = routes_.views.find(name);
   if (found == routes_.views.end()) return std::nullopt;
-  std::uint64_t revision = context_.store.revision();
-  Json model = found->second(query, context_);
-  if (model.find("revision") == nullptr) model = model.with("revision", revisionJson(revision));
+  // A view that reads no snapshot answers the revision of the request's start.
+  const std::uint64_t before = context_.store.revision();
+  const ViewScope scope(context_);
+  const ViewRoute& route = found->second;
+  const ViewArgs args = decodeViewArgs(route.params, query, scope);
+  Json model = route.build(args, scope);
+  const bool hasRevision = model.find("revision") != nullptr;
+  if (route.navigatorMonth.empty() && hasRevision) return model;
+  // The navigator's months and the revision, added in one copy of the members.
+  JsonObject members = model.asObject();
+  members.reserve(members.size() + 3);
+  if (!route.navigatorMonth.empty()) {
+    const Month month = args.month(route.navigatorMonth);
+    setMember(members, "previousMonth", Json(month.previous().key()));
+    setMember(members, "nextMonth", Json(month.next().key()));
+  }
+  if (!hasRevision) {
+    setMember(members, "revision",
+              revisionJson(scope.hasSnapshot() ? scope.snapshot().revision : before));
+  }
+  model = Json(std::move(members));
   return model;
 }
 

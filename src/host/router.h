@@ -16,6 +16,7 @@
 #include "core/json.h"
 #include "host/assets.h"
 #include "host/http.h"
+#include "host/view_route.h"
 
 namespace calepa {
 
@@ -65,13 +66,11 @@ std::size_t characterCount(std::string_view text);
 // members of its reply; the router adds "ok" and "revision" when they are
 // missing.
 using CommandHandler = std::function<Json(const Json& body, RouteContext& context)>;
-// A view takes the request's query text and answers the view model; the router
-// adds "revision".
-using ViewHandler = std::function<Json(std::string_view query, RouteContext& context)>;
-
+// The views, by name: each declares its parameters and builds its model from
+// them (host/view_route.h).
 struct RouteTable {
   std::map<std::string, CommandHandler, std::less<>> commands;
-  std::map<std::string, ViewHandler, std::less<>> views;
+  std::map<std::string, ViewRoute, std::less<>> views;
 };
 
 enum class Transport : std::uint8_t { Desktop, Browser };

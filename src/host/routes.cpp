@@ -3,6 +3,7 @@
 
 #include "core/texts.h"
 #include "features/document/document.h"
+#include "features/history/history_view.h"
 #include "features/settings/settings.h"
 #include "host/route_helpers.h"
 #include "host/router.h"
@@ -16,69 +17,33 @@
 #include "host/routes_savings.h"
 #include "host/routes_situation.h"
 #include "host/routes_statements.h"
+#include "host/view_route.h"
 #include "storage/app_store.h"
 #include "storage/local_store.h"
 
 namespace calepa {
 namespace {
 
-// Each notice of the storage card with its text, paths written out in full so
-// that the user can find the file.
-Json noticesView(const std::vector<StorageNotice>& notices) {
-  JsonArray list;
-  for (const StorageNotice& notice : notices) {
-    std::string text;
-    switch (notice.kind) {
-      case StorageNoticeKind::UnsavedChangesLost:
-        text = translate("settings.noticeUnsavedChanges");
-        break;
-      case StorageNoticeKind::FileNotFound:
-        text = translate("settings.noticeFileNotFound", {{"path", notice.path}});
-        break;
-      case StorageNoticeKind::FileChangedElsewhere:
-        text =
-            translate("settings.noticeFileChanged", {{"path", notice.path}, {"copy", notice.copy}});
-        break;
-      case StorageNoticeKind::NewerCopyShown:
-        text =
-            translate("settings.noticeNewerCopy", {{"path", notice.path}, {"copy", notice.copy}});
-        break;
-      case StorageNoticeKind::ReadOnly:
-        text = translate("settings.noticeReadOnly", {{"path", notice.path}});
-        break;
-      case StorageNoticeKind::LocalStoreFull:
-        text = notice.copy.empty()
-                   ? translate("settings.noticeLocalStoreFullNowhere", {{"path", notice.path}})
-                   : translate("settings.noticeLocalStoreFull",
-                               {{"path", notice.path}, {"copy", notice.copy}});
-        break;
-      case StorageNoticeKind::RescueCopyFound:
-        text = translate("settings.noticeRescueCopy", {{"path", notice.path}});
-        break;
-      case StorageNoticeKind::GivenFileNotOpened:
-        text = translate("settings.noticeGivenFileNotOpened", {{"path", notice.path}});
-        break;
-    }
-    list.push_back(Json(JsonObject{{"kind", std::string(storageNoticeName(notice.kind))},
-                                   {"text", std::move(text)}}));
-  }
-  return Json(std::move(list));
-}
-
-Json settingsView(std::string_view, RouteContext& context) {
-  AppSnapshot snapshot = context.store.snapshot();
-  return Json(JsonObject{
-      {"fileName", optionalText(snapshot.fileName)},
-      // Without a file the name field starts from the default name.
-      {"fileNameStem", snapshot.fileName ? fileNameStem(*snapshot.fileName) : "Calepa"},
-      {"linkedToFile", snapshot.linkedToFile},
-      {"fileError",
-       snapshot.fileError ? Json(std::string(fileErrorName(*snapshot.fileError))) : Json()},
-      {"notices", noticesView(snapshot.notices)},
-      {"documentHasContent", snapshot.data && documentHasContent(*snapshot.data)},
-      {"themeMode", storedThemeMode(context.local)},
-      {"revision", revisionOf(snapshot.revision)},
-  });
+ViewRoute settingsRoute() {
+  return {.summary =
+              "The file the document is linked to, its errors, the storage card's notices "
+              "and the theme.",
+          .params = {},
+          .build = [](const ViewArgs&, const ViewScope& scope) {
+            const AppSnapshot& snapshot = scope.snapshot();
+            SettingsFacts facts;
+            facts.fileName = snapshot.fileName;
+            facts.linkedToFile = snapshot.linkedToFile;
+            if (snapshot.fileError)
+              facts.fileError = std::string(fileErrorName(*snapshot.fileError));
+            for (const StorageNotice& notice : snapshot.notices) {
+              facts.notices.push_back(
+                  {std::string(storageNoticeName(notice.kind)), notice.path, notice.copy});
+            }
+            facts.documentHasContent = snapshot.data && documentHasContent(*snapshot.data);
+            facts.themeMode = storedThemeMode(scope.context.local);
+            return settingsView(facts);
+          }};
 }
 
 Json setTheme(const Json& body, RouteContext& context) {
@@ -138,19 +103,15 @@ Json dismissNotice(const Json& body, RouteContext& context) {
   return actionAnswer(context.store.dispatch(DismissNoticeAction{*kind}));
 }
 
-// What the shell's undo and redo buttons show: whether each can act, and the
-// tooltip naming the change it would undo or make again.
-Json historyView(std::string_view, RouteContext& context) {
-  const HistoryState history = context.store.history();
-  return Json(JsonObject{
-      {"undoText", undoText()},
-      {"redoText", redoText()},
-      {"canUndo", history.undoLabel.has_value()},
-      {"canRedo", history.redoLabel.has_value()},
-      {"undoTitle", undoTitle(history.undoLabel)},
-      {"redoTitle", redoTitle(history.redoLabel)},
-      {"revision", revisionOf(context.store.revision())},
-  });
+ViewRoute historyRoute() {
+  return {.summary =
+              "What the undo and redo buttons show: whether each can act, and the change "
+              "it would undo or make again.",
+          .params = {},
+          .build = [](const ViewArgs&, const ViewScope& scope) {
+            const HistoryState history = scope.context.store.history();
+            return historyView(history.undoLabel, history.redoLabel);
+          }};
 }
 
 Json undo(const Json&, RouteContext& context) {
@@ -165,14 +126,14 @@ Json redo(const Json&, RouteContext& context) {
 
 RouteTable hostRoutes() {
   RouteTable table;
-  table.views.emplace("settings", settingsView);
+  table.views.emplace("settings", settingsRoute());
   table.commands.emplace("setTheme", setTheme);
   table.commands.emplace("openFile", openFile);
   table.commands.emplace("saveFile", saveFile);
   table.commands.emplace("saveFileAs", saveFileAs);
   table.commands.emplace("keepInBrowser", keepInBrowser);
   table.commands.emplace("dismissNotice", dismissNotice);
-  table.views.emplace("history", historyView);
+  table.views.emplace("history", historyRoute());
   table.commands.emplace("undo", undo);
   table.commands.emplace("redo", redo);
   addAccountRoutes(table);

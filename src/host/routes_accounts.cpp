@@ -21,11 +21,12 @@
 #include "features/categories/catalogue.h"
 #include "features/document/change.h"
 #include "features/document/document.h"
+#include "features/operations/field_views.h"
 #include "features/operations/operation.h"
 #include "features/operations/operations_ops.h"
-#include "host/http.h"
 #include "host/route_helpers.h"
 #include "host/routes_credits.h"
+#include "host/view_route.h"
 #include "screens/accounts/accounts_view.h"
 #include "storage/app_store.h"
 
@@ -34,40 +35,55 @@ namespace {
 
 // ---- Views ----
 
-Json accountsScreen(std::string_view query, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  return accountsView(*snapshot.data, todayDate(context.clock), queryParameter(query, "q"))
-      .with("revision", revisionOf(snapshot.revision));
+ViewRoute accountsRoute() {
+  return {.summary =
+              "The accounts screen: the accounts by type, as cards with their figures at "
+              "today's date.",
+          .params = {param::text("q", "the search text")},
+          .build = [](const ViewArgs& args, const ViewScope& scope) {
+            return accountsView(*scope.snapshot().data, scope.today(), args.text("q"));
+          }};
 }
 
-Json accountDialog(std::string_view query, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  Json view = accountDialogView(*snapshot.data, queryParameter(query, "id"));
-  if (view.isNull()) throw BadRequest("no account has this id");
-  return view.with("revision", revisionOf(snapshot.revision));
+ViewRoute accountDialogRoute() {
+  return {.summary = "The account dialog: its mode, title, choices and initial field texts.",
+          .params = {param::id("id", "the account; empty: add")},
+          .build = [](const ViewArgs& args, const ViewScope& scope) {
+            Json view = accountDialogView(*scope.snapshot().data, args.text("id"));
+            if (view.isNull()) throw BadRequest("no account has this id");
+            return view;
+          }};
 }
 
-// The form of an amount field once it loses the focus: formatAmountField of
-// what parseAmount reads, or null when the text does not parse.
-Json amountField(std::string_view query, RouteContext&) {
-  const std::optional<Cents> amount = parseAmount(queryParameter(query, "text"));
-  return Json(JsonObject{{"text", amount ? Json(formatAmountField(*amount)) : Json()}});
+ViewRoute formatAmountFieldRoute() {
+  return {.summary =
+              "The form an amount field takes when it loses the focus (\"1 234,50\"), or "
+              "null when the text is not an amount.",
+          .params = {param::text("text", "the typed amount")},
+          .build = [](const ViewArgs& args, const ViewScope&) {
+            return amountFieldView(args.text("text"));
+          }};
 }
 
-// What the typed text amounts to while it is typed: its cents, or null when it
-// is not an amount.
-Json amountValue(std::string_view query, RouteContext&) {
-  const std::optional<Cents> amount = parseTypedAmount(queryParameter(query, "text"));
-  return Json(JsonObject{{"cents", amount ? Json(*amount) : Json()}});
+ViewRoute amountValueRoute() {
+  return {.summary =
+              "What the host reads in an amount as it is typed: its cents, or null when "
+              "the text is not an amount.",
+          .params = {param::text("text", "the typed amount")},
+          .build = [](const ViewArgs& args, const ViewScope&) {
+            return amountValueView(args.text("text"));
+          }};
 }
+
+// ---- Commands: each decodes its body, runs through the store, and answers ----
 
 }  // namespace
 
 void addAccountRoutes(RouteTable& table) {
-  table.views.emplace("accounts", accountsScreen);
-  table.views.emplace("accountDialog", accountDialog);
-  table.views.emplace("formatAmountField", amountField);
-  table.views.emplace("amountValue", amountValue);
+  table.views.emplace("accounts", accountsRoute());
+  table.views.emplace("accountDialog", accountDialogRoute());
+  table.views.emplace("formatAmountField", formatAmountFieldRoute());
+  table.views.emplace("amountValue", amountValueRoute());
 }
 
 }  // namespace calepa

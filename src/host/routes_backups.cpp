@@ -3,6 +3,7 @@
 #include "features/document/document.h"
 #include "features/settings/backups.h"
 #include "host/route_helpers.h"
+#include "host/view_route.h"
 #include "storage/app_store.h"
 #include "storage/backups.h"
 #include "storage/result.h"
@@ -10,28 +11,15 @@
 namespace calepa {
 namespace {
 
-Json backupsView(std::string_view, RouteContext& context) {
-  JsonArray rows;
-  const AppStore::DocumentBackups listed = context.store.listBackups();
-  {
-    for (const BackupFacts& facts : listed.backups) {
-      const BackupRow row = backupRow(facts);
-      rows.emplace_back(JsonObject{
-          {"name", row.name},
-          {"date", row.date},
-          {"time", row.time},
-          {"operations", row.operations},
-          {"size", row.size},
-          {"readable", row.readable},
-          {"before", row.kind == BackupKind::Before},
-      });
-    }
-  }
-  return Json(JsonObject{
-      {"backups", Json(std::move(rows))},
-      {"document", listed.fileName ? Json(*listed.fileName) : Json()},
-      {"revision", revisionOf(context.store.revision())},
-  });
+ViewRoute backupsRoute() {
+  return {.summary =
+              "The backups of the linked file, or of the document kept by the program, "
+              "newest first.",
+          .params = {},
+          .build = [](const ViewArgs&, const ViewScope& scope) {
+            const AppStore::DocumentBackups listed = scope.context.store.listBackups();
+            return backupsView(listed.backups, listed.fileName);
+          }};
 }
 
 // A backup that is unknown or does not read is refused and changes nothing.
@@ -53,7 +41,7 @@ Json restoreBackup(const Json& body, RouteContext& context) {
 }  // namespace
 
 void addBackupRoutes(RouteTable& table) {
-  table.views.emplace("backups", backupsView);
+  table.views.emplace("backups", backupsRoute());
   table.commands.emplace("restoreBackup", restoreBackup);
 }
 

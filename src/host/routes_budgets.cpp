@@ -5,9 +5,10 @@
 #include <string>
 
 #include "core/clock.h"
-#include "core/dates.h"
+#include "core/month.h"
 #include "features/commands/command.h"
 #include "host/route_helpers.h"
+#include "host/view_route.h"
 #include "screens/account/budgets_tab_view.h"
 #include "storage/app_store.h"
 
@@ -17,43 +18,58 @@ namespace {
 // A month key YYYY-MM; the current month when missing or empty.
 std::string monthArgument(std::string month, const RouteContext& context, std::string_view name) {
   if (month.empty()) return currentMonth(context.clock);
-  if (month.size() != 7 || !parseIsoDate(month + "-01")) {
-    throw BadRequest(std::string(name) + " must be a month YYYY-MM");
-  }
+  if (!Month::parse(month)) throw BadRequest(std::string(name) + " must be a month YYYY-MM");
   return month;
 }
 
-Json budgetsTab(std::string_view query, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  const std::string spending = monthArgument(queryParameter(query, "month"), context, "month");
-  const std::string add = monthArgument(queryParameter(query, "addMonth"), context, "addMonth");
-  return budgetsTabView(*snapshot.data, queryParameter(query, "id"), todayDate(context.clock),
-                        spending, add)
-      .with("revision", revisionOf(snapshot.revision));
+ViewRoute budgetsTabRoute() {
+  return {.summary =
+              "The current account's recurring operations and budgets, the budgets' "
+              "spending in a month, the plan totals and the add-to-month frame; another "
+              "account answers \"found\": false.",
+          .params = {param::id("id", "the account"),
+                     param::month("month", "the month of the budgets' spending"),
+                     param::month("addMonth", "the month the plan is added to")},
+          .build = [](const ViewArgs& args, const ViewScope& scope) {
+            return budgetsTabView(*scope.snapshot().data, args.text("id"), scope.today(),
+                                  args.month("month").key(), args.month("addMonth").key());
+          }};
 }
 
-Json recurringDialog(std::string_view query, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  Json view = recurringDialogView(*snapshot.data, queryParameter(query, "accountId"),
-                                  queryParameter(query, "id"));
-  if (view.isNull()) throw BadRequest("no recurring operation of a current account has this id");
-  return view.with("revision", revisionOf(snapshot.revision));
+ViewRoute recurringDialogRoute() {
+  return {.summary =
+              "The recurring operation's dialog: its title, initial field texts and "
+              "offered choices.",
+          .params = {param::id("accountId", "the current account"),
+                     param::id("id", "the recurring operation; empty: add")},
+          .build = [](const ViewArgs& args, const ViewScope& scope) {
+            Json view = recurringDialogView(*scope.snapshot().data, args.text("accountId"),
+                                            args.text("id"));
+            if (view.isNull()) {
+              throw BadRequest("no recurring operation of a current account has this id");
+            }
+            return view;
+          }};
 }
 
-Json budgetDialog(std::string_view query, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  Json view = budgetDialogView(*snapshot.data, queryParameter(query, "accountId"),
-                               queryParameter(query, "id"));
-  if (view.isNull()) throw BadRequest("no budget of a current account has this id");
-  return view.with("revision", revisionOf(snapshot.revision));
+ViewRoute budgetDialogRoute() {
+  return {.summary = "The budget's dialog: its title, initial field texts and offered choices.",
+          .params = {param::id("accountId", "the current account"),
+                     param::id("id", "the budget; empty: add")},
+          .build = [](const ViewArgs& args, const ViewScope& scope) {
+            Json view =
+                budgetDialogView(*scope.snapshot().data, args.text("accountId"), args.text("id"));
+            if (view.isNull()) throw BadRequest("no budget of a current account has this id");
+            return view;
+          }};
 }
 
 }  // namespace
 
 void addBudgetRoutes(RouteTable& table) {
-  table.views.emplace("budgetsTab", budgetsTab);
-  table.views.emplace("recurringDialog", recurringDialog);
-  table.views.emplace("budgetDialog", budgetDialog);
+  table.views.emplace("budgetsTab", budgetsTabRoute());
+  table.views.emplace("recurringDialog", recurringDialogRoute());
+  table.views.emplace("budgetDialog", budgetDialogRoute());
 }
 
 }  // namespace calepa

@@ -5,11 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "core/clock.h"
-#include "core/money.h"
-#include "features/credits/loan.h"
-#include "host/http.h"
+#include "features/credits/field_views.h"
 #include "host/route_helpers.h"
+#include "host/view_route.h"
 #include "screens/credit/credit_calendar.h"
 #include "screens/credit/credit_screen_view.h"
 #include "storage/app_store.h"
@@ -17,35 +15,51 @@
 namespace calepa {
 namespace {
 
-Json creditScreen(std::string_view query, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  return creditScreenView(*snapshot.data, queryParameter(query, "id"), todayDate(context.clock))
-      .with("revision", revisionOf(snapshot.revision));
+ViewRoute creditScreenRoute() {
+  return {.summary =
+              "The credit screen: the account, its facts, the credit bar and the schedule; "
+              "an unknown id answers \"found\": false.",
+          .params = {param::id("id", "the credit account")},
+          .build = [](const ViewArgs& args, const ViewScope& scope) {
+            return creditScreenView(*scope.snapshot().data, args.text("id"), scope.today());
+          }};
 }
 
-Json creditCalendar(std::string_view, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  return creditCalendarView(*snapshot.data, todayDate(context.clock))
-      .with("revision", revisionOf(snapshot.revision));
+ViewRoute creditCalendarRoute() {
+  return {
+      .summary = "The credits' calendar: each credit's bar over the years, with the years' sums.",
+      .params = {},
+      .build = [](const ViewArgs&, const ViewScope& scope) {
+        return creditCalendarView(*scope.snapshot().data, scope.today());
+      }};
 }
 
-// The "Mensualité" line of the account dialog while the terms are typed:
-// {"text": "854,22 €"}, or null while it is hidden.
-Json creditInstallment(std::string_view query, RouteContext&) {
-  CreditFormFields fields;
-  fields.amount = queryParameter(query, "amount");
-  fields.annualRate = queryParameter(query, "annualRate");
-  fields.installments = queryParameter(query, "installments");
-  fields.insurance = queryParameter(query, "insurance");
-  const std::optional<Cents> installment = typedInstallment(fields);
-  return Json(JsonObject{{"text", installment ? Json(formatAmount(*installment)) : Json()}});
+ViewRoute creditInstallmentRoute() {
+  return {.summary =
+              "The \"Mensualité\" line of the account dialog while the terms are typed: "
+              "its text, or null while it is hidden.",
+          .params = {param::text("amount", "the typed amount borrowed"),
+                     param::text("annualRate", "the typed annual rate"),
+                     param::text("installments", "the typed number of installments"),
+                     param::text("insurance", "the typed monthly insurance")},
+          .build = [](const ViewArgs& args, const ViewScope&) {
+            CreditFormFields fields;
+            fields.amount = args.text("amount");
+            fields.annualRate = args.text("annualRate");
+            fields.installments = args.text("installments");
+            fields.insurance = args.text("insurance");
+            return installmentView(fields);
+          }};
 }
 
-// The form a rate field takes when it loses the focus ("3,50"), or null when
-// the text is not a rate.
-Json rateField(std::string_view query, RouteContext&) {
-  const std::optional<std::int64_t> rate = parseRate(queryParameter(query, "text"));
-  return Json(JsonObject{{"text", rate ? Json(formatRate(*rate, false)) : Json()}});
+ViewRoute formatRateFieldRoute() {
+  return {.summary =
+              "The form a rate field takes when it loses the focus (\"3,50\"), or null "
+              "when the text is not a rate.",
+          .params = {param::text("text", "the typed rate")},
+          .build = [](const ViewArgs& args, const ViewScope&) {
+            return rateFieldView(args.text("text"));
+          }};
 }
 
 }  // namespace
@@ -60,10 +74,10 @@ CreditFormFields creditFieldsArgument(const Json& body) {
 }
 
 void addCreditRoutes(RouteTable& table) {
-  table.views.emplace("creditScreen", creditScreen);
-  table.views.emplace("creditCalendar", creditCalendar);
-  table.views.emplace("creditInstallment", creditInstallment);
-  table.views.emplace("formatRateField", rateField);
+  table.views.emplace("creditScreen", creditScreenRoute());
+  table.views.emplace("creditCalendar", creditCalendarRoute());
+  table.views.emplace("creditInstallment", creditInstallmentRoute());
+  table.views.emplace("formatRateField", formatRateFieldRoute());
 }
 
 }  // namespace calepa

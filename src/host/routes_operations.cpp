@@ -1,150 +1,137 @@
 #include "host/routes_operations.h"
 
-#include <charconv>
-#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "core/clock.h"
-#include "core/dates.h"
+#include "core/month.h"
 #include "features/document/document.h"
 #include "features/operations/calendar_view.h"
 #include "features/operations/operations_list.h"
 #include "features/operations/suggestions.h"
-#include "host/http.h"
 #include "host/route_helpers.h"
+#include "host/view_route.h"
 #include "screens/account/account_screen_view.h"
 #include "storage/app_store.h"
 
 namespace calepa {
 namespace {
 
-// A month key YYYY-MM; the current month when empty.
-std::string monthParameter(std::string_view query, std::string_view name,
-                           const RouteContext& context) {
-  std::string month = queryParameter(query, name);
-  if (month.empty()) return currentMonth(context.clock);
-  if (month.size() != 7 || !parseIsoDate(month + "-01")) {
-    throw BadRequest(std::string(name) + " must be a month YYYY-MM");
-  }
-  return month;
+// The list's and the calendar's filters, between the parameters before and after them.
+std::vector<ViewParam> withFilterParams(std::vector<ViewParam> params,
+                                        std::vector<ViewParam> after = {}) {
+  params.push_back(param::text("q", "the search text"));
+  params.push_back(param::id("category", "the category filter; empty: every category"));
+  params.push_back(
+      param::choice("type", {"expense", "income"}, "", "the type filter; empty: both types"));
+  params.push_back(param::choice("checked", {"checked", "unchecked"}, "",
+                                 "the checked filter; empty: every operation"));
+  for (ViewParam& param : after) params.push_back(std::move(param));
+  return params;
 }
 
-OperationFilters filtersParameter(std::string_view query) {
+OperationFilters filtersOf(const ViewArgs& args) {
   OperationFilters filters;
-  filters.search = queryParameter(query, "q");
-  filters.categoryId = queryParameter(query, "category");
-  const std::optional<TypeFilter> type = parseTypeFilter(queryParameter(query, "type"));
-  if (!type) throw BadRequest("type must be \"expense\", \"income\" or empty");
-  filters.type = *type;
-  const std::optional<CheckedFilter> checked = parseCheckedFilter(queryParameter(query, "checked"));
-  if (!checked) throw BadRequest("checked must be \"checked\", \"unchecked\" or empty");
-  filters.checked = *checked;
+  filters.search = args.text("q");
+  filters.categoryId = args.text("category");
+  filters.type = *parseTypeFilter(args.text("type"));
+  filters.checked = *parseCheckedFilter(args.text("checked"));
   return filters;
 }
 
-// How many rows to send: 50 when missing or below 1.
-std::size_t countParameter(std::string_view query) {
-  const std::string text = queryParameter(query, "n");
-  if (text.empty()) return kPageSize;
-  std::int64_t count = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (end != text.data() + text.size() || error == std::errc::invalid_argument) {
-    throw BadRequest("n must be a whole number");
-  }
-  if (error == std::errc::result_out_of_range) {
-    return text.front() == '-' ? kPageSize : std::numeric_limits<std::size_t>::max();
-  }
-  return count < 1 ? kPageSize : static_cast<std::size_t>(count);
+ViewRoute accountScreenRoute() {
+  return {.summary =
+              "The account screen's header, tabs, Détails lines and the choices that do "
+              "not depend on the filters; an unknown id answers \"found\": false.",
+          .params = {param::id("id", "the account")},
+          .build = [](const ViewArgs& args, const ViewScope& scope) {
+            const std::string& id = args.text("id");
+            const auto operations = scope.snapshot().version->accountOperations(id);
+            return accountScreenView(*scope.snapshot().data, id, scope.today(), operations.get());
+          }};
 }
 
-std::string accountParameter(std::string_view query, const AppData& document) {
-  std::string id = queryParameter(query, "id");
-  if (findAccount(document, id) == nullptr) throw BadRequest("no account has this id");
-  return id;
+ViewRoute operationsListRoute() {
+  return {.summary =
+              "The latest n rows of the account that pass the filters, oldest first, "
+              "with their headings and running balances.",
+          .params = withFilterParams(
+              {
+                  param::account("id", "the account"),
+                  param::month("month", "the shown month"),
+                  param::optionalMonth("monthFilter",
+                                       "the month the rows are limited to (none: every month)"),
+              },
+              {param::count("n", kPageSize, "how many of the latest rows to send")}),
+          .build =
+              [](const ViewArgs& args, const ViewScope& scope) {
+                OperationsListQuery list;
+                list.accountId = args.text("id");
+                list.month = args.month("month").key();
+                if (const std::optional<Month> filter = args.optionalMonth("monthFilter")) {
+                  list.monthFilter = filter->key();
+                }
+                list.filters = filtersOf(args);
+                list.count = args.count("n");
+                std::optional<Json> view =
+                    scope.snapshot().version->operationsList(list, scope.today());
+                if (!view) throw BadRequest("no account has this id");
+                return *std::move(view);
+              },
+          .navigatorMonth = "month"};
 }
 
-// The months the navigator's previous and next buttons go to.
-Json withNeighbourMonths(const Json& view, std::string_view month) {
-  return view.with("previousMonth", shiftMonth(month, -1)).with("nextMonth", shiftMonth(month, 1));
+ViewRoute operationsCalendarRoute() {
+  return {.summary =
+              "The month's cells, whole weeks from Monday, with the day balances over "
+              "every operation of the account and the pills that pass the filters.",
+          .params = withFilterParams({
+              param::account("id", "the account"),
+              param::month("month", "the shown month"),
+          }),
+          .build =
+              [](const ViewArgs& args, const ViewScope& scope) {
+                CalendarQuery calendar;
+                calendar.accountId = args.text("id");
+                calendar.month = args.month("month").key();
+                calendar.filters = filtersOf(args);
+                const auto operations =
+                    scope.snapshot().version->accountOperations(calendar.accountId);
+                if (operations == nullptr) throw BadRequest("no account has this id");
+                return operationsCalendarView(*scope.snapshot().data, *operations, calendar,
+                                              scope.today());
+              },
+          .navigatorMonth = "month"};
 }
 
-Json accountScreen(std::string_view query, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  const std::string id = queryParameter(query, "id");
-  const auto operations = snapshot.version->accountOperations(id);
-  return accountScreenView(*snapshot.data, id, todayDate(context.clock), operations.get())
-      .with("revision", revisionOf(snapshot.revision));
+ViewRoute labelSuggestionsRoute() {
+  return {.summary = "The earlier labels that begin with the typed text, with their folded forms.",
+          .params = {param::text("q", "the typed label")},
+          .build = [](const ViewArgs& args, const ViewScope& scope) {
+            return labelSuggestionsView(*scope.snapshot().version->suggestions(), args.text("q"));
+          }};
 }
 
-Json operationsList(std::string_view query, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  OperationsListQuery list;
-  list.accountId = accountParameter(query, *snapshot.data);
-  list.month = monthParameter(query, "month", context);
-  if (!queryParameter(query, "monthFilter").empty()) {
-    list.monthFilter = monthParameter(query, "monthFilter", context);
-  }
-  list.filters = filtersParameter(query);
-  list.count = countParameter(query);
-  std::optional<Json> view = snapshot.version->operationsList(list, todayDate(context.clock));
-  if (!view) throw BadRequest("no account has this id");
-  return withNeighbourMonths(*view, list.month).with("revision", revisionOf(snapshot.revision));
-}
-
-Json operationsCalendar(std::string_view query, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  CalendarQuery calendar;
-  calendar.accountId = accountParameter(query, *snapshot.data);
-  calendar.month = monthParameter(query, "month", context);
-  calendar.filters = filtersParameter(query);
-  const auto operations = snapshot.version->accountOperations(calendar.accountId);
-  if (operations == nullptr) throw BadRequest("no account has this id");
-  return withNeighbourMonths(operationsCalendarView(*snapshot.data, *operations, calendar,
-                                                    todayDate(context.clock)),
-                             calendar.month)
-      .with("revision", revisionOf(snapshot.revision));
-}
-
-Json labelSuggestionsView(std::string_view query, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  const std::string typed = queryParameter(query, "q");
-  // The folded forms let the compose line find the suggestion that is the
-  // typed label, compared as the suggestions themselves are found.
-  JsonArray suggestions;
-  JsonArray folded;
-  for (std::string& label : snapshot.version->suggestions()->labels(typed)) {
-    folded.emplace_back(normaliseLabel(label));
-    suggestions.emplace_back(std::move(label));
-  }
-  return Json(JsonObject{{"suggestions", Json(std::move(suggestions))},
-                         {"folded", Json(std::move(folded))},
-                         {"foldedQuery", Json(normaliseLabel(typed))},
-                         {"revision", revisionOf(snapshot.revision)}});
-}
-
-Json suggestCategoryView(std::string_view query, RouteContext& context) {
-  const std::string typeText = queryParameter(query, "type");
-  if (!typeText.empty() && typeText != "expense" && typeText != "income") {
-    throw BadRequest("type must be \"expense\" or \"income\"");
-  }
-  const OperationType type = typeText == "income" ? OperationType::Income : OperationType::Expense;
-  const AppSnapshot snapshot = context.store.snapshot();
-  const std::optional<std::string> category = snapshot.version->suggestions()->category(
-      snapshot.data->categories, queryParameter(query, "label"), type);
-  return Json(JsonObject{{"categoryId", optionalText(category)},
-                         {"revision", revisionOf(snapshot.revision)}});
+ViewRoute suggestCategoryRoute() {
+  return {
+      .summary = "The category last used with the label that fits the type, or null.",
+      .params = {param::text("label", "the typed label"),
+                 param::choice("type", {"expense", "income"}, "expense", "the operation's type")},
+      .build = [](const ViewArgs& args, const ViewScope& scope) {
+        return suggestCategoryView(*scope.snapshot().version->suggestions(),
+                                   scope.snapshot().data->categories, args.text("label"),
+                                   *parseOperationType(args.text("type")));
+      }};
 }
 
 }  // namespace
 
 void addOperationRoutes(RouteTable& table) {
-  table.views.emplace("accountScreen", accountScreen);
-  table.views.emplace("operationsList", operationsList);
-  table.views.emplace("operationsCalendar", operationsCalendar);
-  table.views.emplace("labelSuggestions", labelSuggestionsView);
-  table.views.emplace("suggestCategory", suggestCategoryView);
+  table.views.emplace("accountScreen", accountScreenRoute());
+  table.views.emplace("operationsList", operationsListRoute());
+  table.views.emplace("operationsCalendar", operationsCalendarRoute());
+  table.views.emplace("labelSuggestions", labelSuggestionsRoute());
+  table.views.emplace("suggestCategory", suggestCategoryRoute());
 }
 
 }  // namespace calepa

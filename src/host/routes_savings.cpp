@@ -13,17 +13,20 @@
 #include "features/savings/savings.h"
 #include "host/ceilings_fetch.h"
 #include "host/route_helpers.h"
+#include "host/view_route.h"
 #include "storage/app_store.h"
 
 namespace calepa {
 namespace {
 
-Json ceilingsCard(std::string_view, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  const SavingsCeilings ceilings = snapshot.data->savingsCeilings
-                                       ? *snapshot.data->savingsCeilings
-                                       : normaliseCeilings(Json(JsonObject{}));
-  return ceilingsCardView(ceilings).with("revision", revisionOf(snapshot.revision));
+ViewRoute savingsCeilingsRoute() {
+  return {.summary =
+              "The settings card of the savings ceilings: each product's field text and "
+              "the date of the values.",
+          .params = {},
+          .build = [](const ViewArgs&, const ViewScope& scope) {
+            return ceilingsCardView(*scope.snapshot().data);
+          }};
 }
 
 // Ends the running refresh however the request ends.
@@ -64,7 +67,7 @@ Json refreshCeilingsCommand(const Json&, RouteContext& context) {
 }  // namespace
 
 void addSavingsRoutes(RouteTable& table) {
-  table.views.emplace("savingsCeilings", ceilingsCard);
+  table.views.emplace("savingsCeilings", savingsCeilingsRoute());
   table.commands.emplace("refreshCeilings", refreshCeilingsCommand);
 }
 

@@ -9,50 +9,52 @@
 #include "core/clock.h"
 #include "core/money.h"
 #include "features/commands/command.h"
+#include "features/situation/field_views.h"
 #include "features/situation/household_changes.h"
-#include "host/http.h"
 #include "host/route_helpers.h"
+#include "host/view_route.h"
 #include "screens/situation/situation_view.h"
 #include "storage/app_store.h"
 
 namespace calepa {
 namespace {
 
-Json situation(std::string_view, RouteContext& context) {
-  const AppSnapshot snapshot = context.store.snapshot();
-  return situationView(*snapshot.data, todayDate(context.clock))
-      .with("revision", revisionOf(snapshot.revision));
+ViewRoute situationRoute() {
+  return {.summary =
+              "The household situation: the net worth, the incomes and expenses, the "
+              "wealth at today's date and the indicators.",
+          .params = {},
+          .build = [](const ViewArgs&, const ViewScope& scope) {
+            return situationView(*scope.snapshot().data, scope.today());
+          }};
 }
 
-// The form of a whole-euro field once it loses the focus ("1 235"), or null
-// when the text is not an amount.
-Json wholeEuroField(std::string_view query, RouteContext&) {
-  const std::optional<Cents> amount = parseTypedAmount(queryParameter(query, "text"));
-  return Json(JsonObject{{"text", amount ? Json(formatWholeAmountField(*amount)) : Json()}});
+ViewRoute formatWholeAmountFieldRoute() {
+  return {.summary =
+              "The form a whole-euro field takes when it loses the focus (\"1 235\"), or "
+              "null when the text is not an amount.",
+          .params = {param::text("text", "the typed amount")},
+          .build = [](const ViewArgs& args, const ViewScope&) {
+            return wholeEuroFieldView(args.text("text"));
+          }};
 }
 
-// What the expense dialog's disabled amount shows while detail lines are
-// typed: the sum of the amounts (one per line of "amounts") that parse and are
-// above 0, in whole euros, or "" when none does.
-Json expenseDetailSum(std::string_view query, RouteContext&) {
-  std::vector<std::string> amounts;
-  const std::string joined = queryParameter(query, "amounts");
-  std::size_t start = 0;
-  while (start <= joined.size()) {
-    const std::size_t end = joined.find('\n', start);
-    amounts.push_back(joined.substr(start, end == std::string::npos ? end : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return Json(JsonObject{{"text", Json(detailSumText(amounts))}});
+ViewRoute expenseDetailSumRoute() {
+  return {.summary =
+              "The expense dialog's disabled amount while detail lines are typed: the sum "
+              "in whole euros of the amounts that parse and are above 0, or \"\".",
+          .params = {param::text("amounts", "the typed detail amounts, one per line")},
+          .build = [](const ViewArgs& args, const ViewScope&) {
+            return expenseDetailSumView(args.text("amounts"));
+          }};
 }
 
 }  // namespace
 
 void addSituationRoutes(RouteTable& table) {
-  table.views.emplace("situation", situation);
-  table.views.emplace("formatWholeAmountField", wholeEuroField);
-  table.views.emplace("expenseDetailSum", expenseDetailSum);
+  table.views.emplace("situation", situationRoute());
+  table.views.emplace("formatWholeAmountField", formatWholeAmountFieldRoute());
+  table.views.emplace("expenseDetailSum", expenseDetailSumRoute());
 }
 
 }  // namespace calepa

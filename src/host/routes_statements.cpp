@@ -167,16 +167,9 @@ Json previewAnswer(const Reading& read, std::uint64_t token, RouteContext& conte
   const BankStatement& statement = read.reading.statements[read.request.statementIndex];
   const auto suggestions = snapshot.version->suggestions();
   const RecordList<Category>& categories = snapshot.data->categories;
-  const std::vector<LineMatch> matches = matchStatement(
-      snapshot.data->operations, read.request.accountId, statement.lines,
-      [&](const StatementLine& line, OperationType type) {
-        // The account's history first, as the compose line
-        // suggests; else the category the file names, if the
-        // catalogue has it.
-        std::optional<std::string> category = suggestions->category(categories, line.label, type);
-        if (!category) category = categoryNamedInFile(categories, line.category, type);
-        return category;
-      });
+  const std::vector<LineMatch> matches =
+      matchStatement(snapshot.data->operations, read.request.accountId, statement.lines,
+                     historyOrFileCategory(*suggestions, categories));
   Json preview = statementPreviewView(*snapshot.data, read.reading, read.request, matches);
   return done(snapshot.revision,
               {{"outcome", "done"}, {"token", std::to_string(token)}, {"preview", preview}});

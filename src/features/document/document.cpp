@@ -151,7 +151,7 @@ void serialiseDocumentInPieces(const AppData& document, std::size_t piece,
 
 std::string withFileExtension(std::string_view typedName) {
   std::string name(trimText(typedName));
-  if (name.empty()) name = "Calepa";
+  if (name.empty()) name = kDefaultFileNameStem;
   if (endsWithIgnoringCase(name, kFileExtension) || endsWithIgnoringCase(name, ".json"))
     return name;
   name += kFileExtension;

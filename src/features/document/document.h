@@ -100,6 +100,10 @@ std::string serialiseDocument(const AppData& document);
 // written.
 void serialiseDocumentInPieces(const AppData& document, std::size_t piece,
                                const JsonPieceSink& take);
+// The name a document's file takes when none was typed and none is known.
+inline constexpr std::string_view kDefaultFileNameStem = "Calepa";
+// The typed name trimmed, the default name when empty, with the file
+// extension unless it ends with it or with ".json".
 std::string withFileExtension(std::string_view typedName);
 std::string fileNameStem(std::string_view fileName);
 

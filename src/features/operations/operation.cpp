@@ -8,6 +8,12 @@ std::string_view operationTypeName(OperationType type) {
   return type == OperationType::Income ? "income" : "expense";
 }
 
+std::optional<OperationType> parseOperationType(std::string_view name) {
+  if (name == "expense") return OperationType::Expense;
+  if (name == "income") return OperationType::Income;
+  return std::nullopt;
+}
+
 Operation Operation::fromJson(Json json) {
   Operation op;
   op.json = std::move(json);

@@ -15,6 +15,8 @@ namespace calepa {
 enum class OperationType : std::uint8_t { Expense, Income };
 
 std::string_view operationTypeName(OperationType type);  // "expense" or "income"
+// The type of that name; nothing for any other text.
+std::optional<OperationType> parseOperationType(std::string_view name);
 
 // Fields in the order a new operation is written: id, accountId, date, label,
 // categoryId, type, amount, checked, recurringOperationId, budgetId, createdAt,

@@ -363,4 +363,22 @@ std::optional<std::string> SuggestionIndex::category(const RecordList<Category>&
   return std::nullopt;
 }
 
+Json labelSuggestionsView(const SuggestionIndex& index, std::string_view typed) {
+  JsonArray suggestions;
+  JsonArray folded;
+  for (std::string& label : index.labels(typed)) {
+    folded.emplace_back(normaliseLabel(label));
+    suggestions.emplace_back(std::move(label));
+  }
+  return Json(JsonObject{{"suggestions", Json(std::move(suggestions))},
+                         {"folded", Json(std::move(folded))},
+                         {"foldedQuery", Json(normaliseLabel(typed))}});
+}
+
+Json suggestCategoryView(const SuggestionIndex& index, const RecordList<Category>& categories,
+                         std::string_view label, OperationType type) {
+  const std::optional<std::string> category = index.category(categories, label, type);
+  return Json(JsonObject{{"categoryId", category ? Json(*category) : Json()}});
+}
+
 }  // namespace calepa

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.h"
 #include "features/categories/catalogue.h"
 #include "features/document/document.h"
 #include "features/document/record_pairing.h"
@@ -85,5 +86,15 @@ class SuggestionIndex {
   std::vector<std::uint32_t> groupStart_;  // into sources_, one past the end last
   std::vector<const Operation*> sources_;  // grouped, most recent first
 };
+
+// What the compose line is offered while a label is typed: { "suggestions",
+// "folded" (each suggestion's folded form, in the same order), "foldedQuery"
+// (the typed text's) }, so that the page takes the suggestion whose folded
+// form is the typed text's as the typed label, compared as they are found.
+Json labelSuggestionsView(const SuggestionIndex& index, std::string_view typed);
+// { "categoryId": the category last used with the label that fits the type,
+// or null }.
+Json suggestCategoryView(const SuggestionIndex& index, const RecordList<Category>& categories,
+                         std::string_view label, OperationType type);
 
 }  // namespace calepa

@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/money.h"
 #include "core/texts.h"
+#include "features/document/document.h"
 
 namespace calepa {
 
@@ -30,6 +31,11 @@ Json ceilingsCardView(const SavingsCeilings& ceilings) {
       {"refreshText", Json(translate("settings.ceilingsRefresh"))},
       {"failedText", Json(translate("settings.ceilingsFailed"))},
   });
+}
+
+Json ceilingsCardView(const AppData& document) {
+  return ceilingsCardView(document.savingsCeilings ? *document.savingsCeilings
+                                                   : normaliseCeilings(Json(JsonObject{})));
 }
 
 }  // namespace calepa

@@ -121,4 +121,24 @@ std::string restoreLabel(const BackupStamp& stamp) {
                    {{"date", formatLongDate(stamp.day)}, {"time", stamp.time.substr(0, 5)}});
 }
 
+Json backupsView(std::span<const BackupFacts> backups, const std::optional<std::string>& document) {
+  JsonArray rows;
+  for (const BackupFacts& facts : backups) {
+    const BackupRow row = backupRow(facts);
+    rows.emplace_back(JsonObject{
+        {"name", row.name},
+        {"date", row.date},
+        {"time", row.time},
+        {"operations", row.operations},
+        {"size", row.size},
+        {"readable", row.readable},
+        {"before", row.kind == BackupKind::Before},
+    });
+  }
+  return Json(JsonObject{
+      {"backups", Json(std::move(rows))},
+      {"document", document ? Json(*document) : Json()},
+  });
+}
+
 }  // namespace calepa

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.h"
+
 namespace calepa {
 
 enum class BackupKind : std::uint8_t {
@@ -68,5 +70,11 @@ BackupRow backupRow(const BackupFacts& facts);
 // The undo label of a restore: "restauration de la sauvegarde du 5 mars 2026
 // à 14:07".
 std::string restoreLabel(const BackupStamp& stamp);
+
+// The backups card: { "backups": [{ "name", "date", "time", "operations",
+// "size", "readable", "before" }] in the order given, "document": the linked
+// file's name whose backups these are, or null for the document kept by the
+// program }.
+Json backupsView(std::span<const BackupFacts> backups, const std::optional<std::string>& document);
 
 }  // namespace calepa

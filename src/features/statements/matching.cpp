@@ -75,6 +75,15 @@ std::string_view lineStatusName(LineStatus status) {
   return "new";
 }
 
+CategorySuggestion historyOrFileCategory(const SuggestionIndex& suggestions,
+                                         const RecordList<Category>& categories) {
+  return [&suggestions, &categories](const StatementLine& line, OperationType type) {
+    std::optional<std::string> category = suggestions.category(categories, line.label, type);
+    if (!category) category = categoryNamedInFile(categories, line.category, type);
+    return category;
+  };
+}
+
 std::optional<std::string> categoryNamedInFile(const RecordList<Category>& categories,
                                                std::string_view fileCategory, OperationType type) {
   if (fileCategory.empty()) return std::nullopt;

@@ -44,6 +44,15 @@ using CategorySuggestion =
 std::optional<std::string> categoryNamedInFile(const RecordList<Category>& categories,
                                                std::string_view fileCategory, OperationType type);
 
+class SuggestionIndex;
+
+// The category proposed for a new line as an import proposes it: the one the
+// account's history suggests for its label, as the compose line does; else
+// the category the file names, if the catalogue has it. Both stay alive while
+// the suggestion is used.
+CategorySuggestion historyOrFileCategory(const SuggestionIndex& suggestions,
+                                         const RecordList<Category>& categories);
+
 // Operations within this many days of a line may be matched with it.
 inline constexpr int kMatchDays = 5;
 

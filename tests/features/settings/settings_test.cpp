@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/json.h"
 #include "features/accounts/account.h"
 #include "features/budgets/budget.h"
@@ -61,6 +63,59 @@ TEST(DocumentHasContent, CountsAccountsOperationsRecurringOperationsAndBudgets) 
     c.fill(document);
     EXPECT_EQ(documentHasContent(document), c.expected) << c.name;
   }
+}
+
+// Each notice names the files it is about in full, and only the local store's
+// full disk without a copy says that the changes are kept nowhere.
+TEST(NoticeText, EveryNoticeOfTheStorageCardNamesItsFiles) {
+  const struct {
+    const char* kind;
+    bool namesPath;
+    bool namesCopy;
+  } cases[] = {
+      {"unsavedChangesLost", false, false},
+      {"fileNotFound", true, false},
+      {"fileChangedElsewhere", true, true},
+      {"newerCopyShown", true, true},
+      {"readOnly", true, false},
+      {"localStoreFull", true, true},
+      {"rescueCopyFound", true, false},
+      {"givenFileNotOpened", true, false},
+  };
+  const std::string path = "/home/anne/Foyer.calepa";
+  const std::string copy = "/home/anne/Foyer (copie Calepa du 2026-03-05 à 10h00).calepa";
+  for (const auto& c : cases) {
+    const std::string text = noticeText({c.kind, path, copy});
+    EXPECT_FALSE(text.empty()) << c.kind;
+    EXPECT_EQ(text.find('{'), std::string::npos) << c.kind << ": " << text;
+    EXPECT_EQ(text.find(path) != std::string::npos, c.namesPath) << c.kind;
+    EXPECT_EQ(text.find(copy) != std::string::npos, c.namesCopy) << c.kind;
+  }
+  const std::string nowhere = noticeText({"localStoreFull", path, ""});
+  EXPECT_NE(nowhere.find(path), std::string::npos);
+  EXPECT_NE(nowhere, noticeText({"localStoreFull", path, copy}));
+  EXPECT_EQ(noticeText({"noSuchNotice", path, copy}), "");
+}
+
+TEST(SettingsView, WithoutAFileTheNameFieldStartsFromTheDefaultName) {
+  SettingsFacts facts;
+  facts.themeMode = "dark";
+  const Json fresh = settingsView(facts);
+  EXPECT_TRUE(fresh.find("fileName")->isNull());
+  EXPECT_EQ(fresh.find("fileNameStem")->asString(), kDefaultFileNameStem);
+  EXPECT_TRUE(fresh.find("fileError")->isNull());
+  EXPECT_EQ(fresh.find("themeMode")->asString(), "dark");
+
+  facts.fileName = "Comptes 2026.calepa";
+  facts.fileError = "inUse";
+  facts.notices.push_back({"fileNotFound", "/tmp/Comptes 2026.calepa", ""});
+  const Json linked = settingsView(facts);
+  EXPECT_EQ(linked.find("fileNameStem")->asString(), "Comptes 2026");
+  EXPECT_EQ(linked.find("fileError")->asString(), "inUse");
+  const auto& notices = linked.find("notices")->asArray();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].find("kind")->asString(), "fileNotFound");
+  EXPECT_EQ(notices[0].find("text")->asString(), noticeText(facts.notices[0]));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "features/commands/command.h"
 #include "features/document/document.h"
+#include "features/operations/suggestions.h"
 #include "operations_fixture.h"
 
 namespace calepa {
@@ -162,6 +163,35 @@ TEST(CategoryNamedInFile, FindsAnActiveCategoryOfTheDirectionByName) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(categoryNamedInFile(data.categories, c.file, c.type), c.id) << c.file;
+  }
+}
+
+// An import proposes what the account's history suggests for the label, else
+// the category the file names.
+TEST(HistoryOrFileCategory, PrefersTheHistoryThenTheFilesCategory) {
+  DocumentParts parts = threeAccounts();
+  parts.categories.push_back(category("pharmacie", "Pharmacie", "expense"));
+  parts.operations = {labelled(
+      operation("o1", "courant", "2025-01-06", "expense", 4250, {{"categoryId", Json("courses")}}),
+      "Carrefour")};
+  const AppData data = document(parts);
+  const SuggestionIndex suggestions(data.operations);
+  const CategorySuggestion suggest = historyOrFileCategory(suggestions, data.categories);
+  const struct {
+    const char* label;
+    const char* fileCategory;
+    OperationType type;
+    std::optional<std::string> id;
+  } cases[] = {
+      {"CARREFOUR", "Santé:Pharmacie", OperationType::Expense, "courses"},
+      {"Pharmacie du centre", "Santé:Pharmacie", OperationType::Expense, "pharmacie"},
+      {"Carrefour", "", OperationType::Income, std::nullopt},
+      {"Inconnu", "Inconnue", OperationType::Expense, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    StatementLine each = line(1, "2025-01-09", c.label, -100);
+    each.category = c.fileCategory;
+    EXPECT_EQ(suggest(each, c.type), c.id) << c.label;
   }
 }
 

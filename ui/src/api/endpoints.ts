@@ -1,10 +1,12 @@
 // The page's side of the host's route table (src/host/routes.*). Every request
 // the page makes is named here, with the shape of what it sends and receives;
 // change this map together with the C++ table. The document commands' types
-// are generated from their C++ descriptors (commands.gen.ts,
-// scripts/generate-contract) and never written here.
+// are generated from their C++ descriptors (commands.gen.ts), the views'
+// parameters from the table of view routes (views.gen.ts), both by
+// scripts/generate-contract, and never written here.
 
 import type { DocumentCommandMap } from "./commands.gen";
+import type { ViewParams } from "./views.gen";
 
 export type ThemeMode = "light" | "dark" | "system";
 export type Platform = "desktop" | "browser";
@@ -127,8 +129,8 @@ export interface ChangeAnswer extends CommandSuccess {
 
 /** The views the host computes, by screen name: their inputs and models. */
 export interface ViewMap {
-  settings: { params: Record<string, never>; model: SettingsView };
-  history: { params: Record<string, never>; model: HistoryView };
+  settings: { params: ViewParams["settings"]; model: SettingsView };
+  history: { params: ViewParams["history"]; model: HistoryView };
 }
 
 /** What a file command answers: its outcome and the file state after it. */

@@ -4,6 +4,7 @@
 
 import type { CategoryOptionGroup, CommandSuccess } from "../../api/endpoints";
 import type { AccountTypeName } from "../../api/endpoints";
+import type { ViewParams } from "../../api/views.gen";
 
 /** An amount in balance style: its text and whether it is below zero. */
 export interface Figure {
@@ -219,16 +220,16 @@ export interface LabelSuggestionsView {
 
 declare module "../../api/endpoints" {
   interface ViewMap {
-    accountScreen: { params: { id: string }; model: AccountScreenView };
-    operationsList: { params: OperationsListParams; model: OperationsListView };
-    operationsCalendar: { params: OperationFilters; model: OperationsCalendarView };
-    labelSuggestions: { params: { q: string }; model: LabelSuggestionsView };
+    accountScreen: { params: ViewParams["accountScreen"]; model: AccountScreenView };
+    operationsList: { params: ViewParams["operationsList"]; model: OperationsListView };
+    operationsCalendar: { params: ViewParams["operationsCalendar"]; model: OperationsCalendarView };
+    labelSuggestions: { params: ViewParams["labelSuggestions"]; model: LabelSuggestionsView };
     suggestCategory: {
-      params: { label: string; type: "expense" | "income" };
+      params: ViewParams["suggestCategory"];
       model: { categoryId: string | null; revision: number };
     };
     /** What the host reads in a typed amount: whole cents, or null when the text is not an amount. */
-    amountValue: { params: { text: string }; model: { cents: number | null; revision: number } };
+    amountValue: { params: ViewParams["amountValue"]; model: { cents: number | null; revision: number } };
   }
 }
 

@@ -1,4 +1,5 @@
 import type { AccountTypeName, ProgressView } from "../../api/endpoints";
+import type { ViewParams } from "../../api/views.gen";
 
 // The accounts screen's views and commands, added to the page's endpoint map
 // (the host's side is src/host/routes_accounts.cpp). Every document command
@@ -110,8 +111,8 @@ export interface OperationArgs {
 
 declare module "../../api/endpoints" {
   interface ViewMap {
-    accounts: { params: { q: string }; model: AccountsView };
-    accountDialog: { params: { id: string }; model: AccountDialogView };
-    formatAmountField: { params: { text: string }; model: { text: string | null; revision: number } };
+    accounts: { params: ViewParams["accounts"]; model: AccountsView };
+    accountDialog: { params: ViewParams["accountDialog"]; model: AccountDialogView };
+    formatAmountField: { params: ViewParams["formatAmountField"]; model: { text: string | null; revision: number } };
   }
 }

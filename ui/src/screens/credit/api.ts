@@ -1,6 +1,7 @@
 // The loans' views, added to the page's endpoint map (the host's side is
 // src/host/routes_credits.cpp). Every text and figure is written by the host.
 import type { ProgressView } from "../../api/endpoints";
+import type { ViewParams } from "../../api/views.gen";
 
 export interface CreditFact {
   key: "amount" | "annualRate" | "startDate" | "endDate" | "monthly";
@@ -73,14 +74,14 @@ export interface CreditCalendarView {
 
 declare module "../../api/endpoints" {
   interface ViewMap {
-    creditScreen: { params: { id: string }; model: CreditScreenView };
-    creditCalendar: { params: Record<string, never>; model: CreditCalendarView };
+    creditScreen: { params: ViewParams["creditScreen"]; model: CreditScreenView };
+    creditCalendar: { params: ViewParams["creditCalendar"]; model: CreditCalendarView };
     /** The "Mensualité" line of the account dialog; null while it is hidden. */
     creditInstallment: {
-      params: { amount: string; annualRate: string; installments: string; insurance: string };
+      params: ViewParams["creditInstallment"];
       model: { text: string | null; revision: number };
     };
     /** The form a rate field takes when it loses the focus ("3,50"); null when the text is not a rate. */
-    formatRateField: { params: { text: string }; model: { text: string | null; revision: number } };
+    formatRateField: { params: ViewParams["formatRateField"]; model: { text: string | null; revision: number } };
   }
 }

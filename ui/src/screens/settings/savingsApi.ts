@@ -1,6 +1,8 @@
 // The savings ceilings card's view and commands (the host's side is
 // src/host/routes_savings.cpp).
 
+import type { ViewParams } from "../../api/views.gen";
+
 /** One product's line: its key, label and the field's text ("22 950,00", "" without a ceiling). */
 export interface CeilingLineView {
   key: string;
@@ -21,7 +23,7 @@ export interface SavingsCeilingsView {
 
 declare module "../../api/endpoints" {
   interface ViewMap {
-    savingsCeilings: { params: Record<string, never>; model: SavingsCeilingsView };
+    savingsCeilings: { params: ViewParams["savingsCeilings"]; model: SavingsCeilingsView };
   }
   interface CommandMap {
     /** Downloads the official page and stores its five ceilings; a failure answers code "refreshFailed" (or "refreshRunning"). */

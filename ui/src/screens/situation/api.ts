@@ -1,5 +1,7 @@
 // The situation screen's views and commands, as the host builds and reads them.
 
+import type { ViewParams } from "../../api/views.gen";
+
 export type IncomeRole = "salary" | "rent" | "other";
 export type WealthClassKey = "omitted" | "cash" | "lifeInsurance" | "investment" | "outsideNet";
 
@@ -181,10 +183,10 @@ export interface PropertyFormTexts {
 
 declare module "../../api/endpoints" {
   interface ViewMap {
-    situation: { params: Record<string, never>; model: SituationView };
+    situation: { params: ViewParams["situation"]; model: SituationView };
     /** A whole-euro field once it loses the focus ("1 235"); null when the text is not an amount. */
-    formatWholeAmountField: { params: { text: string }; model: { text: string | null; revision: number } };
+    formatWholeAmountField: { params: ViewParams["formatWholeAmountField"]; model: { text: string | null; revision: number } };
     /** The expense dialog's disabled amount: the sum of the detail amounts, one per line of `amounts`. */
-    expenseDetailSum: { params: { amounts: string }; model: { text: string; revision: number } };
+    expenseDetailSum: { params: ViewParams["expenseDetailSum"]; model: { text: string; revision: number } };
   }
 }

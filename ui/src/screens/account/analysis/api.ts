@@ -2,6 +2,8 @@
 // is src/host/routes_analysis.cpp and src/features/analysis/). Every text,
 // share and slice path is written by the host; the page only lays them out.
 
+import type { ViewParams } from "../../../api/views.gen";
+
 export type Direction = "income" | "expense";
 
 /** An amount as the host wrote it, in the style it is shown in. */
@@ -108,7 +110,7 @@ export interface CategoryDetailView {
 
 declare module "../../../api/endpoints" {
   interface ViewMap {
-    analysis: { params: { id: string; month: string }; model: AnalysisView };
-    analysisDetail: { params: AnalysisDetailParams; model: CategoryDetailView };
+    analysis: { params: ViewParams["analysis"]; model: AnalysisView };
+    analysisDetail: { params: ViewParams["analysisDetail"]; model: CategoryDetailView };
   }
 }

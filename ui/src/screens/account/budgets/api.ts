@@ -4,6 +4,7 @@
 
 import type { CategoryOptionGroup } from "../../../api/endpoints";
 import type { AccountRef, Figure } from "../api";
+import type { ViewParams } from "../../../api/views.gen";
 
 export interface RecurringRowView {
   id: string;
@@ -112,8 +113,8 @@ export interface BudgetDialogView {
 
 declare module "../../../api/endpoints" {
   interface ViewMap {
-    budgetsTab: { params: { id: string; month: string; addMonth: string }; model: BudgetsTabView };
-    recurringDialog: { params: { accountId: string; id: string }; model: RecurringDialogView };
-    budgetDialog: { params: { accountId: string; id: string }; model: BudgetDialogView };
+    budgetsTab: { params: ViewParams["budgetsTab"]; model: BudgetsTabView };
+    recurringDialog: { params: ViewParams["recurringDialog"]; model: RecurringDialogView };
+    budgetDialog: { params: ViewParams["budgetDialog"]; model: BudgetDialogView };
   }
 }

@@ -1,6 +1,8 @@
 // The Sauvegardes card's view and command, added to the page's endpoint map
 // (the host's side is src/host/routes_backups.cpp).
 
+import type { ViewParams } from "../../../api/views.gen";
+
 /** One backup of the current document, as the host formats it. */
 export interface BackupRowView {
   /** The backup's name, which the restore command takes. */
@@ -28,7 +30,7 @@ export interface BackupsView {
 
 declare module "../../../api/endpoints" {
   interface ViewMap {
-    backups: { params: Record<string, never>; model: BackupsView };
+    backups: { params: ViewParams["backups"]; model: BackupsView };
   }
   interface CommandMap {
     restoreBackup: { args: { name: string }; answer: ChangeAnswer };

@@ -1,6 +1,8 @@
 // The Catégories card's view and commands, added to the page's endpoint map
 // (the host's side is src/host/routes_analysis.cpp).
 
+import type { ViewParams } from "../../../api/views.gen";
+
 export interface CategoryRow {
   id: string;
   name: string;
@@ -27,6 +29,6 @@ export interface CategoriesCardView {
 
 declare module "../../../api/endpoints" {
   interface ViewMap {
-    categoriesCard: { params: Record<string, never>; model: CategoriesCardView };
+    categoriesCard: { params: ViewParams["categoriesCard"]; model: CategoriesCardView };
   }
 }

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::string_view kGeneratedBy =
     "Generated from the host's table of views (the view entries of src/host/routes*.cpp)\n"
-    "by scripts/generate-contract-views: do not edit; a test fails when it differs.";
+    "by scripts/generate-contract: do not edit; a test fails when it differs.";
 
 // The parameter may be left out: it has a meaning when empty.
 bool optionalParam(const ViewParam& param) {

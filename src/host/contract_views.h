@@ -4,7 +4,7 @@
 // entries: the page's TypeScript types (ui/src/api/views.gen.ts) and the views
 // section of the API docs (docs/api/views.md). The tool
 // calepa_contract_views writes or checks both files
-// (scripts/generate-contract-views); a host test fails while a committed one
+// (scripts/generate-contract); a host test fails while a committed one
 // differs.
 
 #include <string>

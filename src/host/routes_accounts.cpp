@@ -41,7 +41,7 @@ ViewRoute accountsRoute() {
               "today's date.",
           .params = {param::text("q", "the search text")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {
-            return accountsView(*scope.snapshot().data, scope.today(), args.text("q"));
+            return accountsView(*scope.snapshot().version, scope.today(), args.text("q"));
           }};
 }
 
@@ -49,7 +49,7 @@ ViewRoute accountDialogRoute() {
   return {.summary = "The account dialog: its mode, title, choices and initial field texts.",
           .params = {param::id("id", "the account; empty: add")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {
-            Json view = accountDialogView(*scope.snapshot().data, args.text("id"));
+            Json view = accountDialogView(*scope.snapshot().version, args.text("id"));
             if (view.isNull()) throw BadRequest("no account has this id");
             return view;
           }};

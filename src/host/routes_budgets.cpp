@@ -15,13 +15,6 @@
 namespace calepa {
 namespace {
 
-// A month key YYYY-MM; the current month when missing or empty.
-std::string monthArgument(std::string month, const RouteContext& context, std::string_view name) {
-  if (month.empty()) return currentMonth(context.clock);
-  if (!Month::parse(month)) throw BadRequest(std::string(name) + " must be a month YYYY-MM");
-  return month;
-}
-
 ViewRoute budgetsTabRoute() {
   return {.summary =
               "The current account's recurring operations and budgets, the budgets' "
@@ -31,7 +24,7 @@ ViewRoute budgetsTabRoute() {
                      param::month("month", "the month of the budgets' spending"),
                      param::month("addMonth", "the month the plan is added to")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {
-            return budgetsTabView(*scope.snapshot().data, args.text("id"), scope.today(),
+            return budgetsTabView(*scope.snapshot().version, args.text("id"), scope.today(),
                                   args.month("month").key(), args.month("addMonth").key());
           }};
 }
@@ -43,7 +36,7 @@ ViewRoute recurringDialogRoute() {
           .params = {param::id("accountId", "the current account"),
                      param::id("id", "the recurring operation; empty: add")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {
-            Json view = recurringDialogView(*scope.snapshot().data, args.text("accountId"),
+            Json view = recurringDialogView(*scope.snapshot().version, args.text("accountId"),
                                             args.text("id"));
             if (view.isNull()) {
               throw BadRequest("no recurring operation of a current account has this id");
@@ -57,8 +50,8 @@ ViewRoute budgetDialogRoute() {
           .params = {param::id("accountId", "the current account"),
                      param::id("id", "the budget; empty: add")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {
-            Json view =
-                budgetDialogView(*scope.snapshot().data, args.text("accountId"), args.text("id"));
+            Json view = budgetDialogView(*scope.snapshot().version, args.text("accountId"),
+                                         args.text("id"));
             if (view.isNull()) throw BadRequest("no budget of a current account has this id");
             return view;
           }};

@@ -21,7 +21,7 @@ ViewRoute creditScreenRoute() {
               "an unknown id answers \"found\": false.",
           .params = {param::id("id", "the credit account")},
           .build = [](const ViewArgs& args, const ViewScope& scope) {
-            return creditScreenView(*scope.snapshot().data, args.text("id"), scope.today());
+            return creditScreenView(*scope.snapshot().version, args.text("id"), scope.today());
           }};
 }
 
@@ -30,7 +30,7 @@ ViewRoute creditCalendarRoute() {
       .summary = "The credits' calendar: each credit's bar over the years, with the years' sums.",
       .params = {},
       .build = [](const ViewArgs&, const ViewScope& scope) {
-        return creditCalendarView(*scope.snapshot().data, scope.today());
+        return creditCalendarView(*scope.snapshot().version, scope.today());
       }};
 }
 

@@ -25,7 +25,7 @@ ViewRoute situationRoute() {
               "wealth at today's date and the indicators.",
           .params = {},
           .build = [](const ViewArgs&, const ViewScope& scope) {
-            return situationView(*scope.snapshot().data, scope.today());
+            return situationView(*scope.snapshot().version, scope.today());
           }};
 }
 

@@ -17,13 +17,13 @@ std::string committed(const char* path) {
 
 // The page's view parameter types and the views' docs are the ones the route
 // table writes: a change of a view's parameters changes them in the same
-// commit (scripts/generate-contract-views).
+// commit (scripts/generate-contract).
 TEST(ViewContract, TheCommittedFilesAreTheOnesTheRouteTableWrites) {
   const RouteTable routes = hostRoutes();
   EXPECT_TRUE(committed(kViewParamsTypesPath) == viewParamsTypeScript(routes))
-      << kViewParamsTypesPath << " differs: run scripts/generate-contract-views";
+      << kViewParamsTypesPath << " differs: run scripts/generate-contract";
   EXPECT_TRUE(committed(kViewParamsDocsPath) == viewParamsMarkdown(routes))
-      << kViewParamsDocsPath << " differs: run scripts/generate-contract-views";
+      << kViewParamsDocsPath << " differs: run scripts/generate-contract";
 }
 
 // What the files say of a parameter follows its decoder.

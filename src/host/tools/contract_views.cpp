@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
       std::cout << "wrote " << path << "\n";
     } else if (readText(file) != text) {
       std::cerr << path << " differs from the host's table of views: run "
-                << "scripts/generate-contract-views and commit the result\n";
+                << "scripts/generate-contract and commit the result\n";
       status = 1;
     }
   }

@@ -1,5 +1,5 @@
 // Generated from the host's table of views (the view entries of src/host/routes*.cpp)
-// by scripts/generate-contract-views: do not edit; a test fails when it differs.
+// by scripts/generate-contract: do not edit; a test fails when it differs.
 
 /** The parameters of each view, as the page sends them in the view's address. */
 export interface ViewParams {

@@ -1,4 +1,5 @@
 import { cloneElement, isValidElement, type ComponentChildren, type VNode } from "preact";
+import "./Field.css";
 
 export interface FieldProps {
   label: string;
@@ -67,7 +68,7 @@ export function Field({ label, id, hint, error, class: extraClass, children }: F
         </p>
       )}
       {error && (
-        <p id={`${id}-error`} class="form-error field-error" role="alert">
+        <p id={`${id}-error`} class="field-error" role="alert">
           {error}
         </p>
       )}

@@ -34,6 +34,8 @@ function onTab(event: KeyboardEvent): void {
 export interface ModalLayerProps {
   /** The id of the layer's title, which names it. */
   labelledBy: string;
+  /** The title drawn at the top of the box, with the id `labelledBy`; without it, the children hold that title. */
+  title?: string;
   /** `alertdialog` for a confirmation that asks before something is lost. */
   role?: "dialog" | "alertdialog";
   /** A press on the shaded area (not inside the box). */
@@ -55,6 +57,7 @@ export interface ModalLayerProps {
  */
 export function ModalLayer({
   labelledBy,
+  title,
   role = "dialog",
   onBackdrop,
   onGone,
@@ -120,6 +123,11 @@ export function ModalLayer({
         aria-labelledby={labelledBy}
         onClick={(event) => event.stopPropagation()}
       >
+        {title !== undefined && (
+          <h2 id={labelledBy} class="modal-title">
+            {title}
+          </h2>
+        )}
         {children}
       </div>
     </div>

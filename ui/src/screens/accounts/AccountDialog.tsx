@@ -19,10 +19,7 @@ export function AccountDialog({ accountId, onClose }: AccountDialogProps) {
 
   if (!view) return null;
   return (
-    <ModalLayer labelledBy="account-dialog-title" boxClass="account-dialog" onBackdrop={onClose}>
-      <h2 id="account-dialog-title" class="modal-title">
-        {view.title}
-      </h2>
+    <ModalLayer labelledBy="account-dialog-title" title={view.title} boxClass="account-dialog" onBackdrop={onClose}>
       <AccountForm view={view} titleId="account-dialog-title" onCancel={onClose} onSaved={onClose} />
     </ModalLayer>
   );

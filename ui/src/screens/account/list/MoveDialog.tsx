@@ -16,10 +16,12 @@ export interface MoveDialogProps {
 export function MoveDialog({ targets, onMove, onClose }: MoveDialogProps) {
   const [target, setTarget] = useState(targets[0]?.id ?? "");
   return (
-    <ModalLayer labelledBy="move-dialog-title" boxClass="move-dialog" onBackdrop={onClose}>
-        <h2 id="move-dialog-title" class="modal-title">
-          {t("operations.transferTitle")}
-        </h2>
+    <ModalLayer
+      labelledBy="move-dialog-title"
+      title={t("operations.transferTitle")}
+      boxClass="move-dialog"
+      onBackdrop={onClose}
+    >
         <Field label={t("operations.transferAccount")}>
           <select class="input" value={target} onChange={(event) => setTarget(event.currentTarget.value)}>
             {targets.map((account) => (

@@ -13,8 +13,6 @@ export interface FieldProps {
   hint?: string | null;
   /** What is wrong with the typed value, shown below the control; needs `id`. */
   error?: string | null;
-  /** A class added to the field's box. */
-  class?: string;
   /** The control first; anything after it stands beside it in the field. */
   children: ComponentChildren;
 }
@@ -46,18 +44,17 @@ function wired(children: ComponentChildren, describedBy: string | undefined, inv
  * A labelled form field: its label, its control, and the hint and error below
  * it, tied to the control by ids.
  */
-export function Field({ label, id, hint, error, class: extraClass, children }: FieldProps) {
-  const boxClass = extraClass ? `field ${extraClass}` : "field";
+export function Field({ label, id, hint, error, children }: FieldProps) {
   if (id === undefined) {
     return (
-      <label class={boxClass}>
+      <label class="field">
         <span class="field-label">{label}</span>
         {children}
       </label>
     );
   }
   return (
-    <div class={boxClass}>
+    <div class="field">
       <label class="field-label" for={id}>
         {label}
       </label>

@@ -33,3 +33,32 @@ test("a refused or failed command shows its message", noRoutes, async ({ app: pa
   await expect(alert).toHaveCount(0);
   await expect(page.getByRole("link", { name: /Courant/ })).toBeVisible();
 });
+
+test("a dialog whose form cannot be read does not open, and the next one does", noRoutes, async ({ app: page, calepa, request }) => {
+  const checking = await addAccount(request, calepa, { name: "Courant" });
+  const cases: [string, string, string, string][] = [
+    ["/accounts", "accountDialog", "Ajouter un compte", "Ajouter un compte"],
+    [`/accounts/${checking}`, "budgetDialog", "Ajouter un budget", "Ajouter un budget"],
+    [`/accounts/${checking}`, "recurringDialog", "Ajouter une opération récurrente", "Ajouter une opération récurrente"],
+  ];
+  for (const [path, view, button, title] of cases) {
+    await page.goto(calepa.origin + path);
+    if (view !== "accountDialog") await page.getByRole("tab", { name: "Budgets", exact: true }).click();
+    let failing = true;
+    let asked = 0;
+    await page.route(`**/api/views/${view}**`, (route) => {
+      asked += 1;
+      return failing ? route.fulfill({ status: 500, body: "{}", contentType: "application/json" }) : route.continue();
+    });
+    await page.getByRole("button", { name: button }).first().click();
+    await expect.poll(() => asked, view).toBe(1);
+    await expect(page.getByRole("dialog")).toHaveCount(0);
+    failing = false;
+    await page.getByRole("button", { name: button }).first().click();
+    const dialog = page.getByRole("dialog", { name: title });
+    await expect(dialog).toBeVisible();
+    await dialog.getByRole("button", { name: "Annuler" }).click();
+    await expect(page.getByRole("dialog")).toHaveCount(0);
+    await page.unroute(`**/api/views/${view}**`);
+  }
+});

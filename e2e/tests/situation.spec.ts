@@ -1,6 +1,6 @@
 // The household situation screen: incomes, expenses with detail lines, wealth,
 // a property linked to its loan, the indicators and the allocation chart.
-import type { Page } from "@playwright/test";
+import type { Locator, Page } from "@playwright/test";
 import { addAccount, command, nb, runningLoan } from "./account-api";
 import { expect, test, visit } from "./fixtures";
 
@@ -201,4 +201,52 @@ test("lines are edited and deleted from their tables, Escape closing a dialog un
   await confirm.getByRole("button", { name: "Confirmer" }).click();
   await expect(card(page, "Revenus")).toContainText("Les salaires, les rentes et les loyers du foyer se saisissent ici.");
   await expect(card(page, "Indicateurs")).toContainText("Ce taux ne peut pas être calculé.");
+});
+
+test("a field's hint describes its control, and only while it shows", async ({ app: page, calepa, request }) => {
+  await visit(page, calepa, "/situation");
+  // The description of a control: the texts of the elements its aria-describedby names.
+  const described = (dialog: Locator, label: string) =>
+    dialog.getByLabel(label, { exact: true }).evaluate((control) =>
+      (control.getAttribute("aria-describedby") ?? "")
+        .split(" ")
+        .filter((id) => id !== "")
+        .map((id) => document.getElementById(id)?.textContent ?? `missing ${id}`),
+    );
+  const cases: [string, string, string, string[]][] = [
+    ["Ajouter un revenu", "Ajouter un revenu", "Rôle", ["Entre pour 100 % au dénominateur du taux d’endettement."]],
+    ["Ajouter un revenu", "Ajouter un revenu", "Mois retenus", ["Nombre de mois comptés dans l’année."]],
+    ["Ajouter un revenu", "Ajouter un revenu", "Libellé", []],
+    [
+      "Ajouter un bien",
+      "Ajouter un bien",
+      "Loyer",
+      ["Les lignes de loyer se saisissent dans les revenus. Aucune n’est disponible pour l’instant."],
+    ],
+    ["Ajouter un bien", "Ajouter un bien", "Résidence principale", ["Un seul bien est la résidence principale."]],
+    ["Ajouter un bien", "Ajouter un bien", "Estimation", []],
+  ];
+  for (const [button, title, label, description] of cases) {
+    await page.getByRole("button", { name: button }).click();
+    const dialog = page.getByRole("dialog", { name: title });
+    await expect(dialog).toBeVisible();
+    expect(await described(dialog, label), `${title}: ${label}`).toEqual(description);
+    await page.keyboard.press("Escape");
+    await expect(dialog).toBeHidden();
+  }
+
+  // A line of rent to link: the rent field's hint goes, and its description with it.
+  await command(request, calepa, "saveIncome", {
+    id: "",
+    label: "Loyer studio",
+    amount: "800",
+    months: "12",
+    role: "rent",
+    rentCushion: false,
+  });
+  await expect(rowOf(page, "Revenus", "Loyer studio")).toHaveCount(1);
+  await page.getByRole("button", { name: "Ajouter un bien" }).click();
+  const dialog = page.getByRole("dialog", { name: "Ajouter un bien" });
+  await expect(dialog.getByLabel("Loyer", { exact: true })).toContainText("Loyer studio");
+  expect(await described(dialog, "Loyer")).toEqual([]);
 });

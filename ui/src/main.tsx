@@ -1,6 +1,7 @@
 import { render } from "preact";
-// The shared rules come first so that each screen's own rules, bundled after
-// them, win over the generic ones they refine (.account-card over .card).
+// The shared rules come first, then each component's (imported by the
+// component), so that each screen's own rules, bundled after them, win over
+// the generic ones they refine (.account-card over .card).
 import "./styles.css";
 import { api, listenToHost } from "./api/client";
 import { takeTokenFromAddress } from "./api/token";

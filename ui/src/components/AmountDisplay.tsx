@@ -1,3 +1,5 @@
+import "./AmountDisplay.css";
+
 export type AmountKind = "plain" | "income" | "expense" | "balance";
 
 export interface AmountDisplayProps {

@@ -6,6 +6,7 @@ import { navigate, type Location } from "../router";
 import { useView } from "../useView";
 import { FailureNotice } from "./FailureNotice";
 import { AccountsIcon, RedoIcon, SettingsIcon, SituationIcon, UndoIcon } from "./icons";
+import "./AppShell.css";
 
 export interface NavItem {
   to: string;

@@ -1,4 +1,5 @@
 import type { ComponentChildren, Ref } from "preact";
+import "./Button.css";
 
 export type ButtonVariant = "primary" | "secondary" | "ghost" | "danger";
 

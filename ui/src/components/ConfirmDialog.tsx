@@ -12,10 +12,7 @@ export interface ConfirmDialogProps {
 
 export function ConfirmDialog({ title, message, detail, onConfirm, onCancel }: ConfirmDialogProps) {
   return (
-    <ModalLayer labelledBy="confirm-title" onBackdrop={onCancel}>
-      <h2 id="confirm-title" class="modal-title">
-        {title}
-      </h2>
+    <ModalLayer labelledBy="confirm-title" title={title} onBackdrop={onCancel}>
       <p>{message}</p>
       {detail && <p>{detail}</p>}
       <div class="dialog-actions">

@@ -1,5 +1,6 @@
 import { t } from "../i18n";
 import { Button } from "./Button";
+import "./DialogFooter.css";
 
 /** The error line and the two buttons that end every form dialog. */
 export function DialogFooter({ error, busy, onCancel }: { error: string | null; busy: boolean; onCancel: () => void }) {

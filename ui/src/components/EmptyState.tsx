@@ -1,4 +1,5 @@
 import type { ComponentChildren } from "preact";
+import "./EmptyState.css";
 
 export interface EmptyStateProps {
   title: string;

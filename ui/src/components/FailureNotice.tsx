@@ -2,6 +2,7 @@ import { useEffect, useState } from "preact/hooks";
 import { currentFailures, dismissCommandFailure, onFailures, retryViews } from "../api/failures";
 import { t } from "../i18n";
 import { Button } from "./Button";
+import "./FailureNotice.css";
 
 /**
  * The shell's notice of what failed away from any form: the message of a

@@ -5,6 +5,7 @@ import { t } from "../i18n";
 import { Button } from "./Button";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { ModalDialog } from "./ModalDialog";
+import { Field } from "./Field";
 
 // Browser mode has no native file chooser: while a file command runs, the
 // page asks the host for the dialog it opened and draws it with a path field.
@@ -106,8 +107,7 @@ function PathDialog({ dialog, onDone }: { dialog: PendingDialog; onDone: () => v
           if (path.trim()) void answer({ path: path.trim() });
         }}
       >
-        <label class="field">
-          <span class="field-label">{dialog.pathLabel ?? defaultPathLabel}</span>
+        <Field label={dialog.pathLabel ?? defaultPathLabel}>
           <input
             class="input"
             type="text"
@@ -120,7 +120,7 @@ function PathDialog({ dialog, onDone }: { dialog: PendingDialog; onDone: () => v
               setRefused(false);
             }}
           />
-        </label>
+        </Field>
         {dialog.filterName && (
           <p class="muted small">
             {dialog.filterName}

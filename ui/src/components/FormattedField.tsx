@@ -1,5 +1,6 @@
 import type { Ref } from "preact";
 import { api } from "../api/client";
+import "./FormattedField.css";
 
 /** The host's views that rewrite a typed amount or rate in their form. */
 export type FieldFormat = "formatAmountField" | "formatRateField" | "formatWholeAmountField";

@@ -59,6 +59,7 @@ export function ModalDialog({ title, titleId = "dialog-title", onClose, boxClass
   return (
     <ModalLayer
       labelledBy={titleId}
+      title={title}
       boxClass={boxClass}
       boxRef={boxRef}
       onBackdrop={() => closeRef.current()}
@@ -67,9 +68,6 @@ export function ModalDialog({ title, titleId = "dialog-title", onClose, boxClass
         if (openerRef.current) restoreFocus(openerRef.current, boxAtClose.current);
       }}
     >
-      <h2 id={titleId} class="modal-title">
-        {title}
-      </h2>
       {children}
     </ModalLayer>
   );

@@ -1,5 +1,6 @@
 import type { ComponentChildren, Ref } from "preact";
 import { useLayoutEffect, useRef } from "preact/hooks";
+import "./ModalLayer.css";
 
 const focusableSelector =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -33,6 +34,8 @@ function onTab(event: KeyboardEvent): void {
 export interface ModalLayerProps {
   /** The id of the layer's title, which names it. */
   labelledBy: string;
+  /** The title drawn at the top of the box, with the id `labelledBy`; without it, the children hold that title. */
+  title?: string;
   /** `alertdialog` for a confirmation that asks before something is lost. */
   role?: "dialog" | "alertdialog";
   /** A press on the shaded area (not inside the box). */
@@ -54,6 +57,7 @@ export interface ModalLayerProps {
  */
 export function ModalLayer({
   labelledBy,
+  title,
   role = "dialog",
   onBackdrop,
   onGone,
@@ -119,6 +123,11 @@ export function ModalLayer({
         aria-labelledby={labelledBy}
         onClick={(event) => event.stopPropagation()}
       >
+        {title !== undefined && (
+          <h2 id={labelledBy} class="modal-title">
+            {title}
+          </h2>
+        )}
         {children}
       </div>
     </div>

@@ -1,5 +1,6 @@
 import { t } from "../i18n";
 import { CalendarIcon, ChevronLeftIcon, ChevronRightIcon } from "./icons";
+import "./MonthNavigator.css";
 
 export interface MonthNavigatorProps {
   /** The month's title as the host wrote it; left out by compact callers. */

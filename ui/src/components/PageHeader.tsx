@@ -1,4 +1,5 @@
 import type { ComponentChildren, Ref } from "preact";
+import "./PageHeader.css";
 
 export interface PageHeaderProps {
   title: string;

@@ -1,4 +1,5 @@
 import type { ProgressTone } from "../api/endpoints";
+import "./ProgressBar.css";
 
 export interface ProgressBarProps {
   percent: number;

@@ -1,3 +1,5 @@
+import "./ToggleSwitch.css";
+
 export interface ToggleSwitchProps {
   checked: boolean;
   label: string;

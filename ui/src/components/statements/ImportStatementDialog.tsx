@@ -6,6 +6,7 @@ import { ModalDialog } from "../ModalDialog";
 import { t } from "../../i18n";
 import type { CsvMapping, DateOrder, ImportLineView, ImportPreviewView, PreviewArgs } from "./api";
 import "./statements.css";
+import { Field } from "../Field";
 
 export interface ChosenStatement {
   token: string;
@@ -154,8 +155,7 @@ export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenState
         </p>
         <div class="statement-fields">
           {preview.statements.length > 1 && (
-            <label class="field">
-              <span class="field-label">{t("statements.fileAccount")}</span>
+            <Field label={t("statements.fileAccount")}>
               <select
                 class="input"
                 value={String(preview.statementIndex)}
@@ -168,10 +168,9 @@ export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenState
                   </option>
                 ))}
               </select>
-            </label>
+            </Field>
           )}
-          <label class="field">
-            <span class="field-label">{t("statements.account")}</span>
+          <Field label={t("statements.account")}>
             <select
               ref={accountRef}
               class="input"
@@ -185,10 +184,9 @@ export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenState
                 </option>
               ))}
             </select>
-          </label>
+          </Field>
           {preview.dateOrderAmbiguous && (
-            <label class="field">
-              <span class="field-label">{t("statements.dateOrder")}</span>
+            <Field label={t("statements.dateOrder")}>
               <select
                 class="input"
                 value={preview.dateOrder}
@@ -199,15 +197,14 @@ export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenState
                 <option value="monthFirst">{t("statements.monthFirst")}</option>
               </select>
               <span class="muted">{t("statements.dateOrderAsk")}</span>
-            </label>
+            </Field>
           )}
         </div>
         {(preview.needsMapping || preview.mapping) && (
           <fieldset class="statement-mapping">
             <legend>{t("statements.mappingAsk")}</legend>
             {mappingRoles.map(({ role, key }) => (
-              <label key={role} class="field">
-                <span class="field-label">{t(key)}</span>
+              <Field key={role} label={t(key)}>
                 <select
                   class="input"
                   value={String((preview.mapping ?? noMapping)[role])}
@@ -225,7 +222,7 @@ export function ImportStatementDialog({ chosen, onClose }: { chosen: ChosenState
                     </option>
                   ))}
                 </select>
-              </label>
+              </Field>
             ))}
           </fieldset>
         )}

@@ -6,6 +6,7 @@ import { ModalDialog } from "../ModalDialog";
 import { t } from "../../i18n";
 import type { ExportArgs } from "./api";
 import { chooseStatement, ImportStatementDialog, type ChosenStatement } from "./ImportStatementDialog";
+import { Field } from "../Field";
 
 /** The button "Importer un relevé" with its dialog; `accountId` is the account shown, or "" for none. */
 export function ImportStatementButton({ accountId }: { accountId: string }) {
@@ -105,8 +106,7 @@ export function ExportButton({ args }: { args: Omit<ExportArgs, "format"> }) {
               void run();
             }}
           >
-            <label class="field">
-              <span class="field-label">{t("statements.exportFormat")}</span>
+            <Field label={t("statements.exportFormat")}>
               <select
                 class="input"
                 value={format}
@@ -118,7 +118,7 @@ export function ExportButton({ args }: { args: Omit<ExportArgs, "format"> }) {
                   </option>
                 ))}
               </select>
-            </label>
+            </Field>
             <div class="dialog-actions">
               <Button variant="secondary" onClick={() => setOpen(false)}>
                 {t("common.cancel")}

@@ -1,8 +1,6 @@
-import { useEffect, useState } from "preact/hooks";
-import { api } from "../../api/client";
 import { ModalLayer } from "../../components/ModalLayer";
-import type { AccountDialogView } from "./api";
 import { AccountForm } from "./AccountForm";
+import { useQuery } from "../../useQuery";
 
 export interface AccountDialogProps {
   /** The account to edit; null to add one. */
@@ -15,31 +13,13 @@ export interface AccountDialogProps {
  * area closes it without saving.
  */
 export function AccountDialog({ accountId, onClose }: AccountDialogProps) {
-  const [view, setView] = useState<AccountDialogView | null>(null);
-
   // The form starts from the values read when it opens; later changes of the
   // document do not overwrite what is being typed.
-  useEffect(() => {
-    let live = true;
-    api
-      .view("accountDialog", { id: accountId ?? "" })
-      .then((next) => {
-        if (live) setView(next);
-      })
-      .catch(() => {
-        if (live) onClose();
-      });
-    return () => {
-      live = false;
-    };
-  }, [accountId]);
+  const { data: view } = useQuery("accountDialog", { id: accountId ?? "" }, { onError: onClose });
 
   if (!view) return null;
   return (
-    <ModalLayer labelledBy="account-dialog-title" boxClass="account-dialog" onBackdrop={onClose}>
-      <h2 id="account-dialog-title" class="modal-title">
-        {view.title}
-      </h2>
+    <ModalLayer labelledBy="account-dialog-title" title={view.title} boxClass="account-dialog" onBackdrop={onClose}>
       <AccountForm view={view} titleId="account-dialog-title" onCancel={onClose} onSaved={onClose} />
     </ModalLayer>
   );

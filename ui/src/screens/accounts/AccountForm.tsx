@@ -5,6 +5,8 @@ import { DateField } from "../../components/DateField";
 import { FormattedField } from "../../components/FormattedField";
 import type { AccountDialogView, AccountFormTexts, AccountTypeName, CreditFormTexts, SavingsFormTexts } from "./api";
 import { DialogFooter } from "../../components/DialogFooter";
+import { Field } from "../../components/Field";
+import { useQuery } from "../../useQuery";
 
 export interface AccountFormProps {
   view: AccountDialogView;
@@ -15,33 +17,16 @@ export interface AccountFormProps {
 
 /** The "Mensualité" line: what the host reads in the typed terms, hidden while they do not read. */
 function useTypedInstallment(credit: CreditFormTexts, active: boolean): string | null {
-  const [text, setText] = useState<string | null>(null);
   const { amount, annualRate, installments, insurance } = credit;
-  useEffect(() => {
-    if (!active) {
-      setText(null);
-      return undefined;
-    }
-    let live = true;
-    api
-      .view("creditInstallment", { amount, annualRate, installments, insurance })
-      .then((answer) => {
-        if (live) setText(answer.text);
-      })
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, [active, amount, annualRate, installments, insurance]);
-  return text;
+  const { data } = useQuery("creditInstallment", active ? { amount, annualRate, installments, insurance } : null);
+  return data?.text ?? null;
 }
 
 function CreditFields({ credit, onChange }: { credit: CreditFormTexts; onChange: (patch: Partial<CreditFormTexts>) => void }) {
   const installment = useTypedInstallment(credit, true);
   return (
     <>
-      <label class="field">
-        <span class="field-label">{t("accounts.savings.contractNumber")}</span>
+      <Field label={t("accounts.savings.contractNumber")}>
         <input
           class="input"
           type="text"
@@ -49,17 +34,11 @@ function CreditFields({ credit, onChange }: { credit: CreditFormTexts; onChange:
           value={credit.contractNumber}
           onInput={(event) => onChange({ contractNumber: event.currentTarget.value })}
         />
-      </label>
-      <div class="field">
-        <label class="field-label" for="credit-amount">
-          {t("accounts.credit.amount")}
-        </label>
+      </Field>
+      <Field id="credit-amount" label={t("accounts.credit.amount")}>
         <FormattedField id="credit-amount" value={credit.amount} onChange={(amount) => onChange({ amount })} />
-      </div>
-      <div class="field">
-        <label class="field-label" for="credit-rate">
-          {t("accounts.credit.annualRateInput")}
-        </label>
+      </Field>
+      <Field id="credit-rate" label={t("accounts.credit.annualRateInput")}>
         <FormattedField
           id="credit-rate"
           value={credit.annualRate}
@@ -67,9 +46,8 @@ function CreditFields({ credit, onChange }: { credit: CreditFormTexts; onChange:
           format="formatRateField"
           onChange={(annualRate) => onChange({ annualRate })}
         />
-      </div>
-      <label class="field">
-        <span class="field-label">{t("accounts.credit.installments")}</span>
+      </Field>
+      <Field label={t("accounts.credit.installments")}>
         <input
           class="input"
           type="text"
@@ -78,21 +56,17 @@ function CreditFields({ credit, onChange }: { credit: CreditFormTexts; onChange:
           value={credit.installments}
           onInput={(event) => onChange({ installments: event.currentTarget.value })}
         />
-      </label>
-      <label class="field">
-        <span class="field-label">{t("accounts.credit.startDate")}</span>
+      </Field>
+      <Field label={t("accounts.credit.startDate")}>
         <DateField value={credit.startDate} onChange={(startDate) => onChange({ startDate })} />
-      </label>
-      <div class="field">
-        <label class="field-label" for="credit-insurance">
-          {t("accounts.credit.insurance")}
-        </label>
+      </Field>
+      <Field id="credit-insurance" label={t("accounts.credit.insurance")}>
         <FormattedField
           id="credit-insurance"
           value={credit.insurance}
           onChange={(insurance) => onChange({ insurance })}
         />
-      </div>
+      </Field>
       {installment !== null && (
         <p class="field credit-payment-line" aria-live="polite">
           <span class="field-label">{t("accounts.credit.paymentTotal")}</span>
@@ -137,8 +111,7 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
 
   return (
     <form class="form account-form" aria-labelledby={titleId} onSubmit={onSubmit}>
-      <label class="field">
-        <span class="field-label">{t("accounts.name")}</span>
+      <Field label={t("accounts.name")}>
         <input
           ref={nameRef}
           class="input"
@@ -147,9 +120,8 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
           value={values.name}
           onInput={(event) => set("name", event.currentTarget.value)}
         />
-      </label>
-      <label class="field">
-        <span class="field-label">{t("accounts.type")}</span>
+      </Field>
+      <Field label={t("accounts.type")}>
         <select
           class="input"
           value={type}
@@ -161,10 +133,9 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
             </option>
           ))}
         </select>
-      </label>
+      </Field>
       {type === "savings" && (
-        <label class="field">
-          <span class="field-label">{t("accounts.savings.contractType")}</span>
+        <Field label={t("accounts.savings.contractType")}>
           <select
             class="input"
             value={contractType?.value ?? ""}
@@ -176,10 +147,9 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
               </option>
             ))}
           </select>
-        </label>
+        </Field>
       )}
-      <label class="field">
-        <span class="field-label">{t("accounts.bank")}</span>
+      <Field label={t("accounts.bank")}>
         <select
           class="input"
           required
@@ -192,7 +162,7 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
             </option>
           ))}
         </select>
-      </label>
+      </Field>
       {type === "credit" && (
         <CreditFields
           credit={values.credit}
@@ -200,8 +170,7 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
         />
       )}
       {type === "savings" && (
-        <label class="field">
-          <span class="field-label">{t("accounts.savings.contractNumber")}</span>
+        <Field label={t("accounts.savings.contractNumber")}>
           <input
             class="input"
             type="text"
@@ -209,11 +178,10 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
             value={values.savings.contractNumber}
             onInput={(event) => setSavings({ contractNumber: event.currentTarget.value })}
           />
-        </label>
+        </Field>
       )}
       {type === "checking" && (
-        <label class="field">
-          <span class="field-label">{t("accounts.iban")}</span>
+        <Field label={t("accounts.iban")}>
           <input
             class="input"
             type="text"
@@ -221,25 +189,19 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
             value={values.iban}
             onInput={(event) => set("iban", event.currentTarget.value)}
           />
-        </label>
+        </Field>
       )}
       {type !== "credit" && (
-        <div class="field">
-          <label class="field-label" for="account-initial-balance">
-            {t("accounts.initialBalance")}
-          </label>
+        <Field id="account-initial-balance" label={t("accounts.initialBalance")}>
           <FormattedField
             id="account-initial-balance"
             value={values.initialBalance}
             onChange={(text) => set("initialBalance", text)}
           />
-        </div>
+        </Field>
       )}
       {type === "savings" && (
-        <div class="field">
-          <label class="field-label" for="savings-rate">
-            {t("accounts.savings.annualRate")}
-          </label>
+        <Field id="savings-rate" label={t("accounts.savings.annualRate")}>
           <FormattedField
             id="savings-rate"
             value={values.savings.annualRate}
@@ -247,7 +209,7 @@ export function AccountForm({ view, titleId, onCancel, onSaved }: AccountFormPro
             format="formatRateField"
             onChange={(annualRate) => setSavings({ annualRate })}
           />
-        </div>
+        </Field>
       )}
       {type === "savings" && ceiling !== null && (
         <p class="field savings-ceiling-line" aria-live="polite">

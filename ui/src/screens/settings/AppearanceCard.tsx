@@ -3,6 +3,7 @@ import { api } from "../../api/client";
 import type { ThemeMode } from "../../api/endpoints";
 import { t } from "../../i18n";
 import { setThemeMode } from "../../theme";
+import "./appearance.css";
 
 const choices: { value: ThemeMode; labelKey: string; helpKey?: string }[] = [
   { value: "light", labelKey: "settings.appearanceLight" },

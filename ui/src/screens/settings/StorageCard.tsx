@@ -6,6 +6,7 @@ import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { rememberDialogOpener } from "../../components/dialogOpener";
 import { t } from "../../i18n";
 import { GivenFileNotice } from "../../components/GivenFileNotice";
+import { Field } from "../../components/Field";
 
 // The name the field shows when no file name is known; saving completes it
 // to the default file name.
@@ -56,8 +57,7 @@ export function StorageCard({ view }: { view: SettingsView }) {
       </h2>
       <p class="muted">{view.linkedToFile ? t("settings.fileLinked") : t("settings.filePrompt")}</p>
       {view.fileName && <p class="file-name">{view.fileName}</p>}
-      <label class="field">
-        <span class="field-label">{t("settings.fileNameLabel")}</span>
+      <Field label={t("settings.fileNameLabel")}>
         <input
           class="input"
           type="text"
@@ -65,7 +65,7 @@ export function StorageCard({ view }: { view: SettingsView }) {
           disabled={busy}
           onInput={(event) => setName(event.currentTarget.value)}
         />
-      </label>
+      </Field>
       <div class="button-row">
         <Button disabled={busy} onClick={onOpen}>
           {t("settings.open")}

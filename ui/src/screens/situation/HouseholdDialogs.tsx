@@ -1,41 +1,16 @@
-import type { ComponentChildren, Ref } from "preact";
+import type { Ref } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../api/client";
 import { Button } from "../../components/Button";
 import { ModalDialog } from "../../components/ModalDialog";
 import { DialogFooter } from "../../components/DialogFooter";
 import { WholeEuroField } from "../../components/WholeEuroField";
+import { Field } from "../../components/Field";
+import { useQuery } from "../../useQuery";
 import { t } from "../../i18n";
 import type { ExpenseFormTexts, ExpenseRowView, IncomeFormTexts, IncomeRole, IncomeRowView } from "./api";
 
 const roles: IncomeRole[] = ["salary", "rent", "other"];
-
-/** A labelled field with an optional hint below it, tied to the control by ids. */
-export function Field({
-  id,
-  label,
-  hint,
-  children,
-}: {
-  id: string;
-  label: string;
-  hint?: string | null;
-  children: ComponentChildren;
-}) {
-  return (
-    <div class="field">
-      <label class="field-label" for={id}>
-        {label}
-      </label>
-      {children}
-      {hint && (
-        <p id={`${id}-hint`} class="field-hint muted small">
-          {hint}
-        </p>
-      )}
-    </div>
-  );
-}
 
 /** A labelled one-line text field. */
 export function TextField({
@@ -144,7 +119,6 @@ function MonthsField({ value, onChange }: { value: string; onChange: (months: st
         type="text"
         inputMode="numeric"
         autoComplete="off"
-        aria-describedby="situation-months-hint"
         value={value}
         onInput={(event) => onChange(event.currentTarget.value)}
       />
@@ -185,7 +159,6 @@ export function IncomeDialog({ row, onClose }: { row: IncomeRowView | null; onCl
           <select
             id="income-role"
             class="input"
-            aria-describedby="income-role-hint"
             value={values.role}
             onChange={(event) => {
               const role = event.currentTarget.value as IncomeRole;
@@ -226,23 +199,9 @@ interface DetailDraft {
 
 /** What the disabled monthly amount shows: the host's sum of the detail amounts. */
 function useDetailSum(details: DetailDraft[]): string {
-  const [text, setText] = useState("");
   const amounts = details.map((detail) => detail.amount).join("\n");
-  const active = details.length > 0;
-  useEffect(() => {
-    if (!active) return undefined;
-    let live = true;
-    api
-      .view("expenseDetailSum", { amounts })
-      .then((answer) => {
-        if (live) setText(answer.text);
-      })
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, [active, amounts]);
-  return active ? text : "";
+  const { data } = useQuery("expenseDetailSum", details.length > 0 ? { amounts } : null);
+  return data?.text ?? "";
 }
 
 export function ExpenseDialog({ row, onClose }: { row: ExpenseRowView | null; onClose: () => void }) {

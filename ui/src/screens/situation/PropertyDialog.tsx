@@ -5,7 +5,8 @@ import { ModalDialog } from "../../components/ModalDialog";
 import { WholeEuroField } from "../../components/WholeEuroField";
 import { t } from "../../i18n";
 import type { PropertyFormTexts, PropertyRowView, SituationView } from "./api";
-import { CheckField, Field, TextField } from "./HouseholdDialogs";
+import { Field } from "../../components/Field";
+import { CheckField, TextField } from "./HouseholdDialogs";
 
 
 /** The holder names offered while typing, shared by the tables and this dialog. */
@@ -103,7 +104,6 @@ export function PropertyDialog({ property, wealth, onClose }: PropertyDialogProp
           <select
             id="property-rent"
             class="input"
-            aria-describedby={wealth.rentOptions.length === 0 ? "property-rent-hint" : undefined}
             value={values.rentLineId}
             onChange={(event) => set({ rentLineId: event.currentTarget.value })}
           >

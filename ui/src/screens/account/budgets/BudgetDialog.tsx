@@ -6,6 +6,8 @@ import { ModalDialog } from "../../../components/ModalDialog";
 import { t } from "../../../i18n";
 import type { BudgetDialogView, BudgetFormTexts } from "./api";
 import { DialogFooter } from "../../../components/DialogFooter";
+import { Field } from "../../../components/Field";
+import { useQuery } from "../../../useQuery";
 
 export interface BudgetDialogProps {
   accountId: string;
@@ -48,25 +50,21 @@ function BudgetForm({
 
   return (
     <form class="form plan-form" aria-labelledby="budget-dialog-title" onSubmit={onSubmit}>
-      <label class="field">
-        <span class="field-label">{t("budgets.expenseCategory")}</span>
+      <Field label={t("budgets.expenseCategory")}>
         <CategorySelect
           selectRef={categoryRef}
           groups={view.categories}
           value={values.categoryId}
           onChange={(categoryId) => setValues((current) => ({ ...current, categoryId }))}
         />
-      </label>
-      <div class="field">
-        <label class="field-label" for="budget-amount">
-          {t("budgets.budgetedAmount")}
-        </label>
+      </Field>
+      <Field id="budget-amount" label={t("budgets.budgetedAmount")}>
         <FormattedField
           id="budget-amount"
           value={values.amount}
           onChange={(amount) => setValues((current) => ({ ...current, amount }))}
         />
-      </div>
+      </Field>
       <DialogFooter error={error} busy={busy} onCancel={onClose} />
     </form>
   );
@@ -74,21 +72,7 @@ function BudgetForm({
 
 /** The add and edit dialog of a budget. */
 export function BudgetDialog({ accountId, budgetId, onClose }: BudgetDialogProps) {
-  const [view, setView] = useState<BudgetDialogView | null>(null);
-  useEffect(() => {
-    let live = true;
-    api
-      .view("budgetDialog", { accountId, id: budgetId ?? "" })
-      .then((next) => {
-        if (live) setView(next);
-      })
-      .catch(() => {
-        if (live) onClose();
-      });
-    return () => {
-      live = false;
-    };
-  }, [accountId, budgetId]);
+  const { data: view } = useQuery("budgetDialog", { accountId, id: budgetId ?? "" }, { onError: onClose });
   if (!view) return null;
   return (
     <ModalDialog title={view.title} titleId="budget-dialog-title" onClose={onClose}>

@@ -6,6 +6,8 @@ import { t } from "../../../i18n";
 import { FormattedField } from "../../../components/FormattedField";
 import type { RecurringDialogView, RecurringFormTexts } from "./api";
 import { DialogFooter } from "../../../components/DialogFooter";
+import { Field } from "../../../components/Field";
+import { useQuery } from "../../../useQuery";
 
 export interface RecurringDialogProps {
   accountId: string;
@@ -54,8 +56,7 @@ function RecurringForm({
 
   return (
     <form class="form plan-form" aria-labelledby="recurring-dialog-title" onSubmit={onSubmit}>
-      <label class="field">
-        <span class="field-label">{t("operations.label")}</span>
+      <Field label={t("operations.label")}>
         <input
           ref={labelRef}
           class="input"
@@ -64,9 +65,8 @@ function RecurringForm({
           value={values.label}
           onInput={(event) => set({ label: event.currentTarget.value })}
         />
-      </label>
-      <label class="field">
-        <span class="field-label">{t("operations.type")}</span>
+      </Field>
+      <Field label={t("operations.type")}>
         <select
           class="input"
           value={values.type}
@@ -81,9 +81,8 @@ function RecurringForm({
           <option value="expense">{t("operations.expense")}</option>
           <option value="income">{t("operations.income")}</option>
         </select>
-      </label>
-      <label class="field">
-        <span class="field-label">{optional("operations.category")}</span>
+      </Field>
+      <Field label={optional("operations.category")}>
         <CategorySelect
           groups={view.categories[values.type]}
           value={values.categoryId}
@@ -94,10 +93,9 @@ function RecurringForm({
             )
           }
         />
-      </label>
+      </Field>
       {isTransfer && (
-        <label class="field">
-          <span class="field-label">{optional("operations.destinationAccount")}</span>
+        <Field label={optional("operations.destinationAccount")}>
           <select
             class="input"
             value={values.destinationAccountId}
@@ -114,10 +112,9 @@ function RecurringForm({
               </optgroup>
             ))}
           </select>
-        </label>
+        </Field>
       )}
-      <label class="field">
-        <span class="field-label">{t("budgets.dayOfMonth")}</span>
+      <Field label={t("budgets.dayOfMonth")}>
         <input
           class="input plan-day-input"
           type="text"
@@ -126,13 +123,10 @@ function RecurringForm({
           value={values.day}
           onInput={(event) => set({ day: event.currentTarget.value })}
         />
-      </label>
-      <div class="field">
-        <label class="field-label" for="recurring-amount">
-          {t("budgets.amount")}
-        </label>
+      </Field>
+      <Field id="recurring-amount" label={t("budgets.amount")}>
         <FormattedField id="recurring-amount" value={values.amount} onChange={(amount) => set({ amount })} />
-      </div>
+      </Field>
       <DialogFooter error={error} busy={busy} onCancel={onClose} />
     </form>
   );
@@ -140,22 +134,8 @@ function RecurringForm({
 
 /** The add and edit dialog of a recurring operation. */
 export function RecurringDialog({ accountId, recurringId, onClose }: RecurringDialogProps) {
-  const [view, setView] = useState<RecurringDialogView | null>(null);
   // The form starts from the values read when it opens.
-  useEffect(() => {
-    let live = true;
-    api
-      .view("recurringDialog", { accountId, id: recurringId ?? "" })
-      .then((next) => {
-        if (live) setView(next);
-      })
-      .catch(() => {
-        if (live) onClose();
-      });
-    return () => {
-      live = false;
-    };
-  }, [accountId, recurringId]);
+  const { data: view } = useQuery("recurringDialog", { accountId, id: recurringId ?? "" }, { onError: onClose });
   if (!view) return null;
   return (
     <ModalDialog title={view.title} titleId="recurring-dialog-title" onClose={onClose}>

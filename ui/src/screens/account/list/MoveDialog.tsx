@@ -3,6 +3,7 @@ import { Button } from "../../../components/Button";
 import { ModalLayer } from "../../../components/ModalLayer";
 import { t } from "../../../i18n";
 import type { AccountRef } from "../api";
+import { Field } from "../../../components/Field";
 
 export interface MoveDialogProps {
   /** The other accounts that take operations, in document order. */
@@ -15,12 +16,13 @@ export interface MoveDialogProps {
 export function MoveDialog({ targets, onMove, onClose }: MoveDialogProps) {
   const [target, setTarget] = useState(targets[0]?.id ?? "");
   return (
-    <ModalLayer labelledBy="move-dialog-title" boxClass="move-dialog" onBackdrop={onClose}>
-        <h2 id="move-dialog-title" class="modal-title">
-          {t("operations.transferTitle")}
-        </h2>
-        <label class="field">
-          <span class="field-label">{t("operations.transferAccount")}</span>
+    <ModalLayer
+      labelledBy="move-dialog-title"
+      title={t("operations.transferTitle")}
+      boxClass="move-dialog"
+      onBackdrop={onClose}
+    >
+        <Field label={t("operations.transferAccount")}>
           <select class="input" value={target} onChange={(event) => setTarget(event.currentTarget.value)}>
             {targets.map((account) => (
               <option key={account.id} value={account.id}>
@@ -28,7 +30,7 @@ export function MoveDialog({ targets, onMove, onClose }: MoveDialogProps) {
               </option>
             ))}
           </select>
-        </label>
+        </Field>
         <div class="dialog-actions">
           <Button variant="secondary" onClick={onClose}>
             {t("common.cancel")}

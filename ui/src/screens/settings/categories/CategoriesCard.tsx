@@ -13,6 +13,7 @@ import { useView } from "../../../useView";
 import type { CategoriesCardView, CategoryRow } from "./api";
 import "./categories-card.css";
 import { DialogFooter } from "../../../components/DialogFooter";
+import { Field } from "../../../components/Field";
 
 /** The dialog open on the card: the category form (new or one category), or a deletion to confirm. */
 type OpenDialog = { kind: "form"; category: CategoryRow | null; headerId: string } | { kind: "delete"; id: string };
@@ -57,8 +58,7 @@ function CategoryForm({
 
   return (
     <form class="form" aria-labelledby="dialog-title" noValidate onSubmit={onSubmit}>
-      <label class="field">
-        <span class="field-label">{t("categories.name")}</span>
+      <Field label={t("categories.name")}>
         <input
           ref={nameRef}
           class="input"
@@ -66,9 +66,8 @@ function CategoryForm({
           value={name}
           onInput={(event) => setName(event.currentTarget.value)}
         />
-      </label>
-      <label class="field">
-        <span class="field-label">{t("categories.header")}</span>
+      </Field>
+      <Field label={t("categories.header")}>
         <select class="input" value={headerId} onChange={(event) => setHeaderId(event.currentTarget.value)}>
           {view.headers.map((header) => (
             <option key={header.id} value={header.id}>
@@ -77,7 +76,7 @@ function CategoryForm({
           ))}
         </select>
         <span class="muted small category-form-type">{typeLabel}</span>
-      </label>
+      </Field>
       <DialogFooter error={error} busy={busy} onCancel={onDone} />
     </form>
   );

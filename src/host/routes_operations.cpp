@@ -59,6 +59,16 @@ std::size_t countParameter(std::string_view query) {
   return count < 1 ? kPageSize : static_cast<std::size_t>(count);
 }
 
+// The stamp of the list view the page holds; 0 for none.
+std::uint64_t sinceParameter(const std::string& text) {
+  std::uint64_t stamp = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), stamp);
+  if (end != text.data() + text.size() || error != std::errc()) {
+    throw BadRequest("since must be a whole number");
+  }
+  return stamp;
+}
+
 std::string accountParameter(std::string_view query, const AppData& document) {
   std::string id = queryParameter(query, "id");
   if (findAccount(document, id) == nullptr) throw BadRequest("no account has this id");
@@ -88,7 +98,14 @@ Json operationsList(std::string_view query, RouteContext& context) {
   }
   list.filters = filtersParameter(query);
   list.count = countParameter(query);
-  std::optional<Json> view = snapshot.version->operationsList(list, todayDate(context.clock));
+  // With `since`, the stamp of the view the page holds (0: none), the answer
+  // leaves out the rows the page holds unchanged.
+  static ListViewMemory memory;
+  const std::string since = queryParameter(query, "since");
+  std::optional<Json> view = since.empty()
+                                 ? snapshot.version->operationsList(list, todayDate(context.clock))
+                                 : snapshot.version->operationsList(list, todayDate(context.clock),
+                                                                    &memory, sinceParameter(since));
   if (!view) throw BadRequest("no account has this id");
   return withNeighbourMonths(*view, list.month).with("revision", revisionOf(snapshot.revision));
 }

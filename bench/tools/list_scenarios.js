@@ -214,7 +214,7 @@
     );
   }
 
-  async function wheel(seconds) {
+  async function wheel(seconds, count = 0) {
     area().scrollTop = area().scrollHeight;
     await settle();
     const stop = busyProbe();
@@ -233,7 +233,7 @@
     }
     const longest = stop();
     const figure = {
-      name: `${seconds} s of wheel scrolling`,
+      name: `${seconds} s of wheel scrolling${count ? `, ${count} rows held` : ""}`,
       rowsReached: held(),
       slowestFrame: round(slowestFrame),
       framesOver50: slowFrames,
@@ -242,6 +242,12 @@
     log(`wheel: ${JSON.stringify(figure)}`);
     await settle();
     return figure;
+  }
+
+  /** Wheel scrolling from the newest rows with `count` rows held. */
+  async function wheelHeld(seconds, count) {
+    await loadRows(count);
+    return wheel(seconds, count);
   }
 
   async function bulkDelete(runs) {
@@ -271,12 +277,53 @@
       deletes.push(removed.total);
       undos.push(restored.total);
     }
-    const figure = { name: "bulk delete of 100 rows (250 held), and its undo", delete: round(median(deletes)), undo: round(median(undos)) };
+    const figure = { name: `bulk delete of 100 rows (${held()} held), and its undo`, delete: round(median(deletes)), undo: round(median(undos)) };
     log(`bulk: ${JSON.stringify(figure)}`);
     return figure;
   }
 
-  window.__listBench = async (plan) => {
+  /** Back to the list from the Budgets tab, with `count` rows held first (the list then starts again from its newest rows). */
+  function backToList(runs, count) {
+    return repeated(
+      count ? `back to the list from a tab, ${count} rows held before` : "back to the list from a tab",
+      runs,
+      async () => {
+        if (count) await loadRows(count);
+        tab("Budgets").click();
+        await settle();
+      },
+      () => tab("Opérations").click(),
+      () => area()?.querySelector("[data-operation-id]") != null,
+    );
+  }
+
+  /** A search typed at once, with `count` rows held before it; then cleared. */
+  async function searched(runs, count) {
+    const search = () => document.querySelector('input[type="search"]');
+    const figure = await repeated(
+      count ? `list search "${plan.search}", ${count} rows held before` : `list search "${plan.search}"`,
+      runs,
+      async () => {
+        search().value = "";
+        search().dispatchEvent(new InputEvent("input", { bubbles: true }));
+        await settle();
+        if (count) await loadRows(count);
+      },
+      () => {
+        search().value = plan.search;
+        search().dispatchEvent(new InputEvent("input", { bubbles: true, data: plan.search, inputType: "insertText" }));
+      },
+    );
+    search().value = "";
+    search().dispatchEvent(new InputEvent("input", { bubbles: true }));
+    await settle();
+    return figure;
+  }
+
+  let plan = {};
+
+  window.__listBench = async (given) => {
+    plan = given;
     const results = [];
     const runs = plan.runs ?? 5;
     const card = () =>
@@ -302,40 +349,8 @@
     results.push(await pointing(runs));
     results.push(await keystrokes(`keystroke in the label, ${held()} rows`, 10));
 
-    // Back to the list from the Budgets tab.
-    results.push(
-      await repeated(
-        "back to the list from a tab",
-        runs,
-        async () => {
-          tab("Budgets").click();
-          await settle();
-        },
-        () => tab("Opérations").click(),
-        () => area()?.querySelector("[data-operation-id]") != null,
-      ),
-    );
-
-    // A search typed at once, then cleared.
-    const search = () => document.querySelector('input[type="search"]');
-    results.push(
-      await repeated(
-        `list search "${plan.search}"`,
-        runs,
-        async () => {
-          search().value = "";
-          search().dispatchEvent(new InputEvent("input", { bubbles: true }));
-          await settle();
-        },
-        () => {
-          search().value = plan.search;
-          search().dispatchEvent(new InputEvent("input", { bubbles: true, data: plan.search, inputType: "insertText" }));
-        },
-      ),
-    );
-    search().value = "";
-    search().dispatchEvent(new InputEvent("input", { bubbles: true }));
-    await settle();
+    results.push(await backToList(runs, 0));
+    results.push(await searched(runs, 0));
 
     await loadRows(250);
     results.push(await bulkDelete(Math.min(runs, 3)));
@@ -343,8 +358,15 @@
     for (const count of plan.counts ?? [1000, 3000, 6000]) {
       await loadRows(count);
       results.push(await pointing(runs));
-      if (count >= 3000) results.push(await keystrokes(`keystroke in the label, ${held()} rows`, 10));
-      if (count === 3000) results.push(await older(3));
+      if (count < 3000) continue;
+      // With many rows held: each change of the table again.
+      results.push(await keystrokes(`keystroke in the label, ${held()} rows`, 10));
+      results.push(await older(3));
+      await loadRows(count);
+      results.push(await bulkDelete(Math.min(runs, 3)));
+      results.push(await wheelHeld(plan.wheelSeconds ?? 10, count));
+      results.push(await backToList(Math.min(runs, 3), count));
+      results.push(await searched(Math.min(runs, 3), count));
     }
 
     // Wheel scrolling from the newest rows, on the account opened again.

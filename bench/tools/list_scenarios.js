@@ -11,15 +11,21 @@
   // Requests in flight, and the moment the last one ended.
   let inFlight = 0;
   let lastAnswer = 0;
+  let lastCommand = null;
   if (!window.__benchFetch) {
     window.__benchFetch = true;
     const original = window.fetch.bind(window);
     window.fetch = async (input, init) => {
       inFlight += 1;
+      const start = performance.now();
       try {
         const response = await original(input, init);
+        const headers = performance.now();
         const text = await response.clone().text();
-        void text;
+        const url = String(input);
+        // The phases of the last command: to its answer's headers (the host's
+        // work), then to its whole body.
+        if (url.includes("/api/commands/")) lastCommand = { start, headers, end: performance.now(), text };
         return response;
       } finally {
         inFlight -= 1;
@@ -103,12 +109,12 @@
       await until(() => inFlight === 0 && check(), "the change");
       const end = await frame();
       if (inFlight === 0 && check()) {
-        return { total: end - from, longest: stop() };
+        return { total: end - from, longest: stop(), end };
       }
     }
   }
 
-  async function repeated(name, runs, prepare, act, check) {
+  async function repeated(name, runs, prepare, act, check, after) {
     const totals = [];
     const longest = [];
     for (let run = 0; run < runs + 1; run++) {
@@ -116,6 +122,7 @@
       const result = await timed(() => act(run), check ? () => check(run) : undefined);
       // The first run warms up.
       if (run === 0) continue;
+      if (after) after(result);
       totals.push(result.total);
       longest.push(result.longest);
     }
@@ -192,9 +199,35 @@
   async function pointing(runs) {
     const box = pastRowCheckbox();
     const id = box.closest("[data-operation-id]").dataset.operationId;
-    return repeated(`pointing, ${held()} rows`, runs, null, () => {
-      area().querySelector(`[data-operation-id="${id}"] .pointing-input`).click();
-    });
+    const phases = { host: [], body: [], parse: [], page: [], bytes: 0 };
+    const figure = await repeated(
+      `pointing, ${held()} rows`,
+      runs,
+      null,
+      () => {
+        lastCommand = null;
+        area().querySelector(`[data-operation-id="${id}"] .pointing-input`).click();
+      },
+      undefined,
+      (result) => {
+        // Where the time went: the host's answer, its body, reading its JSON
+        // (timed again here, apart), and the page's work to the frame drawn.
+        if (!lastCommand) return;
+        const from = performance.now();
+        JSON.parse(lastCommand.text);
+        phases.parse.push(performance.now() - from);
+        phases.host.push(lastCommand.headers - lastCommand.start);
+        phases.body.push(lastCommand.end - lastCommand.headers);
+        phases.page.push(result.end - lastCommand.end);
+        phases.bytes = lastCommand.text.length;
+      },
+    );
+    if (phases.host.length > 0) {
+      figure.answerBytes = phases.bytes;
+      for (const name of ["host", "body", "parse", "page"]) figure[name] = round(median(phases[name]));
+      log(`pointing phases: ${JSON.stringify(figure)}`);
+    }
+    return figure;
   }
 
   async function older(runs) {

@@ -13,7 +13,8 @@
 //
 // Without --document, the default large document is generated (about 100 000
 // operations, 38 000 of them on "Compte joint"). Prints the figures as JSON
-// lines, in milliseconds.
+// lines, in milliseconds; pointing also gives where its time went (the host's
+// answer to its headers, its body, reading its JSON, the page's work after it).
 
 import { execFileSync, spawn } from "node:child_process";
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";

@@ -597,54 +597,53 @@ Json ListViewMemory::view(std::shared_ptr<const AppData> document,
     }
   }
   const std::uint64_t stamp = ++stamp_;
+  const std::uint64_t last = slot->built;
   // A row built from the same record, balance, day, accounts and categories
   // is the same row; budget lines read more and are built each time.
   const bool sameContext = slot->document != nullptr && slot->today == today &&
                            slot->document->accounts == document->accounts &&
                            slot->document->categories == document->categories;
-  RowMap next;
-  next.reserve(std::min(query.count, rows.rows.size()));
   Json view = buildView(
       *document, operations, rows, query, today,
       [&](std::size_t, const Operation& operation, Cents balance) {
-        const std::string_view id = operation.id;
-        const auto found = slot->rows.find(id);
-        Remembered* earlier = found == slot->rows.end() ? nullptr : &found->second;
-        Remembered now;
+        auto found = slot->rows.find(std::string_view(operation.id));
+        if (found == slot->rows.end()) {
+          found = slot->rows.emplace(std::string(operation.id), Remembered{}).first;
+        }
+        Remembered& entry = found->second;
+        // In the last answer: its record is in the slot's document, still held.
+        const bool before = last != 0 && entry.built == last;
+        const Cents balanceBefore = entry.balance;
         bool same = false;
-        if (earlier != nullptr && sameContext && earlier->operation == &operation &&
-            !operation.budgetId) {
-          now = *earlier;
+        if (before && sameContext && entry.operation == &operation && !operation.budgetId) {
           same = true;
-          if (now.balance != balance) {
+          if (entry.balance != balance) {
             // The same row after an earlier row changed: only its balance moved.
-            now.row = withBalance(now.row, balanceFigure(balance));
-            now.balance = balance;
+            entry.row = withBalance(entry.row, balanceFigure(balance));
           }
         } else {
           BuiltRow built = buildRow(*document, operations, operation, balance, today, budgetLines);
-          now.operation = &operation;
-          now.balance = balance;
-          now.choices = std::move(built.choices);
-          now.row = std::move(built.row);
-          same = earlier != nullptr && sameApartFromBalance(earlier->row, now.row);
+          same = before && sameApartFromBalance(entry.row, built.row);
+          entry.operation = &operation;
+          entry.choices = std::move(built.choices);
+          entry.row = std::move(built.row);
+          if (!before) entry.id = Json(operation.id);
         }
+        entry.balance = balance;
+        entry.built = stamp;
         Json item;
         if (!held || !same) {
-          item = Json(JsonObject{{"kind", Json("row")}, {"row", now.row}});
-        } else if (earlier->balance != balance) {
-          item = Json(JsonObject{{"kind", Json("kept")},
-                                 {"id", Json(operation.id)},
-                                 {"balance", *now.row.find("balance")}});
+          item = Json(JsonObject{{"kind", Json("row")}, {"row", entry.row}});
+        } else if (balanceBefore != balance) {
+          item = Json(JsonObject{
+              {"kind", Json("kept")}, {"id", entry.id}, {"balance", *entry.row.find("balance")}});
         } else {
-          item = Json(operation.id);
+          item = entry.id;
         }
-        std::pair<Json, std::string> answer(std::move(item), now.choices);
-        next.insert_or_assign(std::string(id), std::move(now));
-        return answer;
+        return std::pair<Json, std::string_view>(std::move(item), entry.choices);
       });
   // The slot holds this answer's rows, which point into this document.
-  slot->rows = std::move(next);
+  std::erase_if(slot->rows, [&](const auto& kept) { return kept.second.built != stamp; });
   slot->document = std::move(document);
   slot->today = std::string(today);
   slot->built = stamp;

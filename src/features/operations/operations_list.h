@@ -215,7 +215,9 @@ class ListViewMemory {
     const Operation* operation = nullptr;  // in the slot's document
     Cents balance = 0;
     Json row;
+    Json id;  // the item of the row left out
     std::string choices;
+    std::uint64_t built = 0;  // the stamp of the last answer that held it
   };
   struct TextHash {
     using is_transparent = void;

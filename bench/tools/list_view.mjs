@@ -3,7 +3,8 @@
 // account of the large generated document: opening it, pointing one row with
 // 50 / 1 000 / 3 000 / 6 000 rows held, a keystroke in the compose label,
 // going back to the list from a tab, a search, a bulk delete of 100 rows and
-// its undo, 50 older rows loaded, and 10 s of wheel scrolling. The changes
+// its undo, 50 older rows loaded, and 10 s of wheel scrolling; with 3 000 and
+// 6 000 rows held, each of those again but the opening. The changes
 // are made inside the page by bench/tools/list_scenarios.js, the script the
 // desktop window's measure runs too (the list view test in e2e/bench).
 //

@@ -12,11 +12,13 @@
 
 #if __has_include("tools/document_generator.h")
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ids.h"
+#include "core/json.h"
 #include "features/accounts/account.h"
 #include "features/budgets/operation_changes.h"
 #include "features/budgets/reconcile.h"
@@ -42,6 +44,9 @@ constexpr std::string_view kMonth = "2025-12";
 // edited in place and one added to it, as upsertOperation leaves them.
 struct Documents {
   std::vector<std::shared_ptr<const AppData>> versions;
+  // From the first version: one of the latest 200 operations of the busiest
+  // account pointed or unpointed, one after the other.
+  std::vector<std::shared_ptr<const AppData>> pointed;
   std::string busiest;  // the id of the account with the most operations
 };
 
@@ -80,6 +85,27 @@ const Documents& documents() {
       next = upsertOperation(next, newOperation(added, context), context);
       documents.versions.push_back(std::make_shared<const AppData>(std::move(next)));
     }
+    std::vector<const Operation*> recent;
+    for (const auto& operation : documents.versions.front()->operations) {
+      if (operation->accountId == documents.busiest && operation->date <= kToday) {
+        recent.push_back(operation.get());
+      }
+    }
+    std::sort(recent.begin(), recent.end(),
+              [](const Operation* a, const Operation* b) { return a->date > b->date; });
+    documents.pointed.push_back(documents.versions.front());
+    for (std::size_t i = 0; i < 16 && i * 13 < recent.size(); ++i) {
+      OperationPatch patch;
+      const std::string id(recent[i * 13]->id);
+      const AppData& last = *documents.pointed.back();
+      const Operation* current = nullptr;
+      for (const auto& operation : last.operations) {
+        if (operation->id == id) current = operation.get();
+      }
+      patch.checked = !current->checked;
+      documents.pointed.push_back(std::make_shared<const AppData>(
+          upsertOperation(last, patchOperation(*current, patch, context), context)));
+    }
     return documents;
   }();
   return built;
@@ -89,18 +115,19 @@ const Documents& documents() {
 // carrying what that one built.
 class Versions {
  public:
-  explicit Versions(const Documents& docs)
-      : docs_(docs), current_(std::make_unique<DocumentVersion>(docs.versions.front(), 1)) {}
+  explicit Versions(const Documents& docs, bool pointing = false)
+      : series_(pointing ? docs.pointed : docs.versions),
+        current_(std::make_unique<DocumentVersion>(series_.front(), 1)) {}
   // The next document of the series, as a new version.
   DocumentVersion& next() {
-    index_ = (index_ + 1) % docs_.versions.size();
-    current_ = std::make_unique<DocumentVersion>(docs_.versions[index_], ++revision_, *current_);
+    index_ = (index_ + 1) % series_.size();
+    current_ = std::make_unique<DocumentVersion>(series_[index_], ++revision_, *current_);
     return *current_;
   }
   DocumentVersion& current() { return *current_; }
 
  private:
-  const Documents& docs_;
+  const std::vector<std::shared_ptr<const AppData>>& series_;
   std::unique_ptr<DocumentVersion> current_;
   std::size_t index_ = 0;
   std::uint64_t revision_ = 1;
@@ -122,6 +149,34 @@ void BM_OperationsListAfterChange(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(versions.next().operationsList(query, kToday));
 }
 BENCHMARK(BM_OperationsListAfterChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same with 3 000 and 6 000 rows held, as the page asks once the user
+// scrolled back, and the answer's text: what pointing one row costs the host
+// besides the command itself, after an edit and an addition (/x/x/0) or
+// after pointing one row (/x/x/1). /x/1/x: the page sends the stamp of the
+// view it holds, and the answer leaves out the rows it holds unchanged.
+void BM_OperationsListManyRowsAfterChange(benchmark::State& state) {
+  Versions versions(documents(), state.range(2) == 1);
+  OperationsListQuery query = listQuery();
+  query.count = static_cast<std::size_t>(state.range(0));
+  ListViewMemory memory;
+  const bool patched = state.range(1) == 1;
+  std::uint64_t since = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::optional<Json> view =
+        patched ? versions.next().operationsList(query, kToday, &memory, since)
+                : versions.next().operationsList(query, kToday);
+    if (patched) since = static_cast<std::uint64_t>(view->find("stamp")->asNumber());
+    const std::string text = writeJson(*view);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_OperationsListManyRowsAfterChange)
+    ->ArgsProduct({{3000, 6000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // A document never seen, with no earlier version to build on (the first
 // request after start-up or after a file is opened).

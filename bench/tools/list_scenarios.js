@@ -11,15 +11,21 @@
   // Requests in flight, and the moment the last one ended.
   let inFlight = 0;
   let lastAnswer = 0;
+  let lastCommand = null;
   if (!window.__benchFetch) {
     window.__benchFetch = true;
     const original = window.fetch.bind(window);
     window.fetch = async (input, init) => {
       inFlight += 1;
+      const start = performance.now();
       try {
         const response = await original(input, init);
+        const headers = performance.now();
         const text = await response.clone().text();
-        void text;
+        const url = String(input);
+        // The phases of the last command: to its answer's headers (the host's
+        // work), then to its whole body.
+        if (url.includes("/api/commands/")) lastCommand = { start, headers, end: performance.now(), text };
         return response;
       } finally {
         inFlight -= 1;
@@ -103,12 +109,12 @@
       await until(() => inFlight === 0 && check(), "the change");
       const end = await frame();
       if (inFlight === 0 && check()) {
-        return { total: end - from, longest: stop() };
+        return { total: end - from, longest: stop(), end };
       }
     }
   }
 
-  async function repeated(name, runs, prepare, act, check) {
+  async function repeated(name, runs, prepare, act, check, after) {
     const totals = [];
     const longest = [];
     for (let run = 0; run < runs + 1; run++) {
@@ -116,6 +122,7 @@
       const result = await timed(() => act(run), check ? () => check(run) : undefined);
       // The first run warms up.
       if (run === 0) continue;
+      if (after) after(result);
       totals.push(result.total);
       longest.push(result.longest);
     }
@@ -192,9 +199,35 @@
   async function pointing(runs) {
     const box = pastRowCheckbox();
     const id = box.closest("[data-operation-id]").dataset.operationId;
-    return repeated(`pointing, ${held()} rows`, runs, null, () => {
-      area().querySelector(`[data-operation-id="${id}"] .pointing-input`).click();
-    });
+    const phases = { host: [], body: [], parse: [], page: [], bytes: 0 };
+    const figure = await repeated(
+      `pointing, ${held()} rows`,
+      runs,
+      null,
+      () => {
+        lastCommand = null;
+        area().querySelector(`[data-operation-id="${id}"] .pointing-input`).click();
+      },
+      undefined,
+      (result) => {
+        // Where the time went: the host's answer, its body, reading its JSON
+        // (timed again here, apart), and the page's work to the frame drawn.
+        if (!lastCommand) return;
+        const from = performance.now();
+        JSON.parse(lastCommand.text);
+        phases.parse.push(performance.now() - from);
+        phases.host.push(lastCommand.headers - lastCommand.start);
+        phases.body.push(lastCommand.end - lastCommand.headers);
+        phases.page.push(result.end - lastCommand.end);
+        phases.bytes = lastCommand.text.length;
+      },
+    );
+    if (phases.host.length > 0) {
+      figure.answerBytes = phases.bytes;
+      for (const name of ["host", "body", "parse", "page"]) figure[name] = round(median(phases[name]));
+      log(`pointing phases: ${JSON.stringify(figure)}`);
+    }
+    return figure;
   }
 
   async function older(runs) {
@@ -214,7 +247,7 @@
     );
   }
 
-  async function wheel(seconds) {
+  async function wheel(seconds, count = 0) {
     area().scrollTop = area().scrollHeight;
     await settle();
     const stop = busyProbe();
@@ -233,7 +266,7 @@
     }
     const longest = stop();
     const figure = {
-      name: `${seconds} s of wheel scrolling`,
+      name: `${seconds} s of wheel scrolling${count ? `, ${count} rows held` : ""}`,
       rowsReached: held(),
       slowestFrame: round(slowestFrame),
       framesOver50: slowFrames,
@@ -242,6 +275,12 @@
     log(`wheel: ${JSON.stringify(figure)}`);
     await settle();
     return figure;
+  }
+
+  /** Wheel scrolling from the newest rows with `count` rows held. */
+  async function wheelHeld(seconds, count) {
+    await loadRows(count);
+    return wheel(seconds, count);
   }
 
   async function bulkDelete(runs) {
@@ -271,12 +310,53 @@
       deletes.push(removed.total);
       undos.push(restored.total);
     }
-    const figure = { name: "bulk delete of 100 rows (250 held), and its undo", delete: round(median(deletes)), undo: round(median(undos)) };
+    const figure = { name: `bulk delete of 100 rows (${held()} held), and its undo`, delete: round(median(deletes)), undo: round(median(undos)) };
     log(`bulk: ${JSON.stringify(figure)}`);
     return figure;
   }
 
-  window.__listBench = async (plan) => {
+  /** Back to the list from the Budgets tab, with `count` rows held first (the list then starts again from its newest rows). */
+  function backToList(runs, count) {
+    return repeated(
+      count ? `back to the list from a tab, ${count} rows held before` : "back to the list from a tab",
+      runs,
+      async () => {
+        if (count) await loadRows(count);
+        tab("Budgets").click();
+        await settle();
+      },
+      () => tab("Opérations").click(),
+      () => area()?.querySelector("[data-operation-id]") != null,
+    );
+  }
+
+  /** A search typed at once, with `count` rows held before it; then cleared. */
+  async function searched(runs, count) {
+    const search = () => document.querySelector('input[type="search"]');
+    const figure = await repeated(
+      count ? `list search "${plan.search}", ${count} rows held before` : `list search "${plan.search}"`,
+      runs,
+      async () => {
+        search().value = "";
+        search().dispatchEvent(new InputEvent("input", { bubbles: true }));
+        await settle();
+        if (count) await loadRows(count);
+      },
+      () => {
+        search().value = plan.search;
+        search().dispatchEvent(new InputEvent("input", { bubbles: true, data: plan.search, inputType: "insertText" }));
+      },
+    );
+    search().value = "";
+    search().dispatchEvent(new InputEvent("input", { bubbles: true }));
+    await settle();
+    return figure;
+  }
+
+  let plan = {};
+
+  window.__listBench = async (given) => {
+    plan = given;
     const results = [];
     const runs = plan.runs ?? 5;
     const card = () =>
@@ -302,40 +382,8 @@
     results.push(await pointing(runs));
     results.push(await keystrokes(`keystroke in the label, ${held()} rows`, 10));
 
-    // Back to the list from the Budgets tab.
-    results.push(
-      await repeated(
-        "back to the list from a tab",
-        runs,
-        async () => {
-          tab("Budgets").click();
-          await settle();
-        },
-        () => tab("Opérations").click(),
-        () => area()?.querySelector("[data-operation-id]") != null,
-      ),
-    );
-
-    // A search typed at once, then cleared.
-    const search = () => document.querySelector('input[type="search"]');
-    results.push(
-      await repeated(
-        `list search "${plan.search}"`,
-        runs,
-        async () => {
-          search().value = "";
-          search().dispatchEvent(new InputEvent("input", { bubbles: true }));
-          await settle();
-        },
-        () => {
-          search().value = plan.search;
-          search().dispatchEvent(new InputEvent("input", { bubbles: true, data: plan.search, inputType: "insertText" }));
-        },
-      ),
-    );
-    search().value = "";
-    search().dispatchEvent(new InputEvent("input", { bubbles: true }));
-    await settle();
+    results.push(await backToList(runs, 0));
+    results.push(await searched(runs, 0));
 
     await loadRows(250);
     results.push(await bulkDelete(Math.min(runs, 3)));
@@ -343,8 +391,15 @@
     for (const count of plan.counts ?? [1000, 3000, 6000]) {
       await loadRows(count);
       results.push(await pointing(runs));
-      if (count >= 3000) results.push(await keystrokes(`keystroke in the label, ${held()} rows`, 10));
-      if (count === 3000) results.push(await older(3));
+      if (count < 3000) continue;
+      // With many rows held: each change of the table again.
+      results.push(await keystrokes(`keystroke in the label, ${held()} rows`, 10));
+      results.push(await older(3));
+      await loadRows(count);
+      results.push(await bulkDelete(Math.min(runs, 3)));
+      results.push(await wheelHeld(plan.wheelSeconds ?? 10, count));
+      results.push(await backToList(Math.min(runs, 3), count));
+      results.push(await searched(Math.min(runs, 3), count));
     }
 
     // Wheel scrolling from the newest rows, on the account opened again.

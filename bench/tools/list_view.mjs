@@ -3,7 +3,8 @@
 // account of the large generated document: opening it, pointing one row with
 // 50 / 1 000 / 3 000 / 6 000 rows held, a keystroke in the compose label,
 // going back to the list from a tab, a search, a bulk delete of 100 rows and
-// its undo, 50 older rows loaded, and 10 s of wheel scrolling. The changes
+// its undo, 50 older rows loaded, and 10 s of wheel scrolling; with 3 000 and
+// 6 000 rows held, each of those again but the opening. The changes
 // are made inside the page by bench/tools/list_scenarios.js, the script the
 // desktop window's measure runs too (the list view test in e2e/bench).
 //
@@ -13,7 +14,8 @@
 //
 // Without --document, the default large document is generated (about 100 000
 // operations, 38 000 of them on "Compte joint"). Prints the figures as JSON
-// lines, in milliseconds.
+// lines, in milliseconds; pointing also gives where its time went (the host's
+// answer to its headers, its body, reading its JSON, the page's work after it).
 
 import { execFileSync, spawn } from "node:child_process";
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";

@@ -659,6 +659,48 @@ test("a long list draws the rows near the visible part; keys, ranges and a cell 
     .toBe(1);
 });
 
+test("each change brings the rows it changed to the rows held: later balances, changes made elsewhere, rows added and removed", async ({
+  app: page,
+  calepa,
+  request,
+}) => {
+  const accountId = await addAccount(request, calepa, "Courant");
+  const ids: string[] = [];
+  for (let rank = 1; rank <= 60; rank++) {
+    ids.push(await addOperation(request, calepa, accountId, { date: localDate(rank - 61), label: `Achat ${String(rank).padStart(2, "0")}`, amount: 100 }));
+  }
+  await openAccount(page, calepa, accountId);
+  const area = list(page).locator(".operations-scroll");
+  await area.evaluate((element) => element.scrollTo({ top: 0 }));
+  await expect(area).toHaveAttribute("data-rows", "60");
+  const balance = (label: string) => row(page, label).locator(".operation-balance");
+  await area.evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+  await expect(balance("ACHAT 60")).toHaveText(nb("940,00 €"));
+
+  // The oldest row's amount, typed in the page, moves every later balance.
+  await area.evaluate((element) => element.scrollTo({ top: 0 }));
+  const oldest = page.locator(`[data-operation-id="${ids[0]}"]`);
+  await oldest.locator('[data-col="amount"]').getByRole("button").click();
+  await oldest.locator('[data-col="amount"] input').fill("11");
+  await page.keyboard.press("Enter");
+  await expect(oldest.locator('[data-col="amount"]')).toHaveText(nb("−11,00 €"));
+  await expect(balance("ACHAT 01")).toHaveText(nb("989,00 €"));
+  await page.keyboard.press("Escape");
+  await area.evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+  await expect(balance("ACHAT 60")).toHaveText(nb("930,00 €"));
+  await expect(balance("ACHAT 59")).toHaveText(nb("931,00 €"));
+
+  // Changes made elsewhere come too: a row removed, then one added.
+  await command(request, calepa, "deleteOperations", { ids: [ids[55]!] });
+  await expect(row(page, "ACHAT 56")).toHaveCount(0);
+  await expect(balance("ACHAT 60")).toHaveText(nb("931,00 €"));
+  await expect(area).toHaveAttribute("data-rows", "59");
+  await addOperation(request, calepa, accountId, { date: localDate(0), label: "Nouveau", amount: 500 });
+  await expect(balance("NOUVEAU")).toHaveText(nb("926,00 €"));
+  await expect(balance("ACHAT 60")).toHaveText(nb("931,00 €"));
+  await expect(area).toHaveAttribute("data-rows", "60");
+});
+
 test.describe("selection", () => {
   async function fourRows(request: APIRequestContext, calepa: Calepa, accountId: string) {
     const ids: string[] = [];

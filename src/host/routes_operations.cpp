@@ -1,5 +1,7 @@
 #include "host/routes_operations.h"
 
+#include <charconv>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,6 +53,16 @@ ViewRoute accountScreenRoute() {
           }};
 }
 
+// The stamp of the list view the page holds; 0 for none.
+std::uint64_t sinceParameter(const std::string& text) {
+  std::uint64_t stamp = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), stamp);
+  if (end != text.data() + text.size() || error != std::errc()) {
+    throw BadRequest("since must be a whole number");
+  }
+  return stamp;
+}
+
 ViewRoute operationsListRoute() {
   return {.summary =
               "The latest n rows of the account that pass the filters, oldest first, "
@@ -62,7 +74,10 @@ ViewRoute operationsListRoute() {
                   param::optionalMonth("monthFilter",
                                        "the month the rows are limited to (none: every month)"),
               },
-              {param::count("n", kPageSize, "how many of the latest rows to send")}),
+              {param::count("n", kPageSize, "how many of the latest rows to send"),
+               param::text("since",
+                           "the stamp of the list view the page holds (a whole number; 0: "
+                           "none): the answer leaves out the rows it holds unchanged")}),
           .build =
               [](const ViewArgs& args, const ViewScope& scope) {
                 OperationsListQuery list;
@@ -73,8 +88,15 @@ ViewRoute operationsListRoute() {
                 }
                 list.filters = filtersOf(args);
                 list.count = args.count("n");
+                // The rows of the latest answers, so that an answer to a page
+                // holding one of them sends only what changed.
+                static ListViewMemory memory;
+                const std::string& since = args.text("since");
+                const DocumentVersion& version = *scope.snapshot().version;
                 std::optional<Json> view =
-                    scope.snapshot().version->operationsList(list, scope.today());
+                    since.empty() ? version.operationsList(list, scope.today())
+                                  : version.operationsList(list, scope.today(), &memory,
+                                                           sinceParameter(since));
                 if (!view) throw BadRequest("no account has this id");
                 return *std::move(view);
               },

@@ -66,6 +66,7 @@ TEST_F(OperationRoutesTest, MalformedInputsAreBadRequests) {
       "operationsList?" + id + "&type=transfer",
       "operationsList?" + id + "&checked=yes",
       "operationsList?" + id + "&n=ten",
+      "operationsList?" + id + "&since=-3",
       "operationsCalendar?id=nope",
       "operationsCalendar?" + id + "&month=2026",
       "operationsCalendar?" + id + "&type=Expense",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -398,9 +399,57 @@ ListRows filterListRows(const AppData& document, const AccountOperations& operat
   return filterRows(document, operations, query, budgetLines, &passed);
 }
 
-Json operationsListView(const AppData& document, const AccountOperations& operations,
-                        const ListRows& rows, const OperationsListQuery& query,
-                        std::string_view today, const BudgetLineView& budgetLines) {
+namespace {
+
+// One row of the list: its row object and the key of its category choices.
+struct BuiltRow {
+  Json row;
+  std::string choices;
+};
+
+BuiltRow buildRow(const AppData& document, const AccountOperations& operations,
+                  const Operation& operation, Cents balance, std::string_view today,
+                  const BudgetLineView& budgetLines) {
+  ChoiceKey key = choiceKey(document, operation);
+  Json destinationName;
+  if (operation.destinationAccountId) {
+    for (const auto& other : document.accounts) {
+      if (other->isRecord() && other->id == *operation.destinationAccountId) {
+        destinationName = Json(other->name);
+        break;
+      }
+    }
+  }
+  Json budget;
+  if (operation.budgetId) budget = budgetLines.row(document, operations, operation);
+  const std::optional<std::string_view> categoryId = presentCategory(operation);
+  JsonObject row{
+      {"id", Json(operation.id)},
+      {"date", Json(operation.date)},
+      {"dateLabel", Json(formatDayLabel(operation.date))},
+      {"label", Json(operation.label)},
+      {"labelShown", Json(shownLabel(operation))},
+      {"categoryId", Json(categoryId.value_or(""))},
+      {"choices", Json(key.key)},
+      {"destinationName", std::move(destinationName)},
+      {"type", Json(operationTypeName(operation.type))},
+      {"amount", Json(operation.amount)},
+      {"amountEdit", Json(formatAmountPlain(operation.amount))},
+      {"amountText", Json(operationAmountText(operation))},
+      {"checked", Json(operation.checked)},
+      {"balance", balanceFigure(balance)},
+      {"upcoming", Json(operation.date > today)},
+      {"bubble", Json(bubbleColour(categoryId ? *categoryId : operationTypeName(operation.type)))},
+      {"budget", std::move(budget)},
+  };
+  return {Json(std::move(row)), std::move(key.key)};
+}
+
+// The view, each row's item made by `rowItem(index, operation, balance)`,
+// which answers the item and the key of the row's category choices.
+template <typename RowItem>
+Json buildView(const AppData& document, const AccountOperations& operations, const ListRows& rows,
+               const OperationsListQuery& query, std::string_view today, RowItem&& rowItem) {
   const Account& account = operations.account();
   const std::size_t total = rows.rows.size();
   const std::size_t count = std::min(query.count, total);
@@ -414,57 +463,34 @@ Json operationsListView(const AppData& document, const AccountOperations& operat
                            [&](const auto& operation) { return operation->date <= today; }) -
       rows.rows.begin());
 
-  std::map<std::string, Json> choices;
+  std::map<std::string, Json, std::less<>> choices;
   JsonArray items;
   items.reserve(count + count / 4 + 2);
   std::string previousLabel;
+  std::string_view previousMonth;
   for (std::size_t i = start; i < total; ++i) {
     const Operation& operation = *rows.rows[i];
     if (i == firstUpcoming) {
       items.emplace_back(
           JsonObject{{"kind", Json("upcoming")}, {"text", Json(translate("operations.upcoming"))}});
     }
-    std::string label = groupLabel(operation.date, today);
-    if (i == start || label != previousLabel) {
-      items.emplace_back(JsonObject{{"kind", Json("heading")}, {"text", Json(label)}});
-      previousLabel = std::move(label);
-    }
-
-    const ChoiceKey key = choiceKey(document, operation);
-    if (!choices.contains(key.key)) choices.emplace(key.key, choiceGroups(document, key));
-    Json destinationName;
-    if (operation.destinationAccountId) {
-      for (const auto& other : document.accounts) {
-        if (other->isRecord() && other->id == *operation.destinationAccountId) {
-          destinationName = Json(other->name);
-          break;
-        }
+    // Days of one month before yesterday share their month's heading.
+    const std::string_view month = std::string_view(operation.date).substr(0, 7);
+    if (i == start || month != previousMonth ||
+        relativeDay(operation.date, today) != RelativeDay::month) {
+      std::string label = groupLabel(operation.date, today);
+      if (i == start || label != previousLabel) {
+        items.emplace_back(JsonObject{{"kind", Json("heading")}, {"text", Json(label)}});
+        previousLabel = std::move(label);
       }
     }
-    Json budget;
-    if (operation.budgetId) budget = budgetLines.row(document, operations, operation);
-    const std::optional<std::string_view> categoryId = presentCategory(operation);
-    JsonObject row{
-        {"id", Json(operation.id)},
-        {"date", Json(operation.date)},
-        {"dateLabel", Json(formatDayLabel(operation.date))},
-        {"label", Json(operation.label)},
-        {"labelShown", Json(shownLabel(operation))},
-        {"categoryId", Json(categoryId.value_or(""))},
-        {"choices", Json(key.key)},
-        {"destinationName", std::move(destinationName)},
-        {"type", Json(operationTypeName(operation.type))},
-        {"amount", Json(operation.amount)},
-        {"amountEdit", Json(formatAmountPlain(operation.amount))},
-        {"amountText", Json(operationAmountText(operation))},
-        {"checked", Json(operation.checked)},
-        {"balance", balanceFigure(rows.balances[i])},
-        {"upcoming", Json(operation.date > today)},
-        {"bubble",
-         Json(bubbleColour(categoryId ? *categoryId : operationTypeName(operation.type)))},
-        {"budget", std::move(budget)},
-    };
-    items.emplace_back(JsonObject{{"kind", Json("row")}, {"row", Json(std::move(row))}});
+    previousMonth = relativeDay(operation.date, today) == RelativeDay::month ? month : "";
+
+    auto [item, key] = rowItem(i, operation, rows.balances[i]);
+    if (choices.find(key) == choices.end()) {
+      choices.emplace(std::string(key), choiceGroups(document, choiceKey(document, operation)));
+    }
+    items.push_back(std::move(item));
   }
 
   Json opening;
@@ -488,6 +514,142 @@ Json operationsListView(const AppData& document, const AccountOperations& operat
       {"items", Json(std::move(items))},
       {"categoryChoices", Json(std::move(categoryChoices))},
   });
+}
+
+}  // namespace
+
+Json operationsListView(const AppData& document, const AccountOperations& operations,
+                        const ListRows& rows, const OperationsListQuery& query,
+                        std::string_view today, const BudgetLineView& budgetLines) {
+  return buildView(document, operations, rows, query, today,
+                   [&](std::size_t, const Operation& operation, Cents balance) {
+                     BuiltRow built =
+                         buildRow(document, operations, operation, balance, today, budgetLines);
+                     return std::pair<Json, std::string>(
+                         Json(JsonObject{{"kind", Json("row")}, {"row", std::move(built.row)}}),
+                         std::move(built.choices));
+                   });
+}
+
+namespace {
+
+// Rows compared with their balances left aside.
+bool sameApartFromBalance(const Json& a, const Json& b) {
+  const JsonObject& left = a.asObject();
+  const JsonObject& right = b.asObject();
+  if (left.size() != right.size()) return false;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    if (left[i].first != right[i].first) return false;
+    if (left[i].first != "balance" && !(left[i].second == right[i].second)) return false;
+  }
+  return true;
+}
+
+Json withBalance(const Json& row, Json balance) {
+  JsonObject members = row.asObject();
+  for (JsonMember& member : members) {
+    if (member.first == "balance") {
+      member.second = std::move(balance);
+      break;
+    }
+  }
+  return Json(std::move(members));
+}
+
+}  // namespace
+
+ListViewMemory::ListViewMemory()
+    : stamp_(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count())) {}
+
+Json ListViewMemory::view(std::shared_ptr<const AppData> document,
+                          const AccountOperations& operations, const ListRows& rows,
+                          const OperationsListQuery& query, std::string_view today,
+                          const BudgetLineView& budgetLines, std::uint64_t since) {
+  std::lock_guard lock(mutex_);
+  auto slot = std::find_if(slots_.begin(), slots_.end(),
+                           [&](const Slot& kept) { return kept.query == query; });
+  if (slot == slots_.end()) {
+    slots_.push_front(Slot{.query = query});
+    if (slots_.size() > kSlots) slots_.pop_back();
+    slot = slots_.begin();
+  } else if (slot != slots_.begin()) {
+    slots_.splice(slots_.begin(), slots_, slot);
+    slot = slots_.begin();
+  }
+  // The page holds the answer `since`: the rows of this slot's last answer,
+  // or of the same query's with another count (older rows asked for, or the
+  // list's own count after the filter panel's), which this one starts from.
+  bool held = since != 0 && slot->built == since;
+  if (since != 0 && !held) {
+    OperationsListQuery identity = query;
+    identity.count = 0;
+    for (const Slot& other : slots_) {
+      OperationsListQuery otherIdentity = other.query;
+      otherIdentity.count = 0;
+      if (&other != &*slot && other.built == since && otherIdentity == identity) {
+        slot->document = other.document;
+        slot->today = other.today;
+        slot->rows = other.rows;
+        slot->built = other.built;
+        held = true;
+        break;
+      }
+    }
+  }
+  const std::uint64_t stamp = ++stamp_;
+  const std::uint64_t last = slot->built;
+  // A row built from the same record, balance, day, accounts and categories
+  // is the same row; budget lines read more and are built each time.
+  const bool sameContext = slot->document != nullptr && slot->today == today &&
+                           slot->document->accounts == document->accounts &&
+                           slot->document->categories == document->categories;
+  Json view = buildView(
+      *document, operations, rows, query, today,
+      [&](std::size_t, const Operation& operation, Cents balance) {
+        auto found = slot->rows.find(std::string_view(operation.id));
+        if (found == slot->rows.end()) {
+          found = slot->rows.emplace(std::string(operation.id), Remembered{}).first;
+        }
+        Remembered& entry = found->second;
+        // In the last answer: its record is in the slot's document, still held.
+        const bool before = last != 0 && entry.built == last;
+        const Cents balanceBefore = entry.balance;
+        bool same = false;
+        if (before && sameContext && entry.operation == &operation && !operation.budgetId) {
+          same = true;
+          if (entry.balance != balance) {
+            // The same row after an earlier row changed: only its balance moved.
+            entry.row = withBalance(entry.row, balanceFigure(balance));
+          }
+        } else {
+          BuiltRow built = buildRow(*document, operations, operation, balance, today, budgetLines);
+          same = before && sameApartFromBalance(entry.row, built.row);
+          entry.operation = &operation;
+          entry.choices = std::move(built.choices);
+          entry.row = std::move(built.row);
+          if (!before) entry.id = Json(operation.id);
+        }
+        entry.balance = balance;
+        entry.built = stamp;
+        Json item;
+        if (!held || !same) {
+          item = Json(JsonObject{{"kind", Json("row")}, {"row", entry.row}});
+        } else if (balanceBefore != balance) {
+          item = Json(JsonObject{
+              {"kind", Json("kept")}, {"id", entry.id}, {"balance", *entry.row.find("balance")}});
+        } else {
+          item = entry.id;
+        }
+        return std::pair<Json, std::string_view>(std::move(item), entry.choices);
+      });
+  // The slot holds this answer's rows, which point into this document.
+  std::erase_if(slot->rows, [&](const auto& kept) { return kept.second.built != stamp; });
+  slot->document = std::move(document);
+  slot->today = std::string(today);
+  slot->built = stamp;
+  return view.with("stamp", Json(static_cast<double>(stamp)));
 }
 
 std::optional<Json> operationsListView(const AppData& document, const OperationsListQuery& query,

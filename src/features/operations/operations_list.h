@@ -13,10 +13,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -187,6 +190,56 @@ ListRows filterListRows(const AppData& document, const AccountOperations& operat
 Json operationsListView(const AppData& document, const AccountOperations& operations,
                         const ListRows& rows, const OperationsListQuery& query,
                         std::string_view today, const BudgetLineView& budgetLines);
+
+// What the host remembers of the list views it answered, so that an answer
+// leaves out the rows that the page holds unchanged: each answer has a
+// "stamp", and the page sends back the stamp of the view it holds (of the
+// same query, or of the same query with another count). When that answer is
+// the last one remembered of its query, a row the page holds the same is
+// sent as its id alone, a text, and the page takes its own; one whose
+// balance alone moved (an earlier row changed) as {"kind": "kept", "id",
+// "balance"}. The rows remembered are those of the last answer of each of the
+// latest queries; they also spare building again the rows of the same
+// records, balances and day.
+class ListViewMemory {
+ public:
+  ListViewMemory();
+  // operationsListView(*document, ...) with "stamp", and with the rows the
+  // page holds unchanged since the answer of stamp `since` left out (0: none).
+  Json view(std::shared_ptr<const AppData> document, const AccountOperations& operations,
+            const ListRows& rows, const OperationsListQuery& query, std::string_view today,
+            const BudgetLineView& budgetLines, std::uint64_t since);
+
+ private:
+  struct Remembered {
+    const Operation* operation = nullptr;  // in the slot's document
+    Cents balance = 0;
+    Json row;
+    Json id;  // the item of the row left out
+    std::string choices;
+    std::uint64_t built = 0;  // the stamp of the last answer that held it
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
+  using RowMap = std::unordered_map<std::string, Remembered, TextHash, std::equal_to<>>;
+  struct Slot {
+    OperationsListQuery query;
+    std::shared_ptr<const AppData> document = {};
+    std::string today = {};
+    std::uint64_t built = 0;  // the stamp of its last answer
+    RowMap rows = {};         // the rows of that answer by id
+  };
+  static constexpr std::size_t kSlots = 6;
+  std::mutex mutex_;
+  std::list<Slot> slots_;
+  // Stamps start at the time of start in microseconds, so that a stamp of an
+  // earlier process is never taken for one of this one.
+  std::uint64_t stamp_;
+};
 
 // The same, without a cache; nothing when no account has the id.
 std::optional<Json> operationsListView(const AppData& document, const OperationsListQuery& query,

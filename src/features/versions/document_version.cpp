@@ -114,7 +114,8 @@ std::shared_ptr<const SuggestionIndex> DocumentVersion::suggestions() const {
 }
 
 std::optional<Json> DocumentVersion::operationsList(const OperationsListQuery& query,
-                                                    std::string_view today) const {
+                                                    std::string_view today, ListViewMemory* memory,
+                                                    std::uint64_t since) const {
   const std::shared_ptr<const AccountOperations> operations = accountOperations(query.accountId);
   if (operations == nullptr) return std::nullopt;
   OperationsListQuery filterOnly = query;
@@ -141,6 +142,9 @@ std::optional<Json> DocumentVersion::operationsList(const OperationsListQuery& q
                 : filterListRows(document, *operations, query, budgetLineView()));
     std::lock_guard lock(mutex_);
     carried_->rows = Carried::Rows{document_, filterOnly, rows};
+  }
+  if (memory != nullptr) {
+    return memory->view(document_, *operations, *rows, query, today, budgetLineView(), since);
   }
   return operationsListView(document, *operations, *rows, query, today, budgetLineView());
 }

@@ -76,8 +76,11 @@ class DocumentVersion {
   std::shared_ptr<const SuggestionIndex> suggestions() const;
   // The list's view model, as operationsListView gives it; the filtered rows
   // of the latest query are kept and carried to the next version.
-  std::optional<Json> operationsList(const OperationsListQuery& query,
-                                     std::string_view today) const;
+  // With a memory, the rows the page holds unchanged since the answer of
+  // stamp `since` are left out (ListViewMemory::view).
+  std::optional<Json> operationsList(const OperationsListQuery& query, std::string_view today,
+                                     ListViewMemory* memory = nullptr,
+                                     std::uint64_t since = 0) const;
 
   // The budget-line index, describing this version's document when it is
   // handed out. For the command path only, one command at a time: a command

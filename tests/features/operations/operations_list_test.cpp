@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -450,6 +453,123 @@ TEST(AccountOperations, RebuiltFromAnEarlierVersionEqualsAFreshBuild) {
     EXPECT_EQ(AccountOperations(next, next.accounts[0], after, rebuilt).sorted(),
               AccountOperations(next, next.accounts[0]).sorted());
   }
+}
+
+// The page's side of an answer with rows left out: a row sent as its id is
+// the held row of that id, one sent with a balance the same with that
+// balance. Nothing when the held view lacks a row left out.
+std::optional<Json> patchedView(const Json& answer, const Json* held) {
+  std::map<std::string, Json, std::less<>> heldRows;
+  if (held != nullptr) {
+    for (const Json* row : rows(*held)) heldRows.emplace(row->find("id")->asString(), *row);
+  }
+  JsonArray items;
+  for (const Json& item : answer.find("items")->asArray()) {
+    const bool bare = item.isString();
+    if (!bare && item.find("kind")->asString() != "kept") {
+      items.push_back(item);
+      continue;
+    }
+    const auto found = heldRows.find(bare ? item.asString() : item.find("id")->asString());
+    if (found == heldRows.end()) return std::nullopt;
+    Json row = found->second;
+    if (!bare) row = row.with("balance", *item.find("balance"));
+    items.emplace_back(JsonObject{{"kind", Json("row")}, {"row", std::move(row)}});
+  }
+  return answer.with("items", Json(std::move(items))).without("stamp");
+}
+
+// On a random series of changes, with the list and a smaller view of the same
+// query asking in turn (as the filter panel does) and older rows added, the
+// page's view patched with each answer is the full view of that version.
+TEST(ListViewMemory, PatchedViewsEqualFullViewsOverRandomChanges) {
+  DocumentParts parts = budgetedAccount(30000);
+  for (int i = 0; i < 120; ++i) {
+    const std::string day = std::string(i % 28 < 9 ? "0" : "").append(std::to_string(i % 28 + 1));
+    parts.operations.push_back(operation(
+        "op-" + std::to_string(1000 + i), "courant", (i < 60 ? "2025-12-" : "2026-01-") + day,
+        i % 4 == 0 ? "income" : "expense", 100 + i,
+        {{"checked", Json(i % 5 == 0)}, {"categoryId", Json(i % 3 == 0 ? "courses" : "")}}));
+  }
+  auto current = std::make_shared<const AppData>(document(parts));
+  std::mt19937 random(27);
+  const auto pick = [&](std::size_t size) {
+    return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+  };
+  const auto changeOne = [&](AppData& d, const char* member, Json value) {
+    const std::size_t at = pick(d.operations.size());
+    d.operations[at] = std::make_shared<const Operation>(
+        Operation::fromJson(d.operations[at]->json.with(member, std::move(value))));
+  };
+  ListViewMemory memory;
+  std::map<std::size_t, Json> held;  // the page's views by count
+  std::string today = "2026-01-15";
+  std::size_t leftOut = 0;
+  std::size_t listCount = 30;
+  for (int step = 0; step < 60; ++step) {
+    AppData next = *current;
+    switch (pick(8)) {
+      case 0:
+        changeOne(next, "checked", Json(pick(2) == 0));
+        break;
+      case 1:
+        changeOne(next, "amount", Json(static_cast<double>(100 + pick(5000))));
+        break;
+      case 2:
+        changeOne(next, "label", Json("Libellé " + std::to_string(pick(4))));
+        break;
+      case 3:
+        next.operations.erase(next.operations.begin() +
+                              static_cast<long>(pick(next.operations.size())));
+        break;
+      case 4:
+        next.operations.push_back(std::make_shared<const Operation>(Operation::fromJson(
+            operation("new-" + std::to_string(step), "courant",
+                      "2026-01-1" + std::to_string(pick(10)), "expense", 300))));
+        break;
+      case 5:
+        next.categories[1] = std::make_shared<const Category>(Category::fromJson(
+            next.categories[1]->json.with("name", Json("Loisirs " + std::to_string(step)))));
+        break;
+      case 6:
+        today = pick(2) == 0 ? "2026-01-15" : "2026-01-16";
+        break;
+      default:
+        listCount += 20;
+        break;  // older rows asked for
+    }
+    current = std::make_shared<const AppData>(std::move(next));
+    const AccountOperations operations(*current, current->accounts[0]);
+    for (const std::size_t count : {listCount, std::size_t{1}}) {
+      SCOPED_TRACE("step " + std::to_string(step) + ", " + std::to_string(count) + " rows");
+      const OperationsListQuery query{.accountId = "courant", .month = "2026-01", .count = count};
+      const ListRows listRows = filterListRows(*current, operations, query, budgetLineView());
+      // The page sends the stamp of its view of the same count, else of its largest.
+      const Json* base = held.contains(count) ? &held.at(count) : nullptr;
+      if (base == nullptr && !held.empty()) base = &held.rbegin()->second;
+      const std::uint64_t since =
+          base == nullptr ? 0 : static_cast<std::uint64_t>(base->find("stamp")->asNumber());
+      const Json answer =
+          memory.view(current, operations, listRows, query, today, budgetLineView(), since);
+      for (const Json& item : answer.find("items")->asArray()) leftOut += item.isString();
+      const std::optional<Json> patched = patchedView(answer, base);
+      ASSERT_TRUE(patched.has_value());
+      EXPECT_EQ(*patched,
+                operationsListView(*current, operations, listRows, query, today, budgetLineView()));
+      held[count] = patched->with("stamp", *answer.find("stamp"));
+    }
+  }
+  EXPECT_GT(leftOut, 1000u);
+
+  // A stamp the memory does not know (an answer of another process, or one
+  // forgotten) gets every row.
+  const AccountOperations operations(*current, current->accounts[0]);
+  const OperationsListQuery query{.accountId = "courant", .month = "2026-01", .count = 200};
+  const ListRows listRows = filterListRows(*current, operations, query, budgetLineView());
+  const Json answer =
+      memory.view(current, operations, listRows, query, today, budgetLineView(), 12);
+  EXPECT_EQ(answer.without("stamp"),
+            operationsListView(*current, operations, listRows, query, today, budgetLineView()));
 }
 
 }  // namespace

@@ -95,8 +95,91 @@ export function viewKey(screen: string, params: Record<string, string>): string 
   return query ? `${screen}?${query}` : screen;
 }
 
-function shownViewKeys(): string {
-  return [...new Set([...listeners.values()].filter((key): key is string => key !== undefined))].join(" ");
+function shownViewKeys(): string[] {
+  return [...new Set([...listeners.values()].filter((key): key is string => key !== undefined))];
+}
+
+// The operations list answers what changed: the page sends back the stamp of
+// the list view it holds ("since", 0 for none), and the answer leaves out the
+// rows it holds unchanged, each sent as its id alone, or as {kind: "kept",
+// id, balance} when only its balance moved. The held rows are put back here,
+// the same objects, so that the page draws again only the rows that changed.
+const patchedViews = new Set(["operationsList"]);
+interface HeldView {
+  stamp?: number;
+  shown?: number;
+  items?: unknown[];
+}
+interface HeldItem {
+  kind: string;
+  row?: { id: string };
+}
+/** The latest patched views by key, the most recent last. */
+const heldViews = new Map<string, HeldView>();
+const heldLimit = 8;
+
+function isPatched(key: string): boolean {
+  return patchedViews.has(key.split("?", 1)[0]!);
+}
+
+/** The key without its count of rows: views of the same query. */
+function queryOf(key: string): string {
+  const mark = key.indexOf("?");
+  if (mark < 0) return key;
+  const params = new URLSearchParams(key.slice(mark + 1));
+  params.delete("n");
+  return `${key.slice(0, mark)}?${params.toString()}`;
+}
+
+/** The view of this key the page holds, else the largest of the same query. */
+function heldBase(key: string): HeldView | undefined {
+  const exact = heldViews.get(key);
+  if (exact) return exact;
+  const query = queryOf(key);
+  let best: HeldView | undefined;
+  for (const [other, view] of heldViews) {
+    if (queryOf(other) === query && (best === undefined || (view.shown ?? 0) > (best.shown ?? 0))) best = view;
+  }
+  return best;
+}
+
+function withSince(key: string, base: HeldView | undefined): string {
+  return `${key}${key.includes("?") ? "&" : "?"}since=${base?.stamp ?? 0}`;
+}
+
+/** The answer with the held rows put back; null when one of them is not held. */
+function restored(answer: HeldView, base: HeldView | undefined): HeldView | null {
+  const items = answer.items ?? [];
+  let byId: Map<string, HeldItem> | null = null;
+  const heldItem = (id: string): HeldItem | undefined => {
+    if (byId === null) {
+      byId = new Map();
+      for (const item of (base?.items ?? []) as HeldItem[]) if (item.kind === "row" && item.row) byId.set(item.row.id, item);
+    }
+    return byId.get(id);
+  };
+  const full = new Array<unknown>(items.length);
+  for (let index = 0; index < items.length; index++) {
+    const item = items[index] as string | (HeldItem & { id?: string; balance?: unknown });
+    if (typeof item === "string") {
+      const held = heldItem(item);
+      if (!held) return null;
+      full[index] = held;
+    } else if (item.kind === "kept") {
+      const held = heldItem(item.id ?? "");
+      if (!held) return null;
+      full[index] = { kind: "row", row: { ...held.row, balance: item.balance } };
+    } else {
+      full[index] = item;
+    }
+  }
+  return { ...answer, items: full };
+}
+
+function hold(key: string, view: HeldView): void {
+  heldViews.delete(key);
+  heldViews.set(key, view);
+  while (heldViews.size > heldLimit) heldViews.delete(heldViews.keys().next().value!);
 }
 
 function noteRevision(revision: number | undefined, force: boolean, models?: Record<string, unknown>): void {
@@ -198,11 +281,19 @@ export const api = {
     return request<RevisionAnswer>(endpoints.revision.method, endpoints.revision.path());
   },
 
-  view<V extends ViewName>(screen: V, params: ViewMap[V]["params"]): Promise<ViewMap[V]["model"]> {
+  async view<V extends ViewName>(screen: V, params: ViewMap[V]["params"]): Promise<ViewMap[V]["model"]> {
     const query = new URLSearchParams(params as Record<string, string>).toString();
-    const path = endpoints.view.path(screen) + (query ? `?${query}` : "");
     // Kept equal to viewKey(screen, params).
-    return request<ViewMap[V]["model"]>(endpoints.view.method, path);
+    const key = screen + (query ? `?${query}` : "");
+    const path = endpoints.view.path(screen) + (query ? `?${query}` : "");
+    if (!isPatched(key)) return request<ViewMap[V]["model"]>(endpoints.view.method, path);
+    const base = heldBase(key);
+    const answer = await request<HeldView>(endpoints.view.method, withSince(path, base));
+    // A held view that lacks a row left out: asked again whole.
+    const view =
+      restored(answer, base) ?? restored(await request<HeldView>(endpoints.view.method, withSince(path, undefined)), undefined)!;
+    hold(key, view);
+    return view as ViewMap[V]["model"];
   },
 
   /**
@@ -218,16 +309,36 @@ export const api = {
     if (isFile) setFileCommandsRunning(1);
     commandsRunning += 1;
     try {
-      const shown = shownViewKeys();
+      const shown = shownViewKeys().map((key) => {
+        const base = isPatched(key) ? heldBase(key) : undefined;
+        return { key, base, sent: isPatched(key) ? withSince(key, base) : key };
+      });
       const answer = await request<(CommandMap[C]["answer"] & { views?: Record<string, unknown> }) | CommandFailure>(
         endpoints.command.method,
         endpoints.command.path(name),
         args,
-        shown ? { "X-Calepa-Views": shown } : undefined,
+        shown.length > 0 ? { "X-Calepa-Views": shown.map(({ sent }) => sent).join(" ") } : undefined,
       );
       if (answer.ok) {
         const { views, ...rest } = answer;
-        noteRevision(answer.revision, isFile, views);
+        let models: Record<string, unknown> | undefined;
+        if (views) {
+          models = {};
+          for (const { key, base, sent } of shown) {
+            const model = views[sent];
+            if (model === undefined) continue;
+            if (!isPatched(key)) {
+              models[key] = model;
+              continue;
+            }
+            // Left out when a held row is missing: the view then reads itself.
+            const view = restored(model as HeldView, base);
+            if (view === null) continue;
+            hold(key, view);
+            models[key] = view;
+          }
+        }
+        noteRevision(answer.revision, isFile, models);
         return rest as CommandMap[C]["answer"];
       }
       noteRevision(undefined, isFile);

@@ -141,6 +141,8 @@ export interface ViewParams {
     checked?: "" | "checked" | "unchecked";
     /** How many of the latest rows to send; empty: 50 (also below 1). */
     n?: number;
+    /** The stamp of the list view the page holds (a whole number; 0: none): the answer leaves out the rows it holds unchanged. */
+    since?: string;
   };
   /** The recurring operation's dialog: its title, initial field texts and offered choices. */
   recurringDialog: {

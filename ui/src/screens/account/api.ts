@@ -134,6 +134,8 @@ export type OperationItem =
 /** `operationsList?id=&month=&monthFilter=&q=&category=&type=&checked=&n=`. */
 export interface OperationsListView {
   revision: number;
+  /** The answer's stamp, which the page sends back (api/client.ts). */
+  stamp?: number;
   today: string;
   /** The shown month's navigator title ("Décembre", with the year when it is not
    *  the current year: "Décembre 2025") and whether it holds today. */

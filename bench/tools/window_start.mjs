@@ -14,6 +14,10 @@
 // binary (opening FILE through its file dialog, in browser mode) and copied
 // for every run.
 //
+// With --prepare FOLDER (and --document FILE), the linked data folder is made
+// in FOLDER and the script ends: a profiler can then start the program on a
+// copy of it (`calepa --data-dir COPY`).
+//
 // With CALEPA_STARTUP_TIMES=1 in the environment, the program also prints its
 // own steps (see src/host/desktop.cpp), which this script passes through with
 // --steps.
@@ -28,11 +32,13 @@ const args = process.argv.slice(2);
 let runs = 7;
 let steps = false;
 let documentPath = null;
+let prepare = null;
 const binaries = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === "--runs") runs = Number(args[++i]);
   else if (args[i] === "--document") documentPath = resolve(args[++i]);
   else if (args[i] === "--steps") steps = true;
+  else if (args[i] === "--prepare") prepare = resolve(args[++i]);
   else binaries.push(args[i]);
 }
 if (binaries.length === 0 || !(runs > 0)) {
@@ -128,6 +134,11 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
+if (prepare !== null) {
+  if (documentPath === null) throw new Error("--prepare needs --document");
+  await linkedDataFolder(binaries[0], prepare);
+  process.exit(0);
+}
 if (documentPath !== null) {
   template = join(mkdtempSync(join(tmpdir(), "calepa-linked-")), "data");
   await linkedDataFolder(binaries[0], template);

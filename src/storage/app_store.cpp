@@ -407,7 +407,7 @@ void AppStore::keepBackups(Backups& backups) {
   backups_ = &backups;
   // The file as it was read at start is the day's first copy.
   if (std::optional<std::string> path = store_.linkedPath()) {
-    if (std::shared_ptr<const std::string> bytes = store_.bytesRead()) {
+    if (std::shared_ptr<const std::string_view> bytes = store_.bytesRead()) {
       try {
         backups_->takeDaily(*path, *bytes);
       } catch (const std::exception& error) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/large_heap.h"
 #include "features/document/document.h"
 #include "storage/files.h"
 #include "storage/local_store.h"
@@ -169,8 +170,11 @@ std::optional<OpenedFile> DesktopFilePort::restore() {
     // Mapped, not copied: the bytes are let go once the day's first backup
     // is taken from them, at the end of the start (AppStore::keepBackups).
     std::shared_ptr<const std::string_view> bytes = mapWholeFile(*remembered);
-    auto document =
-        std::make_shared<const AppData>(parseDocumentFile(*bytes, nowTimestamp(clock_)));
+    std::shared_ptr<const AppData> document;
+    {
+      const HeapReservation heap(bytes->size());
+      document = std::make_shared<const AppData>(parseDocumentFile(*bytes, nowTimestamp(clock_)));
+    }
     lock(*remembered);
     path_ = *remembered;
     {

@@ -96,7 +96,8 @@ bool reserveHeapForDocument(std::size_t fileSize, HeapAfterReading) {
   const auto first = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = reinterpret_cast<std::uintptr_t>(grown) & ~(kHugePage - 1);
   if (before == reinterpret_cast<char*>(-1) || end <= first) return false;
-  if (freeHugePagesNow() < fileSize * kPeakPerFileByte / kHugePage) return false;
+  // With a margin: other programs take from the same blocks meanwhile.
+  if (freeHugePagesNow() < 2 * fileSize * kPeakPerFileByte / kHugePage) return false;
   ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,6 +171,9 @@ std::optional<OpenedFile> DesktopFilePort::restore() {
     // Mapped, not copied: the bytes are let go once the day's first backup
     // is taken from them, at the end of the start (AppStore::keepBackups).
     std::shared_ptr<const std::string_view> bytes = mapWholeFile(*remembered);
+    // The bytes' fingerprint is taken on another core meanwhile.
+    std::future<std::uint64_t> hash =
+        std::async(std::launch::async, [bytes] { return contentHash(*bytes); });
     std::shared_ptr<const AppData> document;
     {
       const HeapReservation heap(bytes->size());
@@ -181,7 +185,7 @@ std::optional<OpenedFile> DesktopFilePort::restore() {
       std::lock_guard guard(pathMutex_);
       sharedPath_ = path_;
     }
-    noteRead(*remembered, std::move(bytes));
+    noteRead(*remembered, std::move(bytes), hash.get());
     removeStaleTemporaryFiles(*remembered, started_);
     return OpenedFile{std::move(document), displayName(*remembered)};
   } catch (const CalepaFileError&) {
@@ -296,9 +300,10 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
 }
 
 void DesktopFilePort::noteRead(const std::string& path,
-                               std::shared_ptr<const std::string_view> bytes) {
+                               std::shared_ptr<const std::string_view> bytes,
+                               std::optional<std::uint64_t> hash) {
   openedByUser_ = false;
-  known_ = fingerprint(path, contentHash(*bytes));
+  known_ = fingerprint(path, hash ? *hash : contentHash(*bytes));
   bytesRead_ = std::move(bytes);
 }
 

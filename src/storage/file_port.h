@@ -162,8 +162,10 @@ class DesktopFilePort final : public FilePort {
   // a check is asked right before the rename (AtomicFileWriter::commit).
   void writeText(const std::string& path, std::span<const std::string_view> text,
                  const TargetCheck& check = {});
-  // Reads the file just linked: its bytes become bytesRead().
-  void noteRead(const std::string& path, std::shared_ptr<const std::string_view> bytes);
+  // Reads the file just linked: its bytes become bytesRead(); `hash` is
+  // their contentHash when already taken.
+  void noteRead(const std::string& path, std::shared_ptr<const std::string_view> bytes,
+                std::optional<std::uint64_t> hash = std::nullopt);
   // Writes the document beside the changed file under a free name and links it.
   void divert(std::string changed, std::span<const std::string_view> text);
   void remember(const std::string& path);

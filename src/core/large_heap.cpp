@@ -76,11 +76,24 @@ std::size_t freeHugePages(std::string_view buddyInfo) {
   return pages;
 }
 
-bool reserveHeapForDocument(std::size_t fileSize, HeapAfterReading) {
-  if (fileSize < kLargeFile) return false;
-  const std::size_t reserve = fileSize * kHeapPerFileByte;
+namespace {
+
+struct Reserved {
+  bool changed = false;  // the C library's settings
+  bool advised = false;  // huge pages asked for
+};
+
+Reserved reserve(std::size_t fileSize, HeapAfterReading after) {
+  if (fileSize < kLargeFile) return {};
+  // With a margin: other programs take from the same blocks meanwhile.
+  const bool advise = freeHugePagesNow() >= 2 * fileSize * kPeakPerFileByte / kHugePage;
+  // A program that runs on keeps the C library's ways (among them its moving
+  // threshold for mapped blocks, which any setting stops) unless huge pages
+  // come of it.
+  if (!advise && after == HeapAfterReading::Restored) return {};
+  const std::size_t bytes = fileSize * kHeapPerFileByte;
   const int reserveArgument =
-      static_cast<int>(std::min<std::size_t>(reserve, std::numeric_limits<int>::max()));
+      static_cast<int>(std::min<std::size_t>(bytes, std::numeric_limits<int>::max()));
   // Large blocks come from the heap too, up to the C library's ceiling of
   // the threshold it moves by itself (the document's larger lists would
   // otherwise be mapped apart, on small pages); the heap grows by the whole
@@ -95,18 +108,19 @@ bool reserveHeapForDocument(std::size_t fileSize, HeapAfterReading) {
   auto* const grown = static_cast<char*>(::sbrk(0));
   const auto first = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = reinterpret_cast<std::uintptr_t>(grown) & ~(kHugePage - 1);
-  if (before == reinterpret_cast<char*>(-1) || end <= first) return false;
-  // With a margin: other programs take from the same blocks meanwhile.
-  if (freeHugePagesNow() < 2 * fileSize * kPeakPerFileByte / kHugePage) return false;
+  if (before == reinterpret_cast<char*>(-1) || end <= first || !advise) return {true, false};
   ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-  return true;
+  return {true, true};
 }
 
-HeapReservation::HeapReservation(std::size_t fileSize) {
-  if (fileSize < kLargeFile) return;
-  reserveHeapForDocument(fileSize, HeapAfterReading::Restored);
-  reserved_ = true;
+}  // namespace
+
+bool reserveHeapForDocument(std::size_t fileSize, HeapAfterReading after) {
+  return reserve(fileSize, after).advised;
 }
+
+HeapReservation::HeapReservation(std::size_t fileSize)
+    : reserved_(reserve(fileSize, HeapAfterReading::Restored).changed) {}
 
 HeapReservation::~HeapReservation() {
   if (!reserved_) return;

@@ -24,9 +24,10 @@ enum class HeapAfterReading {
   // As reserved: the heap is never trimmed (a program that ends after one
   // document: the command-line verbs).
   Kept,
-  // Padding and trimming back to the C library's defaults once the
-  // reservation is ended (HeapReservation), so that the unused part of the
-  // reserve is given back (a program that runs on).
+  // Only when huge pages are free, and the padding and trimming back to the
+  // C library's defaults once the reservation is ended (HeapReservation), so
+  // that the unused part of the reserve is given back (a program that runs
+  // on). Blocks of up to 32 MB stay in the heap after it.
   Restored,
 };
 

@@ -20,6 +20,10 @@ constexpr std::size_t kLargeFile = std::size_t{4} << 20;
 // three times its file's size at its peak; the reserve leaves room above it.
 constexpr std::size_t kHeapPerFileByte = 8;
 constexpr std::size_t kPeakPerFileByte = 3;
+// As many huge pages as the kernel compacts quickly enough when too few are
+// free (a document of 100 000 operations, 39 MB, needs about 60: 104 ms for
+// `normalise` with them against 134 ms without, on fragmented memory).
+constexpr std::size_t kFewHugePages = 128;
 // The order of a 2 MiB block among 4 KiB pages.
 constexpr int kHugeOrder = 9;
 // The C library's defaults for the heap's padding and trimming.
@@ -85,8 +89,11 @@ struct Reserved {
 
 Reserved reserve(std::size_t fileSize, HeapAfterReading after) {
   if (fileSize < kLargeFile) return {};
-  // With a margin: other programs take from the same blocks meanwhile.
-  const bool advise = freeHugePagesNow() >= 2 * fileSize * kPeakPerFileByte / kHugePage;
+  // A few dozen huge pages are found or compacted quickly; for more, the
+  // system must have twice as many free (other programs take from the same
+  // blocks meanwhile).
+  const std::size_t needed = fileSize * kPeakPerFileByte / kHugePage;
+  const bool advise = needed <= kFewHugePages || freeHugePagesNow() >= 2 * needed;
   // A program that runs on keeps the C library's ways (among them its moving
   // threshold for mapped blocks, which any setting stops) unless huge pages
   // come of it.

@@ -8,11 +8,12 @@
 // read only at the program's start). The range is only reserved: memory is
 // taken as the records fill it.
 //
-// Huge pages are asked for only when the system has enough of them free:
+// Many huge pages are asked for only when the system has them free:
 // otherwise each fault of an advised range waits for the kernel to compact
 // memory into one, which costs several times what the small pages cost (a
 // document of a million operations took 1.5 to 2 s to read instead of 0.5 s
-// with free huge pages and 0.95 s with small pages).
+// with free huge pages and 0.95 s with small pages). A few dozen are always
+// asked for: the kernel finds or compacts that many quickly.
 
 #include <cstddef>
 #include <string_view>

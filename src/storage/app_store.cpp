@@ -409,7 +409,8 @@ void AppStore::keepBackups(Backups& backups) {
   if (std::optional<std::string> path = store_.linkedPath()) {
     if (std::shared_ptr<const std::string_view> bytes = store_.bytesRead()) {
       try {
-        backups_->takeDaily(*path, *bytes);
+        // Written meanwhile: a start does not wait for the copy of a large file.
+        backups_->takeDailyInBackground(*path, bytes);
       } catch (const std::exception& error) {
         std::fprintf(stderr, "calepa : la sauvegarde n’a pas pu être écrite : %s\n", error.what());
       }

@@ -14,12 +14,17 @@
 // binary (opening FILE through its file dialog, in browser mode) and copied
 // for every run.
 //
+// With --prepare FOLDER (and --document FILE), the linked data folder is made
+// in FOLDER and the script ends: a profiler can then start the program on a
+// copy of it (`calepa --data-dir COPY`).
+//
 // With CALEPA_STARTUP_TIMES=1 in the environment, the program also prints its
 // own steps (see src/host/desktop.cpp), which this script passes through with
-// --steps.
+// --steps. The host's peak resident memory (VmHWM) at the first screen is
+// given with the times.
 
 import { spawn } from "node:child_process";
-import { cpSync, mkdtempSync, rmSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { performance } from "node:perf_hooks";
@@ -28,11 +33,13 @@ const args = process.argv.slice(2);
 let runs = 7;
 let steps = false;
 let documentPath = null;
+let prepare = null;
 const binaries = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === "--runs") runs = Number(args[++i]);
   else if (args[i] === "--document") documentPath = resolve(args[++i]);
   else if (args[i] === "--steps") steps = true;
+  else if (args[i] === "--prepare") prepare = resolve(args[++i]);
   else binaries.push(args[i]);
 }
 if (binaries.length === 0 || !(runs > 0)) {
@@ -94,6 +101,17 @@ async function linkedDataFolder(binary, folder) {
 
 let template = null;
 
+// The host's peak resident memory so far (VmHWM), in kB; the web process is
+// not counted.
+function peakMemoryKb(pid) {
+  try {
+    const match = /VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+    return match ? Number(match[1]) : null;
+  } catch {
+    return null;
+  }
+}
+
 function once(binary, display) {
   return new Promise((resolve, reject) => {
     const data = mkdtempSync(join(tmpdir(), "calepa-start-"));
@@ -105,11 +123,13 @@ function once(binary, display) {
     });
     let log = "";
     let elapsed = null;
+    let peakKb = null;
     const timer = setTimeout(() => child.kill("SIGKILL"), 60000);
     child.stderr.on("data", (chunk) => {
       log += chunk;
       if (elapsed === null && log.includes("page affichée")) {
         elapsed = performance.now() - started;
+        peakKb = peakMemoryKb(child.pid);
         child.kill("SIGTERM");
       }
     });
@@ -117,7 +137,7 @@ function once(binary, display) {
       clearTimeout(timer);
       rmSync(data, { recursive: true, force: true });
       if (elapsed === null) reject(new Error(`${binary}: no "page affichée" line\n${log}`));
-      else resolve({ elapsed, log });
+      else resolve({ elapsed, log, peakKb });
     });
   });
 }
@@ -128,6 +148,11 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
+if (prepare !== null) {
+  if (documentPath === null) throw new Error("--prepare needs --document");
+  await linkedDataFolder(binaries[0], prepare);
+  process.exit(0);
+}
 if (documentPath !== null) {
   template = join(mkdtempSync(join(tmpdir(), "calepa-linked-")), "data");
   await linkedDataFolder(binaries[0], template);
@@ -135,17 +160,20 @@ if (documentPath !== null) {
 const { server, display } = await startDisplay();
 try {
   const times = binaries.map(() => []);
+  const peaks = binaries.map(() => []);
   for (let run = 0; run <= runs; run++) {
     for (const [index, binary] of binaries.entries()) {
-      const { elapsed, log } = await once(binary, display);
+      const { elapsed, log, peakKb } = await once(binary, display);
       if (run > 0) times[index].push(elapsed);
+      if (run > 0 && peakKb !== null) peaks[index].push(peakKb);
       if (steps && run > 0) process.stdout.write(log.split("\n").filter((l) => l.includes("calepa:")).map((l) => `  ${l}\n`).join(""));
     }
   }
   for (const [index, binary] of binaries.entries()) {
     const values = times[index];
+    const peak = peaks[index].length ? `, host's peak memory ${(median(peaks[index]) / 1024).toFixed(0)} MB` : "";
     console.log(
-      `${binary}: median ${median(values).toFixed(0)} ms, min ${Math.min(...values).toFixed(0)}, max ${Math.max(...values).toFixed(0)} (${values.length} runs: ${values.map((v) => v.toFixed(0)).join(" ")})`,
+      `${binary}: median ${median(values).toFixed(0)} ms, min ${Math.min(...values).toFixed(0)}, max ${Math.max(...values).toFixed(0)} (${values.length} runs: ${values.map((v) => v.toFixed(0)).join(" ")})${peak}`,
     );
   }
 } finally {

@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +13,6 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/large_heap.h"
 #include "features/document/document.h"
 #include "storage/files.h"
 #include "storage/result.h"
@@ -117,38 +116,6 @@ class FileBytes {
   std::string read_;
 };
 
-// A large document becomes millions of small records: with 4 KiB pages,
-// faulting their memory in costs more than reading and writing the whole
-// file. The heap the document will take is therefore grown at once, ahead of
-// the records, and that range advised onto transparent huge pages (what the C
-// library's glibc.malloc.hugetlb=1 tunable does at each growth, but that
-// tunable is read only at start, so setting it meant starting the program
-// twice). The range is only reserved: memory is taken as the records fill it.
-void backHeapWithHugePages(std::size_t fileSize) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  constexpr std::size_t kLargeFile = std::size_t{4} << 20;
-  // The loaded document takes about five times its file's size.
-  constexpr std::size_t kHeapPerFileByte = 8;
-  if (fileSize < kLargeFile) return;
-  const std::size_t reserve = fileSize * kHeapPerFileByte;
-  const int reserveArgument =
-      static_cast<int>(std::min<std::size_t>(reserve, std::numeric_limits<int>::max()));
-  // Large blocks come from the heap too (up to the C library's ceiling), the
-  // heap grows by the whole reserve at once, and is never trimmed back.
-  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, reserveArgument);
-  ::mallopt(M_TOP_PAD, reserveArgument);
-  auto* const before = static_cast<char*>(::sbrk(0));
-  // Through a volatile pointer: the compiler may drop a free(malloc(n)).
-  void* volatile block = ::malloc(kHugePage);
-  ::free(block);
-  auto* const after = static_cast<char*>(::sbrk(0));
-  const auto first = (reinterpret_cast<std::uintptr_t>(before) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePage - 1);
-  if (before == reinterpret_cast<char*>(-1) || end <= first) return;
-  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-}
-
 // Throws std::system_error carrying the errno of the failed call.
 FileBytes readFileBytes(const std::string& path) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -158,7 +125,7 @@ FileBytes readFileBytes(const std::string& path) {
   if (S_ISDIR(info.st_mode)) throw std::system_error(EISDIR, std::generic_category(), path);
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
     const auto size = static_cast<std::size_t>(info.st_size);
-    backHeapWithHugePages(size);
+    reserveHeapForDocument(size, HeapAfterReading::Kept);
     void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
     if (data != MAP_FAILED) return FileBytes::mapped(data, size);
   }

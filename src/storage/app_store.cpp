@@ -466,9 +466,10 @@ void AppStore::keepBackups(Backups& backups) {
   backups_ = &backups;
   // The file as it was read at start is the day's first copy.
   if (std::optional<std::string> path = store_.linkedPath()) {
-    if (std::shared_ptr<const std::string> bytes = store_.bytesRead()) {
+    if (std::shared_ptr<const std::string_view> bytes = store_.bytesRead()) {
       try {
-        backups_->takeDaily(*path, *bytes);
+        // Written meanwhile: a start does not wait for the copy of a large file.
+        backups_->takeDailyInBackground(*path, bytes);
       } catch (const std::exception& error) {
         std::fprintf(stderr, "calepa : la sauvegarde n’a pas pu être écrite : %s\n", error.what());
       }

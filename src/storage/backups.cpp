@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <system_error>
 
 #include "core/clock.h"
 #include "core/dates.h"
@@ -172,6 +174,7 @@ bool Backups::hasDailyOf(const std::filesystem::path& folder, std::string_view d
 }
 
 void Backups::takeDaily(std::string_view document, const AppData& data) {
+  waitForBackground();
   const std::string day = localStamp(clock_.now()).first;
   const std::string name = documentFolder(document);
   {
@@ -184,6 +187,45 @@ void Backups::takeDaily(std::string_view document, const AppData& data) {
 }
 
 void Backups::takeDaily(std::string_view document, std::string_view bytes) {
+  waitForBackground();
+  takeDailyNow(document, bytes);
+}
+
+Backups::~Backups() { waitForBackground(); }
+
+void Backups::waitForBackground() const {
+  std::shared_future<void> background;
+  {
+    std::lock_guard lock(backgroundMutex_);
+    background = background_;
+  }
+  if (background.valid()) background.wait();
+}
+
+void Backups::takeDailyInBackground(std::string document,
+                                    std::shared_ptr<const std::string_view> bytes) {
+  waitForBackground();
+  // The bytes are let go as soon as the copy is written (the task itself is
+  // kept until the next one).
+  auto takeNow = [this](const std::string& owner, std::shared_ptr<const std::string_view>& held) {
+    try {
+      takeDailyNow(owner, *held);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "calepa : la sauvegarde n’a pas pu être écrite : %s\n", error.what());
+    }
+    held.reset();
+  };
+  std::lock_guard lock(backgroundMutex_);
+  try {
+    background_ = std::async(std::launch::async, [takeNow, document, held = bytes]() mutable {
+                    takeNow(document, held);
+                  }).share();
+  } catch (const std::system_error&) {
+    takeNow(document, bytes);  // no thread to be had: the copy is written now
+  }
+}
+
+void Backups::takeDailyNow(std::string_view document, std::string_view bytes) {
   const std::string day = localStamp(clock_.now()).first;
   const std::string name = documentFolder(document);
   {
@@ -196,10 +238,12 @@ void Backups::takeDaily(std::string_view document, std::string_view bytes) {
 }
 
 void Backups::takeBefore(std::string_view document, const AppData& data) {
+  waitForBackground();
   take(document, serialiseDocument(data), BackupKind::Before);
 }
 
 void Backups::takeBefore(std::string_view document, std::string_view bytes) {
+  waitForBackground();
   take(document, bytes, BackupKind::Before);
 }
 
@@ -221,7 +265,7 @@ void Backups::take(std::string_view document, std::string_view bytes, BackupKind
   const std::string stem = document.empty() ? std::string(kLocalDocument)
                                             : safeStem(fileNameStem(displayName(document)));
   char number[32];
-  std::snprintf(number, sizeof number, "%06llu", static_cast<unsigned long long>(sequence + 1));
+  std::snprintf(number, sizeof number, "%06llu", static_cast<unsigned long long>(sequence) + 1);
   const std::string name = stem + "-" + day + "-" + time.substr(0, 2) + time.substr(3, 2) +
                            time.substr(6, 2) + (kind == BackupKind::Daily ? "-jour-" : "-avant-") +
                            number + std::string(kExtension);
@@ -288,6 +332,7 @@ void Backups::listFolder(const std::filesystem::path& folder, const std::string&
 }
 
 std::vector<BackupFacts> Backups::list(std::string_view document) const {
+  waitForBackground();
   std::vector<BackupFacts> backups;
   const std::string name = documentFolder(document);
   listFolder(folder_ / name, name + "/", backups);
@@ -305,6 +350,7 @@ std::vector<BackupFacts> Backups::list(std::string_view document) const {
 
 std::shared_ptr<const AppData> Backups::read(std::string_view document, std::string_view name,
                                              BackupStamp* stamp) const {
+  waitForBackground();
   // Only a name of our own pattern is read, in the document's own folder or
   // among the older copies.
   std::string_view file = name;

@@ -7,6 +7,7 @@
 // deleted by the rotation.
 
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,12 +35,20 @@ class Backups {
   // the backups. The debris of copies killed while being written in earlier
   // runs (removeStaleTemporaryFilesIn) is removed here.
   Backups(std::filesystem::path folder, const Clock& clock);
+  Backups(const Backups&) = delete;
+  Backups& operator=(const Backups&) = delete;
+  // Waits for a copy still being written in the background.
+  ~Backups();
 
   // Writes today's copy of the document unless one was taken today, then
   // rotates. Throws StorageError when the copy cannot be written.
   void takeDaily(std::string_view document, const AppData& data);
   // The same for the file's bytes as they were read.
   void takeDaily(std::string_view document, std::string_view bytes);
+  // The same on a thread of its own, so that a start does not wait for the
+  // copy of a large file to be written and synced; every other call waits
+  // for it first. A copy that cannot be written is reported on the terminal.
+  void takeDailyInBackground(std::string document, std::shared_ptr<const std::string_view> bytes);
   // Writes a copy of the document about to be replaced, then rotates.
   void takeBefore(std::string_view document, const AppData& data);
   void takeBefore(std::string_view document, std::string_view bytes);
@@ -59,6 +68,11 @@ class Backups {
 
  private:
   void take(std::string_view document, std::string_view bytes, BackupKind kind);
+  void takeDailyNow(std::string_view document, std::string_view bytes);
+  // Waits for the copy takeDailyInBackground is writing, if any.
+  void waitForBackground() const;
+  mutable std::mutex backgroundMutex_;
+  std::shared_future<void> background_;  // under backgroundMutex_
   // Deletes the copies of one folder the rotation no longer keeps (under mutex_).
   void rotateLocked(const std::filesystem::path& folder, std::string_view today);
   // Adds the copies of one folder to `backups`, named with `prefix`.

@@ -63,7 +63,7 @@ std::optional<std::string> DataStore::linkedPath() const {
   return files_.linkedPath();
 }
 
-std::shared_ptr<const std::string> DataStore::bytesRead() const { return files_.bytesRead(); }
+std::shared_ptr<const std::string_view> DataStore::bytesRead() const { return files_.bytesRead(); }
 
 void DataStore::forgetBytesRead() { files_.forgetBytesRead(); }
 

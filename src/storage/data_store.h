@@ -93,7 +93,7 @@ class DataStore {
   // The full path of the linked file; nothing when none is linked.
   std::optional<std::string> linkedPath() const;
   // The linked file's bytes as they were read, until its first write.
-  std::shared_ptr<const std::string> bytesRead() const;
+  std::shared_ptr<const std::string_view> bytesRead() const;
   void forgetBytesRead();
   // The last file error not yet taken, which is reset.
   std::optional<FileError> consumeError();

@@ -10,11 +10,13 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/clock.h"
+#include "core/large_heap.h"
 #include "features/document/document.h"
 #include "storage/files.h"
 #include "storage/local_store.h"
@@ -23,6 +25,18 @@
 namespace calepa {
 
 namespace {
+
+// A text held with a view of it, as the bytes read are kept.
+std::shared_ptr<const std::string_view> heldText(std::string text) {
+  struct Held {
+    std::string text;
+    std::string_view view;
+  };
+  auto held = std::make_shared<Held>();
+  held->text = std::move(text);
+  held->view = held->text;
+  return {held, &held->view};
+}
 
 // A fingerprint of a file's bytes, taken after every save to tell another
 // program's change from a touch: four independent lanes over 32-byte blocks
@@ -154,15 +168,24 @@ std::optional<OpenedFile> DesktopFilePort::restore() {
     if (!local_.isGranted(*remembered)) {
       throw StorageError(*remembered + ": access was not granted through a dialog");
     }
-    std::string bytes = readWholeFile(*remembered);
-    auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
+    // Mapped, not copied: the bytes are let go once the day's first backup
+    // is taken from them, at the end of the start (AppStore::keepBackups).
+    std::shared_ptr<const std::string_view> bytes = mapWholeFile(*remembered);
+    // The bytes' fingerprint is taken on another core meanwhile.
+    std::future<std::uint64_t> hash =
+        std::async(std::launch::async, [bytes] { return contentHash(*bytes); });
+    std::shared_ptr<const AppData> document;
+    {
+      const HeapReservation heap(bytes->size());
+      document = std::make_shared<const AppData>(parseDocumentFile(*bytes, nowTimestamp(clock_)));
+    }
     lock(*remembered);
     path_ = *remembered;
     {
       std::lock_guard guard(pathMutex_);
       sharedPath_ = path_;
     }
-    noteRead(*remembered, std::move(bytes));
+    noteRead(*remembered, std::move(bytes), hash.get());
     removeStaleTemporaryFiles(*remembered, started_);
     return OpenedFile{std::move(document), displayName(*remembered)};
   } catch (const CalepaFileError&) {
@@ -189,8 +212,11 @@ std::optional<OpenedFile> DesktopFilePort::openPath(const std::string& path) {
   // The user chose this file, in the dialog or in the file manager.
   local_.grant(path);
   try {
-    std::string bytes = readWholeFile(path);
-    auto document = std::make_shared<const AppData>(parseDocumentFile(bytes, nowTimestamp(clock_)));
+    // A copy, kept until the first write: a mapping would not survive another
+    // program's shortening of the file meanwhile.
+    std::shared_ptr<const std::string_view> bytes = heldText(readWholeFile(path));
+    auto document =
+        std::make_shared<const AppData>(parseDocumentFile(*bytes, nowTimestamp(clock_)));
     lock(path);
     remember(path);
     noteRead(path, std::move(bytes));
@@ -236,7 +262,7 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
     return now->device == seen->device && now->inode == seen->inode && now->size == seen->size &&
            now->modifiedNs == seen->modifiedNs;
   };
-  const std::shared_ptr<const std::string> read = std::exchange(bytesRead_, nullptr);
+  const std::shared_ptr<const std::string_view> read = std::exchange(bytesRead_, nullptr);
   texts_.write(document, [&](std::span<const std::string_view> text) {
     if (changed) {
       divert(*path_, text);
@@ -273,10 +299,12 @@ bool DesktopFilePort::writeLinked(const AppData& document, bool keepOthersChange
   return true;
 }
 
-void DesktopFilePort::noteRead(const std::string& path, std::string bytes) {
+void DesktopFilePort::noteRead(const std::string& path,
+                               std::shared_ptr<const std::string_view> bytes,
+                               std::optional<std::uint64_t> hash) {
   openedByUser_ = false;
-  known_ = fingerprint(path, contentHash(bytes));
-  bytesRead_ = std::make_shared<const std::string>(std::move(bytes));
+  known_ = fingerprint(path, hash ? *hash : contentHash(*bytes));
+  bytesRead_ = std::move(bytes);
 }
 
 std::optional<std::string> DesktopFilePort::linkedPath() const {
@@ -284,7 +312,7 @@ std::optional<std::string> DesktopFilePort::linkedPath() const {
   return sharedPath_;
 }
 
-std::shared_ptr<const std::string> DesktopFilePort::bytesRead() const { return bytesRead_; }
+std::shared_ptr<const std::string_view> DesktopFilePort::bytesRead() const { return bytesRead_; }
 
 void DesktopFilePort::checkWritable() const {
   if (!path_) return;

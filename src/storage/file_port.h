@@ -82,7 +82,7 @@ class FilePort {
   virtual std::optional<std::string> linkedPath() const { return std::nullopt; }
   // The bytes of the linked file as restore() or open() read them, until the
   // first write after the reading; nothing otherwise.
-  virtual std::shared_ptr<const std::string> bytesRead() const { return nullptr; }
+  virtual std::shared_ptr<const std::string_view> bytesRead() const { return nullptr; }
   // Lets go of them: the next write is made whatever the file holds.
   virtual void forgetBytesRead() {}
   // Throws when the linked file could not be replaced (it is marked
@@ -127,7 +127,7 @@ class DesktopFilePort final : public FilePort {
   std::optional<std::string> takeMissingFile() override;
   std::optional<Diverted> takeDiverted() override;
   std::optional<std::string> linkedPath() const override;
-  std::shared_ptr<const std::string> bytesRead() const override;
+  std::shared_ptr<const std::string_view> bytesRead() const override;
   void forgetBytesRead() override { bytesRead_.reset(); }
   void checkWritable() const override;
 
@@ -162,8 +162,10 @@ class DesktopFilePort final : public FilePort {
   // a check is asked right before the rename (AtomicFileWriter::commit).
   void writeText(const std::string& path, std::span<const std::string_view> text,
                  const TargetCheck& check = {});
-  // Reads the file just linked: its bytes become bytesRead().
-  void noteRead(const std::string& path, std::string bytes);
+  // Reads the file just linked: its bytes become bytesRead(); `hash` is
+  // their contentHash when already taken.
+  void noteRead(const std::string& path, std::shared_ptr<const std::string_view> bytes,
+                std::optional<std::uint64_t> hash = std::nullopt);
   // Writes the document beside the changed file under a free name and links it.
   void divert(std::string changed, std::span<const std::string_view> text);
   void remember(const std::string& path);
@@ -185,7 +187,7 @@ class DesktopFilePort final : public FilePort {
   // path_ for other threads.
   mutable std::mutex pathMutex_;
   std::optional<std::string> sharedPath_;
-  std::shared_ptr<const std::string> bytesRead_;
+  std::shared_ptr<const std::string_view> bytesRead_;
   OriginalKeeper keepOriginal_;
   // Whether bytesRead_ come from open() rather than restore().
   bool openedByUser_ = false;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -128,6 +129,49 @@ std::string readWholeFile(const std::filesystem::path& file, std::size_t maxByte
   }
   bytes.resize(used);
   return bytes;
+}
+
+std::shared_ptr<const std::string_view> mapWholeFile(const std::filesystem::path& file,
+                                                     std::size_t maxBytes) {
+  Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) fail(file, errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) fail(file, errno);
+  if (S_ISDIR(info.st_mode)) fail(file, EISDIR);
+  if (!S_ISREG(info.st_mode)) throw CalepaFileError();
+  if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) throw CalepaFileError();
+  const auto size = static_cast<std::size_t>(info.st_size);
+  void* mapped = size == 0
+                     ? MAP_FAILED
+                     : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+  if (mapped == MAP_FAILED) {
+    struct Copy {
+      std::string text;
+      std::string_view bytes;
+    };
+    auto copy = std::make_shared<Copy>();
+    copy->text = readWholeFile(file, maxBytes);
+    copy->bytes = copy->text;
+    return {copy, &copy->bytes};
+  }
+  // The descriptor may close: the mapping holds the file.
+  class Mapping {
+   public:
+    Mapping(void* data, std::size_t size)
+        : data_(data), size_(size), bytes(static_cast<const char*>(data), size) {}
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    ~Mapping() { ::munmap(data_, size_); }
+
+   private:
+    void* data_;
+    std::size_t size_;
+
+   public:
+    const std::string_view bytes;
+  };
+  auto mapping = std::make_shared<const Mapping>(mapped, size);
+  return {mapping, &mapping->bytes};
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& link)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,15 @@ inline constexpr std::size_t kMaxDocumentFileBytes = std::size_t{1} << 30;
 // pipe, a device or a socket (never waited on), or more than maxBytes.
 std::string readWholeFile(const std::filesystem::path& file,
                           std::size_t maxBytes = kMaxDocumentFileBytes);
+
+// The same bytes, with the same checks and errors, mapped from the system's
+// cache instead of copied: a large document is then neither copied nor given
+// fresh memory that the kernel must clear (a few milliseconds for hundreds of
+// megabytes, against a few hundred for a copy). Meant for bytes let go soon
+// after they are read: a program that shortens the file while it is mapped
+// would make its end unreadable. An empty file is read.
+std::shared_ptr<const std::string_view> mapWholeFile(const std::filesystem::path& file,
+                                                     std::size_t maxBytes = kMaxDocumentFileBytes);
 
 // Thrown by a replacement whose last check found that another program changed
 // the target meanwhile: the target is left as that program wrote it.

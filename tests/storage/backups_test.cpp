@@ -69,6 +69,48 @@ TEST(ParseBackupName, ReadsOnlyNamesOfItsOwnPattern) {
 
 constexpr std::string_view kComptes = "/home/u/Comptes.calepa";
 
+// The day's copy of the file read at start is written on a thread of its
+// own: whatever comes next (a listing, another copy, the end of the run)
+// finds it written, once, and the bytes are let go once it is.
+TEST(Backups, TheCopyAtStartIsWrittenInTheBackgroundAndSeenByWhatComesNext) {
+  TempDir dir;
+  FixedClock clock(at("2026-01-01T12:00:00.000Z"));
+  const std::filesystem::path folder = dir / "sauvegardes" / Backups::documentFolder(kComptes);
+  const std::string text = serialiseDocument(testing::documentWith(2));
+  for (const std::string_view next : {"list", "daily", "before", "end"}) {
+    std::filesystem::remove_all(dir / "sauvegardes");
+    struct Held {
+      std::string text;
+      std::string_view view;
+    };
+    auto held = std::make_shared<Held>();
+    held->text = text;
+    held->view = held->text;
+    std::shared_ptr<const std::string_view> bytes(held, &held->view);
+    held.reset();
+    std::weak_ptr<const std::string_view> watched = bytes;
+    {
+      Backups backups(dir / "sauvegardes", clock);
+      backups.takeDailyInBackground(std::string(kComptes), std::move(bytes));
+      if (next == "list") {
+        EXPECT_EQ(backups.list(kComptes).size(), 1u);
+      }
+      if (next == "daily") backups.takeDaily(kComptes, testing::documentWith(3));
+      if (next == "before") backups.takeBefore(kComptes, testing::documentWith(3));
+      if (next != "end") {
+        EXPECT_TRUE(watched.expired()) << next;
+      }
+    }
+    EXPECT_TRUE(watched.expired()) << next;
+    std::vector<std::string> daily;
+    for (const std::string& name : namesIn(folder)) {
+      if (parseBackupName(name)->kind == BackupKind::Daily) daily.push_back(name);
+    }
+    ASSERT_EQ(daily.size(), 1u) << next;
+    EXPECT_EQ(testing::readText(folder / daily[0]), text) << next;
+  }
+}
+
 TEST(Backups, ADailyCopyIsWrittenOnceADayForItsOwnerOnlyAndRotated) {
   TempDir dir;
   FixedClock clock(at("2026-01-01T12:00:00.000Z"));

@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/dates.h"
+#include "core/month.h"
 #include "core/texts.h"
 #include "features/accounts/account.h"
 #include "features/budgets/budget_line.h"
@@ -303,7 +304,7 @@ void addStatementRoutes(RouteTable& table) {
       throw BadRequest("no account that takes operations has this id");
     }
     query.monthFilter = stringArgument(body, "monthFilter");
-    if (!query.monthFilter.empty() && !parseIsoDate(query.monthFilter + "-01")) {
+    if (!query.monthFilter.empty() && !Month::parse(query.monthFilter)) {
       throw BadRequest("monthFilter must be a month YYYY-MM");
     }
     query.month = query.monthFilter.empty() ? currentMonth(context.clock) : query.monthFilter;

@@ -1,6 +1,7 @@
 #include "features/budgets/commands.h"
 
 #include "core/dates.h"
+#include "core/month.h"
 #include "features/accounts/account.h"
 #include "features/categories/catalogue.h"
 #include "features/recurring/commands.h"
@@ -73,7 +74,7 @@ std::string ofMonthInSentence(std::string_view month) {
 Draft applyAddPlanToMonth(const AppData& document, const AddPlanToMonthCommand& command,
                           const ChangeContext& context) {
   if (accountById(document, command.accountId) == nullptr) return invalid("no account has this id");
-  if (command.month.size() != 7 || lastDayOfMonth(command.month).empty()) {
+  if (!Month::parse(command.month)) {
     return invalid("month must be a month YYYY-MM");
   }
   const std::optional<std::string> warning =

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/dates.h"
+#include "core/month.h"
 
 namespace calepa {
 
@@ -192,7 +193,7 @@ Reader<std::string> monthText() {
   return {"string", true, [](const FieldInput& in) {
             std::string month = textArgument(in);
             if (month.empty()) return in.context.currentMonth;
-            if (month.size() != 7 || !parseIsoDate(month + "-01")) {
+            if (!Month::parse(month)) {
               throw BadArgument(named(in.name, " must be a month YYYY-MM"));
             }
             return month;

@@ -34,7 +34,7 @@ test("a refused or failed command shows its message", noRoutes, async ({ app: pa
   await expect(page.getByRole("link", { name: /Courant/ })).toBeVisible();
 });
 
-test("a dialog whose form cannot be read does not open, and the next one does", noRoutes, async ({ app: page, calepa, request }) => {
+test("a dialog whose form cannot be read does not open and says so, and the next one does", noRoutes, async ({ app: page, calepa, request }) => {
   const checking = await addAccount(request, calepa, { name: "Courant" });
   const cases: [string, string, string, string][] = [
     ["/accounts", "accountDialog", "Ajouter un compte", "Ajouter un compte"],
@@ -53,10 +53,14 @@ test("a dialog whose form cannot be read does not open, and the next one does", 
     await page.getByRole("button", { name: button }).first().click();
     await expect.poll(() => asked, view).toBe(1);
     await expect(page.getByRole("dialog")).toHaveCount(0);
+    const alert = page.getByRole("alert").filter({ hasText: "Ce formulaire n’a pas pu être ouvert. Réessayez." });
+    await expect(alert, view).toBeVisible();
     failing = false;
     await page.getByRole("button", { name: button }).first().click();
     const dialog = page.getByRole("dialog", { name: title });
     await expect(dialog).toBeVisible();
+    // A form read at last makes the message stale.
+    await expect(alert).toHaveCount(0);
     await dialog.getByRole("button", { name: "Annuler" }).click();
     await expect(page.getByRole("dialog")).toHaveCount(0);
     await page.unroute(`**/api/views/${view}**`);

@@ -118,7 +118,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
       {"appName", 1},     {"nav", 4},         {"dashboard", 14}, {"accounts", 69},
       {"operations", 58}, {"categories", 17}, {"budgets", 57},   {"analysis", 16},
       {"situation", 115}, {"settings", 55},   {"backups", 19},   {"statements", 61},
-      {"common", 11},     {"history", 47},    {"errors", 10},
+      {"common", 12},     {"history", 47},    {"errors", 10},
   };
   const JsonObject& groups = textCatalogue().asObject();
   ASSERT_EQ(groups.size(), expected.size());
@@ -131,7 +131,7 @@ TEST(Texts, CatalogueHasTheFixedGroupsAndCounts) {
     EXPECT_EQ(count, expected[i].second) << name.view();
     total += count;
   }
-  EXPECT_EQ(total, 554);
+  EXPECT_EQ(total, 555);
 }
 
 TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
@@ -144,7 +144,7 @@ TEST(Texts, EveryLeafIsANonEmptyTextWithTypographicApostrophes) {
     EXPECT_EQ(translate(key), text) << key;
     ++texts;
   });
-  EXPECT_EQ(texts, 554);
+  EXPECT_EQ(texts, 555);
 }
 
 TEST(Texts, QuotedTextsKeepTheirTypography) {

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api, onViewsStale, viewKey } from "./api/client";
 import type { ViewMap, ViewName } from "./api/endpoints";
-import { clearViewFailure, reportViewFailure } from "./api/failures";
+import { clearUnreadDialog, clearViewFailure, reportViewFailure } from "./api/failures";
 
 /** What a query holds while it is drawn. */
 export interface Query<M> {
@@ -98,6 +98,7 @@ export function useQuery<V extends ViewName>(
         .then((next) => {
           if (!live || mine !== generation) return;
           setAnswer({ data: next, answered: key, failed: false });
+          if (errorRef.current) clearUnreadDialog();
           if (follow) {
             markFirstViewLoaded();
             clearViewFailure(read);

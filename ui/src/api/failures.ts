@@ -2,6 +2,8 @@
 // command whose caller draws nothing of its answer, and a view that could not
 // be read. The shell shows them (FailureNotice), the latter with a retry.
 
+import { t } from "../i18n";
+
 export interface Failures {
   /** The French message of the last command that failed, or null. */
   command: string | null;
@@ -29,6 +31,22 @@ export function onFailures(listener: Listener): () => void {
 
 export function reportCommandFailure(message: string): void {
   publish({ ...failures, command: message });
+}
+
+/**
+ * What a dialog does when the view it starts from cannot be read: it closes,
+ * and the shell says that the form could not be opened.
+ */
+export function closeUnreadDialog(close: () => void): () => void {
+  return () => {
+    reportCommandFailure(t("common.dialogFailed"));
+    close();
+  };
+}
+
+/** A dialog's form read at last makes the message that it could not be opened stale. */
+export function clearUnreadDialog(): void {
+  if (failures.command === t("common.dialogFailed")) dismissCommandFailure();
 }
 
 export function dismissCommandFailure(): void {

@@ -1,5 +1,6 @@
 import { ModalLayer } from "../../components/ModalLayer";
 import { AccountForm } from "./AccountForm";
+import { closeUnreadDialog } from "../../api/failures";
 import { useQuery } from "../../useQuery";
 
 export interface AccountDialogProps {
@@ -15,7 +16,7 @@ export interface AccountDialogProps {
 export function AccountDialog({ accountId, onClose }: AccountDialogProps) {
   // The form starts from the values read when it opens; later changes of the
   // document do not overwrite what is being typed.
-  const { data: view } = useQuery("accountDialog", { id: accountId ?? "" }, { onError: onClose });
+  const { data: view } = useQuery("accountDialog", { id: accountId ?? "" }, { onError: closeUnreadDialog(onClose) });
 
   if (!view) return null;
   return (

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../../api/client";
+import { closeUnreadDialog } from "../../../api/failures";
 import { CategorySelect } from "../../../components/categories";
 import { FormattedField } from "../../../components/FormattedField";
 import { ModalDialog } from "../../../components/ModalDialog";
@@ -72,7 +73,7 @@ function BudgetForm({
 
 /** The add and edit dialog of a budget. */
 export function BudgetDialog({ accountId, budgetId, onClose }: BudgetDialogProps) {
-  const { data: view } = useQuery("budgetDialog", { accountId, id: budgetId ?? "" }, { onError: onClose });
+  const { data: view } = useQuery("budgetDialog", { accountId, id: budgetId ?? "" }, { onError: closeUnreadDialog(onClose) });
   if (!view) return null;
   return (
     <ModalDialog title={view.title} titleId="budget-dialog-title" onClose={onClose}>

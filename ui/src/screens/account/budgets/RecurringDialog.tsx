@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { api } from "../../../api/client";
+import { closeUnreadDialog } from "../../../api/failures";
 import { CategorySelect } from "../../../components/categories";
 import { ModalDialog } from "../../../components/ModalDialog";
 import { t } from "../../../i18n";
@@ -135,7 +136,7 @@ function RecurringForm({
 /** The add and edit dialog of a recurring operation. */
 export function RecurringDialog({ accountId, recurringId, onClose }: RecurringDialogProps) {
   // The form starts from the values read when it opens.
-  const { data: view } = useQuery("recurringDialog", { accountId, id: recurringId ?? "" }, { onError: onClose });
+  const { data: view } = useQuery("recurringDialog", { accountId, id: recurringId ?? "" }, { onError: closeUnreadDialog(onClose) });
   if (!view) return null;
   return (
     <ModalDialog title={view.title} titleId="recurring-dialog-title" onClose={onClose}>

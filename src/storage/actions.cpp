@@ -1,16 +1,10 @@
 #include "storage/actions.h"
 
+#include "core/overloaded.h"
 #include "features/settings/settings.h"
 
 namespace calepa {
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 Transition ended(ActionStatus status) {
   Transition transition;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/overloaded.h"
 #include "features/document/document.h"
 #include "features/settings/settings.h"
 #include "storage/backups.h"
@@ -218,13 +219,6 @@ void AppStore::beginFileCommand() {
 }
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // Runs file work; a failure is not thrown but told by its file error: a file
 // that is not a document is Invalid where `reads`, one linked in another

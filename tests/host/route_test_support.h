@@ -59,6 +59,19 @@ class RouteTest : public ::testing::Test {
   Answer command(std::string name, const Json& body) {
     return send("POST", "/api/commands/" + name, body);
   }
+  // The view's answer: its status and model.
+  Answer get(const std::string& target) { return send("GET", "/api/views/" + target); }
+  // A new account of the type at the bank "lcl", its opening balance as typed.
+  std::string addAccount(const std::string& name, const std::string& type,
+                         const std::string& initialBalance = "0") {
+    const Answer answer =
+        command("saveAccount", Json(JsonObject{{"name", Json(name)},
+                                               {"bankId", Json("lcl")},
+                                               {"accountType", Json(type)},
+                                               {"initialBalance", Json(initialBalance)}}));
+    EXPECT_EQ(answer.status, 200) << writeJson(answer.body);
+    return std::string(answer.body.find("id")->asString());
+  }
   // The view's model, whatever the status.
   Json view(std::string target) { return send("GET", "/api/views/" + target).body; }
   std::uint64_t revision() { return storage->appStore().revision(); }

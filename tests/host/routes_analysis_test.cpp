@@ -35,7 +35,6 @@ class AnalysisRoutesTest : public testing::RouteTest {
   Answer command(std::string name, JsonObject body) {
     return RouteTest::command(std::move(name), Json(std::move(body)));
   }
-  Answer get(const std::string& target) { return send("GET", "/api/views/" + target); }
   // The total of the analysis' block of that direction.
   static std::string total(const Json& analysis, std::string_view direction) {
     for (const Json& block : analysis.find("directions")->asArray()) {

@@ -22,15 +22,6 @@ class BudgetRoutesTest : public testing::RouteTest {
   Answer command(std::string name, JsonObject body) {
     return RouteTest::command(std::move(name), Json(std::move(body)));
   }
-  Answer get(const std::string& target) { return send("GET", "/api/views/" + target); }
-  std::string addAccount(const std::string& name, const std::string& type) {
-    const Answer answer = command("saveAccount", {{"name", Json(name)},
-                                                  {"bankId", Json("lcl")},
-                                                  {"accountType", Json(type)},
-                                                  {"initialBalance", Json("0")}});
-    EXPECT_EQ(answer.status, 200) << writeJson(answer.body);
-    return std::string(answer.body.find("id")->asString());
-  }
   Answer addRecurring(const std::string& label, const std::string& day) {
     return command("createRecurringOperation", {{"accountId", Json(courant)},
                                                 {"label", Json(label)},

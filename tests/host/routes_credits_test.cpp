@@ -11,7 +11,6 @@ namespace {
 
 class CreditRoutesTest : public testing::RouteTest {
  protected:
-  Answer get(const std::string& target) { return send("GET", "/api/views/" + target); }
   std::string text(const std::string& target) {
     const Answer answer = get(target);
     EXPECT_EQ(answer.status, 200) << target;

@@ -18,22 +18,13 @@ class OperationRoutesTest : public testing::RouteTest {
  protected:
   void SetUp() override {
     RouteTest::SetUp();
-    courant = addAccount("Courant", "checking");
-    livret = addAccount("Livret", "savings");
+    courant = addAccount("Courant", "checking", "100");
+    livret = addAccount("Livret", "savings", "100");
   }
   Answer command(std::string name, JsonObject body) {
     return RouteTest::command(std::move(name), Json(std::move(body)));
   }
-  Answer get(std::string target) { return send("GET", "/api/views/" + target); }
 
-  std::string addAccount(std::string name, std::string type) {
-    const Answer answer = command("saveAccount", {{"name", Json(name)},
-                                                  {"bankId", Json("lcl")},
-                                                  {"accountType", Json(type)},
-                                                  {"initialBalance", Json("100")}});
-    EXPECT_EQ(answer.status, 200) << writeJson(answer.body);
-    return std::string(answer.body.find("id")->asString());
-  }
   std::string addOperation(JsonObject body) {
     body.emplace_back("accountId", Json(courant));
     if (std::none_of(body.begin(), body.end(), [](auto& m) { return m.first == "date"; })) {

@@ -151,11 +151,12 @@ def backup_scenario(args, scenario, rng, deadline):
     write_document(scenario.path, args.operations)
     child, port, token = start(args.binary, scenario.data, [scenario.path])
     stop(child)
-    # A start writes the day's copy before it answers: the kills fall in it.
+    # A start writes the day's copy: the kills fall in it. The copy is written after the start answers, before the program exits:
+    # the kills fall anywhere up to its exit.
     begun = time.monotonic()
     child, port, token = start(args.binary, scenario.data, [])
-    starting = time.monotonic() - begun
     stop(child)
+    starting = time.monotonic() - begun
     left = 0
     while time.monotonic() < deadline and not scenario.failures:
         scenario.rounds += 1
@@ -165,10 +166,12 @@ def backup_scenario(args, scenario, rng, deadline):
                 os.remove(copy)
         kill_after(raw_start(args.binary, scenario.data), rng.uniform(0, 1.5 * starting))
         scenario.check_files(f"round {scenario.rounds}")
-        # What the kill left is gone once the next start has answered.
+        # What the kill left is gone once the next start has run. That start
+        # answers before its own day's copy is written, and finishes the copy
+        # before it exits: its files are counted once it has stopped.
         child, port, token = start(args.binary, scenario.data, [])
-        left = max(left, len(debris(scenario.data)))
         stop(child)
+        left = max(left, len(debris(scenario.data)))
     if left:
         scenario.failures.append(f"up to {left} temporary files left in the backups after a start")
 

@@ -72,10 +72,13 @@ TEST(TotalsByCategory, GroupsTransfersUncategorisedAndUnknownIds) {
   };
   const Case cases[] = {
       // The transfer counts on each side; the budget line never; a sum of 0 is dropped.
-      {OperationType::Income, {{"salaires", 250000}, {"virement-interne", 5000}}},
+      {OperationType::Income, {{"salaires", Cents{250000}}, {"virement-interne", Cents{5000}}}},
       // Missing and empty ids are one group; an unknown id keeps its own.
       {OperationType::Expense,
-       {{"courses", 5000}, {"virement-interne", 20000}, {"", 1000}, {"ancienne", 900}}},
+       {{"courses", Cents{5000}},
+        {"virement-interne", Cents{20000}},
+        {"", Cents{1000}},
+        {"ancienne", Cents{900}}}},
   };
   for (const Case& c : cases) EXPECT_EQ(totalsByCategory(operations, c.type), c.expected);
 
@@ -89,9 +92,10 @@ TEST(ShareText, TwoDecimalsAfterAComma) {
     Cents amount, total;
     std::string_view expected;
   };
-  const Case cases[] = {{1250, 10000, "12,50 %"}, {5000, 5000, "100,00 %"},
-                        {5000, 15000, "33,33 %"}, {10000, 15000, "66,67 %"},
-                        {5000, 0, "0,00 %"},      {1, 300000, "0,00 %"}};
+  const Case cases[] = {
+      {Cents{1250}, Cents{10000}, "12,50 %"}, {Cents{5000}, Cents{5000}, "100,00 %"},
+      {Cents{5000}, Cents{15000}, "33,33 %"}, {Cents{10000}, Cents{15000}, "66,67 %"},
+      {Cents{5000}, Cents{0}, "0,00 %"},      {Cents{1}, Cents{300000}, "0,00 %"}};
   for (const Case& c : cases) EXPECT_EQ(shareText(c.amount, c.total), c.expected);
 }
 
@@ -102,11 +106,11 @@ TEST(MonthsEnding, ConsecutiveMonthsOldestFirst) {
 }
 
 TEST(SortLegend, AmountThenFrenchNameThenId) {
-  std::vector<NamedTotal> totals = {{"z", "Zoo", 100},
-                                    {"e2", "école", 500},
-                                    {"e1", "Ecole", 500},
-                                    {"a", "Étude", 500},
-                                    {"big", "Loyer", 900}};
+  std::vector<NamedTotal> totals = {{"z", "Zoo", Cents{100}},
+                                    {"e2", "école", Cents{500}},
+                                    {"e1", "Ecole", Cents{500}},
+                                    {"a", "Étude", Cents{500}},
+                                    {"big", "Loyer", Cents{900}}};
   sortLegend(totals);
   std::vector<std::string> order;
   for (const NamedTotal& total : totals) order.push_back(total.categoryId);
@@ -118,7 +122,7 @@ TEST(SortLegend, AmountThenFrenchNameThenId) {
 
 TEST(RingSlices, DrawsArcsClockwiseFromTheTop) {
   // A quarter then three quarters: the second takes the large arc.
-  EXPECT_EQ(ringSlices({100, 300}),
+  EXPECT_EQ(ringSlices({Cents{100}, Cents{300}}),
             (std::vector<RingSlice>{
                 {"M 100 22 A 78 78 0 0 1 178 100 L 150 100 A 50 50 0 0 0 100 50 Z", false},
                 {"M 178 100 A 78 78 0 1 1 100 22 L 100 50 A 50 50 0 1 0 150 100 Z", false}}));
@@ -126,9 +130,9 @@ TEST(RingSlices, DrawsArcsClockwiseFromTheTop) {
   const std::string full =
       "M 100 22 A 78 78 0 1 1 100 178 A 78 78 0 1 1 100 22 Z "
       "M 100 50 A 50 50 0 1 1 100 150 A 50 50 0 1 1 100 50 Z";
-  EXPECT_EQ(ringSlices({4200}), (std::vector<RingSlice>{{full, true}}));
+  EXPECT_EQ(ringSlices({Cents{4200}}), (std::vector<RingSlice>{{full, true}}));
   // Three equal thirds: coordinates to two decimals, the last closing at the top.
-  const std::vector<RingSlice> thirds = ringSlices({5000, 5000, 5000});
+  const std::vector<RingSlice> thirds = ringSlices({Cents{5000}, Cents{5000}, Cents{5000}});
   ASSERT_EQ(thirds.size(), 3u);
   EXPECT_EQ(thirds[0].path, "M 100 22 A 78 78 0 0 1 167.55 139 L 143.3 125 A 50 50 0 0 0 100 50 Z");
   EXPECT_EQ(thirds[2].path, "M 32.45 139 A 78 78 0 0 1 100 22 L 100 50 A 50 50 0 0 0 56.7 125 Z");
@@ -157,10 +161,10 @@ TEST(CategoryMonthTotal, OneMonthOrTwelveInOnePass) {
   }
   EXPECT_EQ(
       categoryMonthTotal(data.operations, "courant", "2026-03", OperationType::Expense, "courses"),
-      5000);
+      Cents{5000});
   EXPECT_EQ(
       categoryMonthTotal(data.operations, "courant", "2026-02", OperationType::Expense, "courses"),
-      100);
+      Cents{100});
 }
 
 TEST(AnalysisView, EmptyDirectionsAndSortedLegend) {

@@ -63,7 +63,7 @@ std::vector<std::string> describe(const RecordList<Operation>& operations, std::
   for (std::size_t index = from; index < operations.size(); ++index) {
     const Operation& o = *operations[index];
     rows.push_back(std::string(o.accountId) + " " + std::string(o.date) + " " +
-                   std::string(o.label) + " " + std::to_string(o.amount) +
+                   std::string(o.label) + " " + std::to_string(o.amount.value()) +
                    (o.recurringOperationId ? " r=" + std::string(*o.recurringOperationId) : "") +
                    (o.budgetId ? " b=" + std::string(*o.budgetId) : ""));
   }
@@ -120,7 +120,7 @@ TEST(AddPlanToMonth, ASecondPressAddsAFullNewSetAndMovesTheAdditionsTime) {
   for (const auto& operation : twice.operations) {
     if (operation->budgetId) lines.push_back(operation->amount);
   }
-  EXPECT_EQ(lines, (std::vector<Cents>{28000, 28000}));
+  EXPECT_EQ(lines, (std::vector<Cents>{Cents{28000}, Cents{28000}}));
 }
 
 TEST(AddPlanToMonth, LeavesTheDocumentWhenNothingCanBeAdded) {
@@ -171,24 +171,24 @@ TEST(PlanTotals, CountsTheAccountsActiveItems) {
     PlanTotals expected;
   };
   const Case cases[] = {
-      {"nothing", {}, {}, {0, 0, 0}},
+      {"nothing", {}, {}, {Cents{0}, Cents{0}, Cents{0}}},
       {"recurring by type, transfers too",
        {recurring("a", "Salaire", 1, "income", 250000),
         recurring("b", "Loyer", 5, "expense", 80000),
         recurring("c", "Épargne", 5, "expense", 10000, transferTo("livret"))},
        {},
-       {250000, 90000, 160000}},
+       {Cents{250000}, Cents{90000}, Cents{160000}}},
       {"budgets are expenses",
        {},
        {budget("b1", "courant", "courses", 40000), budget("b2", "courant", "loisirs", 5000)},
-       {0, 45000, -45000}},
+       {Cents{0}, Cents{45000}, Cents{-45000}}},
       {"inactive items and other accounts are left out",
        {recurring("a", "Salaire", 1, "income", 250000, {{"active", Json(false)}}),
         recurring("b", "Loyer", 5, "expense", 80000, {{"accountId", Json("livret")}}),
         recurring("c", "Prime", 5, "income", 100)},
        {withMembers(budget("b1", "courant", "courses", 40000), {{"active", Json("true")}}),
         budget("b2", "livret", "courses", 5000)},
-       {100, 0, 100}},
+       {Cents{100}, Cents{0}, Cents{100}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,9 +28,9 @@ Json line(std::string_view id, std::string_view budgetId, std::string_view date,
 }
 
 TEST(BudgetRemainder, CountsWhatIsLeftOrTheOverrun) {
-  EXPECT_EQ(budgetRemainder(60000, 45000), (BudgetRemainder{15000, 0}));
-  EXPECT_EQ(budgetRemainder(60000, 60000), (BudgetRemainder{0, 0}));
-  EXPECT_EQ(budgetRemainder(60000, 70000), (BudgetRemainder{0, 10000}));
+  EXPECT_EQ(budgetRemainder(Cents{60000}, Cents{45000}), (BudgetRemainder{Cents{15000}, Cents{0}}));
+  EXPECT_EQ(budgetRemainder(Cents{60000}, Cents{60000}), (BudgetRemainder{Cents{0}, Cents{0}}));
+  EXPECT_EQ(budgetRemainder(Cents{60000}, Cents{70000}), (BudgetRemainder{Cents{0}, Cents{10000}}));
 }
 
 TEST(SpentInMonth, CountsRealExpensesOfTheAccountCategoryAndMonth) {
@@ -47,26 +47,28 @@ TEST(SpentInMonth, CountsRealExpensesOfTheAccountCategoryAndMonth) {
       line("line", "b", "2025-03-31", 9999),
   };
   const AppData data = document(parts);
-  EXPECT_EQ(spentInMonth(data.operations, "courant", "courses", "2025-03"), 45100);
+  EXPECT_EQ(spentInMonth(data.operations, "courant", "courses", "2025-03"), Cents{45100});
 }
 
 struct Scenario {
   const char* name;
   JsonArray operations;
-  Cents expected;
+  Cents expected = Cents{0};
 };
 
 TEST(ReconcileBudgetLines, KeepsTheLineAtTheBudgetsRemainder) {
   const Scenario scenarios[] = {
-      {"part spent", {operation("e", "courant", "2025-03-10", "expense", 45000, kCourses)}, 15000},
+      {"part spent",
+       {operation("e", "courant", "2025-03-10", "expense", 45000, kCourses)},
+       Cents{15000}},
       {"overrun stops at 0",
        {operation("e", "courant", "2025-03-10", "expense", 70000, kCourses)},
-       0},
+       Cents{0}},
       {"receipts and other months do not count",
        {operation("r", "courant", "2025-03-10", "income", 45000, kCourses),
         operation("e", "courant", "2025-02-10", "expense", 45000, kCourses)},
-       60000},
-      {"another line never counts", {line("other", "b", "2025-03-31", 30000)}, 60000},
+       Cents{60000}},
+      {"another line never counts", {line("other", "b", "2025-03-31", 30000)}, Cents{60000}},
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
@@ -104,7 +106,7 @@ TEST(ReconcileBudgetLines, RetargetsLinesAndLeavesTheRestAlone) {
   const AppData data = document(parts);
   const AppData next = reconcileBudgetLines(data, changes.context);
   const Operation& retargeted = *next.operations[0];
-  EXPECT_EQ(retargeted.amount, 59900);
+  EXPECT_EQ(retargeted.amount, Cents{59900});
   EXPECT_EQ(retargeted.type, OperationType::Expense);
   EXPECT_EQ(retargeted.categoryId, "courses");
   EXPECT_EQ(retargeted.label, "Alimentation");
@@ -116,7 +118,7 @@ TEST(ReconcileBudgetLines, RetargetsLinesAndLeavesTheRestAlone) {
   EXPECT_EQ(next.operations[1], data.operations[1]);  // its budget is gone
   // A missing category keeps the line's own label.
   EXPECT_EQ(next.operations[2]->label, "Ancien");
-  EXPECT_EQ(next.operations[2]->amount, 1000);
+  EXPECT_EQ(next.operations[2]->amount, Cents{1000});
   EXPECT_EQ(next.operations[3], data.operations[3]);
 
   // Once in line, nothing changes and the same document comes back.
@@ -148,19 +150,19 @@ TEST(ReconcileBudgetLines, FollowsChangesOfRealExpenses) {
                                             .label = "Marché",
                                             .categoryId = "courses",
                                             .type = OperationType::Expense,
-                                            .amount = 20000},
+                                            .amount = Cents{20000}},
                                            changes.context);
     const std::vector<std::string> ids = {std::string(expense.id)};
     const AppData entered = settle(*withOperation(data, expense));
-    EXPECT_EQ(lineAmount(entered), 40000);
-    const AppData edited = settle(
-        *withOperation(entered, patchOperation(expense, {.amount = 30000}, changes.context)));
-    EXPECT_EQ(lineAmount(edited), 30000);
+    EXPECT_EQ(lineAmount(entered), Cents{40000});
+    const AppData edited = settle(*withOperation(
+        entered, patchOperation(expense, {.amount = Cents{30000}}, changes.context)));
+    EXPECT_EQ(lineAmount(edited), Cents{30000});
     const AppData pointed = settle(pointOperations(edited, ids, changes.context));
     EXPECT_EQ(findOperation(pointed, "line"), findOperation(edited, "line"));
     EXPECT_EQ(lineAmount(settle(*withOperationsMoved(edited, ids, "livret", changes.context))),
-              60000);
-    EXPECT_EQ(lineAmount(settle(withoutOperations(edited, ids))), 60000);
+              Cents{60000});
+    EXPECT_EQ(lineAmount(settle(withoutOperations(edited, ids))), Cents{60000});
     // Deleting the line itself leaves the expense.
     const AppData noLine = settle(withoutOperations(edited, {"line"}));
     EXPECT_EQ(operationIds(noLine.operations), (std::vector<std::string>{std::string(expense.id)}));

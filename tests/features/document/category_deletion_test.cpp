@@ -81,7 +81,7 @@ TEST(DeleteCategory, RemovesBudgetsAndClearsOperationsAndRecurringOperations) {
   EXPECT_EQ(withoutCategory, 5);
   // The former lines keep their last amount and label.
   const Operation& april = *after.operations[4];
-  EXPECT_EQ(april.amount, 30000);
+  EXPECT_EQ(april.amount, Cents{30000});
   EXPECT_EQ(april.label, "Courses");
 
   EXPECT_FALSE(after.recurringOperations[0]->categoryId.has_value());

@@ -30,12 +30,12 @@ TEST(Balances, CountOperationsFromTheirDateOnwards) {
   };
   const AppData data = document(parts);
   const Account& courant = *data.accounts[0];
-  EXPECT_EQ(balanceAt(courant, data.operations, kToday), 96001);
-  EXPECT_EQ(balanceAt(courant, data.operations, "2025-03-30"), 246000);
-  EXPECT_EQ(balanceAt(courant, data.operations, "2025-03-31"), 226000);
-  EXPECT_EQ(finalBalance(courant, data.operations), 226000);
-  EXPECT_EQ(upcomingTotal(data.operations, "courant", kToday), 129999);
-  EXPECT_EQ(upcomingTotal(data.operations, "courant", "2025-03-31"), 0);
+  EXPECT_EQ(balanceAt(courant, data.operations, kToday), Cents{96001});
+  EXPECT_EQ(balanceAt(courant, data.operations, "2025-03-30"), Cents{246000});
+  EXPECT_EQ(balanceAt(courant, data.operations, "2025-03-31"), Cents{226000});
+  EXPECT_EQ(finalBalance(courant, data.operations), Cents{226000});
+  EXPECT_EQ(upcomingTotal(data.operations, "courant", kToday), Cents{129999});
+  EXPECT_EQ(upcomingTotal(data.operations, "courant", "2025-03-31"), Cents{0});
   for (std::string_view today : {std::string_view("2025-01-01"), kToday,
                                  std::string_view("2025-03-09"), std::string_view("2099-12-31")}) {
     EXPECT_EQ(finalBalance(courant, data.operations),
@@ -51,17 +51,17 @@ TEST(Balances, CountOperationsFromTheirDateOnwards) {
     EXPECT_EQ(ledger.balanceAt(day), balanceAt(courant, data.operations, day));
     EXPECT_EQ(ledger.upcomingTotal(day), upcomingTotal(data.operations, "courant", day));
   }
-  EXPECT_EQ(ledger.finalBalance(), 226000);
+  EXPECT_EQ(ledger.finalBalance(), Cents{226000});
   // No operation: the opening balance on every date.
   const Account empty = Account::fromJson(account("vide", "Vide", "savings", -15050));
-  EXPECT_EQ(balanceAt(empty, data.operations, "1970-01-01"), -15050);
+  EXPECT_EQ(balanceAt(empty, data.operations, "1970-01-01"), Cents{-15050});
 }
 
 TEST(Balances, UpcomingTotalOfOpposedAmountsIsZero) {
   DocumentParts parts;
   parts.operations = {operation("a", "c", "2025-04-01", "expense", 5000),
                       operation("b", "c", "2025-04-02", "income", 5000)};
-  EXPECT_EQ(upcomingTotal(document(parts).operations, "c", kToday), 0);
+  EXPECT_EQ(upcomingTotal(document(parts).operations, "c", kToday), Cents{0});
 }
 
 TEST(Balances, RunningBalancesFollowTheListOrder) {
@@ -69,14 +69,14 @@ TEST(Balances, RunningBalancesFollowTheListOrder) {
   parts.operations = {operation("expense", "c", "2025-03-05", "expense", 300),
                       operation("earlier", "c", "2025-03-01", "expense", 100),
                       operation("income", "c", "2025-03-05", "income", 1000)};
-  const std::vector<RunningBalance> rows = runningBalances(500, document(parts).operations);
+  const std::vector<RunningBalance> rows = runningBalances(Cents{500}, document(parts).operations);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].operation->id, "earlier");
-  EXPECT_EQ(rows[0].balance, 400);
+  EXPECT_EQ(rows[0].balance, Cents{400});
   EXPECT_EQ(rows[1].operation->id, "income");
-  EXPECT_EQ(rows[1].balance, 1400);
+  EXPECT_EQ(rows[1].balance, Cents{1400});
   EXPECT_EQ(rows[2].operation->id, "expense");
-  EXPECT_EQ(rows[2].balance, 1100);
+  EXPECT_EQ(rows[2].balance, Cents{1100});
 }
 
 TEST(Balances, HugeStoredAmountsSaturateInsteadOfOverflowing) {

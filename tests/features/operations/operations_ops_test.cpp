@@ -49,7 +49,7 @@ TEST(NewOperation, WritesMembersInOrderAndLeavesOutAbsentOnes) {
                                         .date = "2025-03-05",
                                         .label = "  Boulangerie ",
                                         .type = OperationType::Expense,
-                                        .amount = 250},
+                                        .amount = Cents{250}},
                                        changes.context);
   EXPECT_EQ(memberNames(plain.json),
             (std::vector<std::string>{"id", "accountId", "date", "label", "type", "amount",
@@ -62,7 +62,7 @@ TEST(NewOperation, WritesMembersInOrderAndLeavesOutAbsentOnes) {
                                        .label = "Loyer",
                                        .categoryId = "logement",
                                        .type = OperationType::Income,
-                                       .amount = 250,
+                                       .amount = Cents{250},
                                        .checked = true,
                                        .recurringOperationId = "r",
                                        .budgetId = "b"},
@@ -84,29 +84,41 @@ TEST(PatchOperation, AppliesValidFieldsAndStampsUpdatedAt) {
     const char* date;
     const char* label;
     std::optional<std::string_view> categoryId;
-    Cents amount;
+    Cents amount = Cents{0};
     bool checked;
   } cases[] = {
-      {"date", {.date = "2025-04-01"}, "2025-04-01", "Achat", "courses", 100, false},
-      {"empty date dropped", {.date = ""}, "2025-03-01", "Achat", "courses", 100, false},
-      {"label as typed", {.label = "  Marché "}, "2025-03-01", "  Marché ", "courses", 100, false},
+      {"date", {.date = "2025-04-01"}, "2025-04-01", "Achat", "courses", Cents{100}, false},
+      {"empty date dropped", {.date = ""}, "2025-03-01", "Achat", "courses", Cents{100}, false},
+      {"label as typed",
+       {.label = "  Marché "},
+       "2025-03-01",
+       "  Marché ",
+       "courses",
+       Cents{100},
+       false},
       {"category removed",
        {.categoryId = std::optional<std::string>()},
        "2025-03-01",
        "Achat",
        std::nullopt,
-       100,
+       Cents{100},
        false},
       {"category set",
        {.categoryId = std::optional<std::string>("loisirs")},
        "2025-03-01",
        "Achat",
        "loisirs",
-       100,
+       Cents{100},
        false},
-      {"amount", {.amount = 4550}, "2025-03-01", "Achat", "courses", 4550, false},
-      {"zero amount dropped", {.amount = 0}, "2025-03-01", "Achat", "courses", 100, false},
-      {"pointed", {.checked = true}, "2025-03-01", "Achat", "courses", 100, true},
+      {"amount", {.amount = Cents{4550}}, "2025-03-01", "Achat", "courses", Cents{4550}, false},
+      {"zero amount dropped",
+       {.amount = Cents{0}},
+       "2025-03-01",
+       "Achat",
+       "courses",
+       Cents{100},
+       false},
+      {"pointed", {.checked = true}, "2025-03-01", "Achat", "courses", Cents{100}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,8 +36,9 @@ std::vector<const Operation*> rowsOf(const AppData& data) {
 
 TEST(ExportOperations, WritesTheSpreadsheetForm) {
   const AppData data = exported();
-  const std::string csv = exportOperations(ExportFormat::Csv, *data.accounts[0], rowsOf(data),
-                                           {-4250, 119206, 119201}, data.categories);
+  const std::string csv =
+      exportOperations(ExportFormat::Csv, *data.accounts[0], rowsOf(data),
+                       {Cents{-4250}, Cents{119206}, Cents{119201}}, data.categories);
   EXPECT_EQ(csv,
             "\xEF\xBB\xBF"
             "Date;Libellé;Catégorie;Montant;Pointée;Solde\r\n"
@@ -49,8 +50,9 @@ TEST(ExportOperations, WritesTheSpreadsheetForm) {
 TEST(ExportOperations, ReadsBackAsTheSameDatesLabelsAndAmounts) {
   const AppData data = exported();
   for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Qif, ExportFormat::Ofx}) {
-    const std::string bytes = exportOperations(format, *data.accounts[0], rowsOf(data),
-                                               {-4250, 119206, 119201}, data.categories);
+    const std::string bytes =
+        exportOperations(format, *data.accounts[0], rowsOf(data),
+                         {Cents{-4250}, Cents{119206}, Cents{119201}}, data.categories);
     const StatementReading reading = readStatement(bytes);
     ASSERT_TRUE(reading.ok()) << exportExtension(format) << ": " << reading.message();
     ASSERT_EQ(reading.statements.size(), 1u);

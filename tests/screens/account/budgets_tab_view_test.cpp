@@ -80,7 +80,7 @@ TEST(BudgetsTabView, AgreesWithThePlainComputations) {
   // A missing category sorts as an empty name, first; the livret's budget is not listed.
   EXPECT_EQ(texts(budgets, "label"),
             (std::vector<std::string>{"Budget —", "Budget Courses", "Budget Loisirs"}));
-  EXPECT_EQ(spentInMonth(data.operations, "courant", "courses", "2026-05"), 15000);
+  EXPECT_EQ(spentInMonth(data.operations, "courant", "courses", "2026-05"), Cents{15000});
   EXPECT_EQ(
       texts(budgets, "spentText"),
       (std::vector<std::string>{noBreak("0,00 €"), noBreak("\u2212150,00 €"), noBreak("0,00 €")}));

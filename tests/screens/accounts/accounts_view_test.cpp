@@ -182,13 +182,13 @@ TEST(AccountsView, CardFiguresAreThoseOfTheBalanceFunctions) {
     SCOPED_TRACE(account->name);
     const Cents balance = balanceAt(*account, data.operations, kToday);
     const Cents upcoming = upcomingTotal(data.operations, account->id, kToday);
-    ASSERT_NE(upcoming, 0);
+    ASSERT_NE(upcoming, Cents{0});
     std::string figure;
     for (const Json& section : view.find("sections")->asArray()) {
       for (const Json& card : section.find("cards")->asArray()) {
         if (card.find("name")->asString() != account->name) continue;
         EXPECT_EQ(card.find("figure")->find("text")->asString(),
-                  balance < 0 ? formatSignedAmount(balance) : formatAmount(balance));
+                  balance < Cents{0} ? formatSignedAmount(balance) : formatAmount(balance));
         EXPECT_EQ(card.find("upcoming")->find("text")->asString(), formatSignedAmount(upcoming));
       }
     }

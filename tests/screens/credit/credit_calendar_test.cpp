@@ -74,22 +74,22 @@ TEST(CreditCalendar, YearFiguresSumInstallmentsAndCapitalDue) {
                                  }});
   const CreditCalendar calendar = buildCreditCalendar(data.accounts, "2024-03-05");
   const CreditTerms& auto_ = *calendar.rows[0].terms;
-  EXPECT_EQ(repaidInYear(auto_, 2024), 1025064);
-  EXPECT_EQ(repaidInYear(auto_, 2023), 0);
-  EXPECT_EQ(remainingAtYearEnd(auto_, 2022), 0);        // before the start
-  EXPECT_EQ(remainingAtYearEnd(auto_, 2023), 1000000);  // on the start date
-  EXPECT_EQ(remainingAtYearEnd(auto_, 2024), 0);        // the year of the last installment
+  EXPECT_EQ(repaidInYear(auto_, 2024), Cents{1025064});
+  EXPECT_EQ(repaidInYear(auto_, 2023), Cents{0});
+  EXPECT_EQ(remainingAtYearEnd(auto_, 2022), Cents{0});        // before the start
+  EXPECT_EQ(remainingAtYearEnd(auto_, 2023), Cents{1000000});  // on the start date
+  EXPECT_EQ(remainingAtYearEnd(auto_, 2024), Cents{0});        // the year of the last installment
 
   struct Case {
     int year;
-    Cents repaid;
-    Cents remaining;
+    Cents repaid = Cents{0};
+    Cents remaining = Cents{0};
   };
   const Case cases[] = {
-      {2023, 0, 1000000},
+      {2023, Cents{0}, Cents{1000000}},
       // Six of the 100 € installments of the second loan fall in 2024.
-      {2024, 1025064 + 60000, 60000},
-      {2025, 60000, 0},
+      {2024, Cents{1025064 + 60000}, Cents{60000}},
+      {2025, Cents{60000}, Cents{0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.year);

@@ -58,6 +58,13 @@ class Cents {
   friend constexpr Cents operator*(std::int64_t count, Cents a) { return Cents(count * a.value_); }
   friend constexpr Cents operator/(Cents a, std::int64_t parts) { return Cents(a.value_ / parts); }
   friend constexpr Cents operator%(Cents a, std::int64_t parts) { return Cents(a.value_ % parts); }
+  // A rate is no count: scaling by one goes through value() and a rounding.
+  template <std::floating_point F>
+  friend Cents operator*(Cents, F) = delete;
+  template <std::floating_point F>
+  friend Cents operator*(F, Cents) = delete;
+  template <std::floating_point F>
+  friend Cents operator/(Cents, F) = delete;
 
   // The amount as a JSON number (Json's constructor for value types).
   friend double jsonNumber(Cents amount) { return static_cast<double>(amount.value_); }

@@ -37,6 +37,12 @@ static_assert(!std::is_constructible_v<Cents, bool>);
 static_assert(!Addable<Cents, int> && !Addable<int, Cents> && Addable<Cents, Cents>);
 static_assert(!Comparable<Cents, int> && Comparable<Cents, Cents>);
 static_assert(!Addable<Cents, double>);
+template <typename A, typename B>
+concept Scalable = requires(A a, B b) {
+  a* b;
+};
+static_assert(Scalable<Cents, int> && !Scalable<Cents, double> && !Scalable<double, Cents> &&
+              !Scalable<Cents, Cents>);
 static_assert(std::is_trivially_copyable_v<Cents> && sizeof(Cents) == sizeof(std::int64_t));
 static_assert(Cents{} == Cents{0});
 static_assert(Cents{1250} + Cents{-50} == Cents{1200} && Cents{5} - Cents{7} == Cents{-2});

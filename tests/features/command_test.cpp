@@ -22,10 +22,10 @@ AppData fixture() {
   parts.accounts = {account("courant", "Courant", "checking"),
                     account("livret", "Livret", "savings"), account("pret", "Prêt", "credit")};
   parts.categories = {category("courses", "Courses", "expense")};
-  parts.budgets = {budget("b", "courant", "courses", 60000)};
+  parts.budgets = {budget("b", "courant", "courses", Cents{60000})};
   parts.operations = {
-      operation("achat", "courant", "2025-03-02", "expense", 1500),
-      operation("line", "courant", "2025-03-31", "expense", 60000,
+      operation("achat", "courant", "2025-03-02", "expense", Cents{1500}),
+      operation("line", "courant", "2025-03-31", "expense", Cents{60000},
                 {{"categoryId", Json("courses")}, {"budgetId", Json("b")}}),
   };
   Changes changes;
@@ -202,7 +202,7 @@ AppData planFixture() {
   parts.categories = {category("courses", "Courses", "expense"),
                       category("loisirs", "Loisirs", "expense"),
                       category("virement-interne", "Virement interne", "both")};
-  parts.budgets = {budget("b", "courant", "courses", 60000)};
+  parts.budgets = {budget("b", "courant", "courses", Cents{60000})};
   const auto item = [](std::string_view id, std::string_view label, JsonObject extra) {
     Json json(JsonObject{{"id", Json(id)},
                          {"accountId", Json("courant")},
@@ -221,7 +221,7 @@ AppData planFixture() {
                                     {{"categoryId", Json("virement-interne")},
                                      {"destinationAccountId", Json("ferme")},
                                      {"type", Json("expense")}})};
-  parts.operations = {operation("achat", "courant", "2025-04-03", "expense", 15000,
+  parts.operations = {operation("achat", "courant", "2025-04-03", "expense", Cents{15000},
                                 {{"categoryId", Json("courses")}})};
   return document(parts);
 }

@@ -91,7 +91,7 @@ TEST(CreateAccount, WritesTheMembersOfItsType) {
 
 TEST(ApplyAccountEdit, NormalisesByTheNewType) {
   const Account stored =
-      Account::fromJson(account("a", "Courant", "checking", 5000)
+      Account::fromJson(account("a", "Courant", "checking", Cents{5000})
                             .with("iban", Json("FR7612345678"))
                             .with("credit", parseJson(R"({"principal": 1})"))
                             .with("savings", parseJson(R"({"contractType": "livretA"})"))
@@ -189,14 +189,17 @@ TEST(DeleteAccount, RemovesWhatBelongsToItAndKeepsTransferSidesElsewhere) {
   parts.accounts = {account("a", "A", "checking"), account("b", "B", "savings"),
                     account("loan", "Prêt", "credit")};
   parts.operations = {
-      operation("a1", "a", "2025-03-01", "expense", 100, {{"destinationAccountId", Json("b")}}),
-      operation("b1", "b", "2025-03-01", "income", 100,
+      operation("a1", "a", "2025-03-01", "expense", Cents{100},
+                {{"destinationAccountId", Json("b")}}),
+      operation("b1", "b", "2025-03-01", "income", Cents{100},
                 {{"label", Json("Virement reçu de A")}, {"preserveLabelCase", Json(true)}}),
-      operation("b2", "b", "2025-03-01", "expense", 100, {{"destinationAccountId", Json("a")}})};
+      operation("b2", "b", "2025-03-01", "expense", Cents{100},
+                {{"destinationAccountId", Json("a")}})};
   parts.recurringOperations = {
       parseJson(R"({"id": "r1", "accountId": "a"})"),
       parseJson(R"({"id": "r2", "accountId": "b", "destinationAccountId": "a"})")};
-  parts.budgets = {budget("ba", "a", "courses", 100), budget("bb", "b", "courses", 100)};
+  parts.budgets = {budget("ba", "a", "courses", Cents{100}),
+                   budget("bb", "b", "courses", Cents{100})};
   parts.monthAdditions = {parseJson(R"({"accountId": "a", "month": "2025-03"})"),
                           parseJson(R"({"accountId": "b", "month": "2025-03"})")};
   const AppData data = document(parts);
@@ -219,7 +222,7 @@ TEST(DeleteAccount, RemovesWhatBelongsToItAndKeepsTransferSidesElsewhere) {
 TEST(SetInitialBalance, ChangesOnlyAnAccountThatTakesOperations) {
   Changes changes;
   const AppData data = document(
-      {.accounts = {account("a", "A", "checking", 100), account("loan", "Prêt", "credit")}});
+      {.accounts = {account("a", "A", "checking", Cents{100}), account("loan", "Prêt", "credit")}});
   const AppData next = setInitialBalance(data, "a", Cents{-15050}, changes.context);
   EXPECT_EQ(next.accounts[0]->initialBalance, Cents{-15050});
   EXPECT_EQ(next.accounts[0]->updatedAt, kNow);

@@ -13,7 +13,7 @@ namespace {
 
 using namespace calepa::testing;
 
-Json categorised(std::string id, std::string date, std::string type, std::int64_t amount,
+Json categorised(std::string id, std::string date, std::string type, Cents amount,
                  std::string categoryId, JsonObject extra = {}) {
   extra.emplace_back("categoryId", Json(categoryId));
   return operation(id, "courant", date, type, amount, std::move(extra));
@@ -29,21 +29,22 @@ AppData march() {
   parts.categories = {category("courses", "Courses", "expense"),
                       category("salaires", "Salaires", "income"),
                       category("virement-interne", "Virement interne", "both")};
-  parts.budgets = {budget("b", "courant", "courses", 30000)};
+  parts.budgets = {budget("b", "courant", "courses", Cents{30000})};
   parts.operations = {
-      categorised("salary", "2026-03-01", "income", 250000, "salaires"),
-      categorised("shop", "2026-03-04", "expense", 4000, "courses"),
-      categorised("shop2", "2026-03-20", "expense", 1000, "courses"),
-      categorised("line", "2026-03-31", "expense", 25000, "courses", {{"budgetId", Json("b")}}),
-      categorised("out", "2026-03-10", "expense", 20000, "virement-interne",
+      categorised("salary", "2026-03-01", "income", Cents{250000}, "salaires"),
+      categorised("shop", "2026-03-04", "expense", Cents{4000}, "courses"),
+      categorised("shop2", "2026-03-20", "expense", Cents{1000}, "courses"),
+      categorised("line", "2026-03-31", "expense", Cents{25000}, "courses",
+                  {{"budgetId", Json("b")}}),
+      categorised("out", "2026-03-10", "expense", Cents{20000}, "virement-interne",
                   {{"destinationAccountId", Json("livret")}}),
-      categorised("in", "2026-03-11", "income", 5000, "virement-interne"),
-      operation("bare", "courant", "2026-03-12", "expense", 700),
-      categorised("empty", "2026-03-13", "expense", 300, ""),
-      categorised("gone", "2026-03-14", "expense", 900, "ancienne"),
-      categorised("refund", "2026-03-15", "income", 0, "courses"),
-      categorised("february", "2026-02-27", "expense", 100, "courses"),
-      operation("elsewhere", "livret", "2026-03-10", "income", 20000,
+      categorised("in", "2026-03-11", "income", Cents{5000}, "virement-interne"),
+      operation("bare", "courant", "2026-03-12", "expense", Cents{700}),
+      categorised("empty", "2026-03-13", "expense", Cents{300}, ""),
+      categorised("gone", "2026-03-14", "expense", Cents{900}, "ancienne"),
+      categorised("refund", "2026-03-15", "income", Cents{0}, "courses"),
+      categorised("february", "2026-02-27", "expense", Cents{100}, "courses"),
+      operation("elsewhere", "livret", "2026-03-10", "income", Cents{20000},
                 {{"categoryId", Json("virement-interne")}}),
   };
   return document(parts);

@@ -34,8 +34,7 @@ TEST(BudgetLinePhrase, NamesTheCategoryAndTheWholeAmount) {
   const RecordList<Category> categories = recordsFromJson<Category>(
       {category("courses", "Courses", "expense"), category("sans-nom", "", "expense")});
   const auto phrase = [&](std::string_view categoryId, Cents amount) {
-    return budgetLinePhrase(Budget::fromJson(budget("b", "a", categoryId, amount.value())),
-                            categories);
+    return budgetLinePhrase(Budget::fromJson(budget("b", "a", categoryId, amount)), categories);
   };
   EXPECT_EQ(phrase("courses", Cents{30000}), "Budget \u00B7 Courses \u00B7 300\u00A0€");
   EXPECT_EQ(phrase("courses", Cents{123450}), "Budget \u00B7 Courses \u00B7 1\u00A0235\u00A0€");

@@ -15,9 +15,9 @@ using namespace calepa::testing;
 TEST(UpsertOperation, AppendsReplacesInPlaceAndRefusesNewOnCredit) {
   Changes changes;
   DocumentParts parts = threeAccounts();
-  parts.operations = {operation("o1", "courant", "2025-03-01", "expense", 100),
-                      operation("o2", "courant", "2025-03-02", "expense", 200),
-                      operation("old-on-loan", "pret", "2025-03-02", "expense", 200)};
+  parts.operations = {operation("o1", "courant", "2025-03-01", "expense", Cents{100}),
+                      operation("o2", "courant", "2025-03-02", "expense", Cents{200}),
+                      operation("old-on-loan", "pret", "2025-03-02", "expense", Cents{200})};
   const AppData data = document(parts);
 
   const Operation added =
@@ -51,14 +51,14 @@ TEST(UpsertOperation, AppendsReplacesInPlaceAndRefusesNewOnCredit) {
 TEST(MoveOperations, MovesDropsLinksAndRefusesCreditOrMissingTarget) {
   Changes changes;
   DocumentParts parts = threeAccounts();
-  parts.operations = {operation("line", "courant", "2025-03-31", "expense", 5000,
+  parts.operations = {operation("line", "courant", "2025-03-31", "expense", Cents{5000},
                                 {{"checked", Json(true)},
                                  {"recurringOperationId", Json("r")},
                                  {"budgetId", Json("b")},
                                  {"preserveLabelCase", Json(true)}}),
-                      operation("already", "livret", "2025-03-01", "expense", 100),
-                      operation("stay", "courant", "2025-03-01", "expense", 100)};
-  parts.budgets = {budget("b", "courant", "courses", 9000)};
+                      operation("already", "livret", "2025-03-01", "expense", Cents{100}),
+                      operation("stay", "courant", "2025-03-01", "expense", Cents{100})};
+  parts.budgets = {budget("b", "courant", "courses", Cents{9000})};
   const AppData data = document(parts);
 
   const AppData moved = moveOperations(data, {"line", "already"}, "livret", changes.context);

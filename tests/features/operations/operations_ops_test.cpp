@@ -20,20 +20,20 @@ TEST(CompareOperations, OneDayListsIncomePointedOrdinaryThenLinesThenAge) {
   DocumentParts parts;
   // Stored newest first so that creation order cannot explain the result.
   parts.operations = {
-      operation("line", "a", "2025-03-05", "expense", 100, line),
-      operation("unpointed", "a", "2025-03-05", "expense", 100,
+      operation("line", "a", "2025-03-05", "expense", Cents{100}, line),
+      operation("unpointed", "a", "2025-03-05", "expense", Cents{100},
                 {{"createdAt", Json("2025-01-01T00:00:00.000Z")}}),
-      operation("pointed-line", "a", "2025-03-05", "expense", 100, pointedLine),
-      operation("pointed", "a", "2025-03-05", "expense", 100,
+      operation("pointed-line", "a", "2025-03-05", "expense", Cents{100}, pointedLine),
+      operation("pointed", "a", "2025-03-05", "expense", Cents{100},
                 {{"checked", Json(true)}, {"createdAt", Json("2025-03-01T00:00:00.000Z")}}),
-      operation("income", "a", "2025-03-05", "income", 100,
+      operation("income", "a", "2025-03-05", "income", Cents{100},
                 {{"createdAt", Json("2025-03-09T00:00:00.000Z")}}),
-      operation("previous-day", "a", "2025-03-04", "expense", 100, pointed),
+      operation("previous-day", "a", "2025-03-04", "expense", Cents{100}, pointed),
       // Equal on everything but createdAt, then equal but for the id.
-      operation("z-older", "a", "2025-03-06", "expense", 100,
+      operation("z-older", "a", "2025-03-06", "expense", Cents{100},
                 {{"createdAt", Json("2025-01-01T00:00:00.000Z")}}),
-      operation("b-same", "a", "2025-03-06", "expense", 100),
-      operation("a-same", "a", "2025-03-06", "expense", 100),
+      operation("b-same", "a", "2025-03-06", "expense", Cents{100}),
+      operation("a-same", "a", "2025-03-06", "expense", Cents{100}),
   };
   const AppData data = document(parts);
   EXPECT_EQ(operationIds(sortOperations(data.operations)),
@@ -76,7 +76,7 @@ TEST(NewOperation, WritesMembersInOrderAndLeavesOutAbsentOnes) {
 TEST(PatchOperation, AppliesValidFieldsAndStampsUpdatedAt) {
   Changes changes;
   const Operation stored =
-      Operation::fromJson(operation("o", "courant", "2025-03-01", "expense", 100,
+      Operation::fromJson(operation("o", "courant", "2025-03-01", "expense", Cents{100},
                                     {{"categoryId", Json("courses")}, {"x", Json(1)}}));
   const struct {
     const char* name;
@@ -137,9 +137,9 @@ TEST(PointOperations, PointsOnlyUnpointedAndNeverUnpoints) {
   Changes changes;
   DocumentParts parts = threeAccounts();
   parts.operations = {
-      operation("a", "courant", "2025-03-01", "expense", 100),
-      operation("b", "courant", "2025-03-01", "expense", 100, {{"checked", Json(true)}}),
-      operation("c", "courant", "2025-03-01", "expense", 100)};
+      operation("a", "courant", "2025-03-01", "expense", Cents{100}),
+      operation("b", "courant", "2025-03-01", "expense", Cents{100}, {{"checked", Json(true)}}),
+      operation("c", "courant", "2025-03-01", "expense", Cents{100})};
   const AppData data = document(parts);
   const AppData pointed = pointOperations(data, {"a", "b"}, changes.context);
   EXPECT_TRUE(pointed.operations[0]->checked);

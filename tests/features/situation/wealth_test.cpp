@@ -48,10 +48,10 @@ Json property(std::string_view id, std::string_view name, Cents estimate, bool p
 
 // 120 000 € at 0 % over 120 months: 1 000 € a month, until 2029.
 Json runningLoan(std::string_view id = "loan") {
-  return loan(id, "Prêt maison", 12000000, 0, 120, "2020-01-01");
+  return loan(id, "Prêt maison", Cents{12000000}, 0, 120, "2020-01-01");
 }
 // Repaid long ago: 1 200 € at 0 % over 12 months from 2010, 100 € a month.
-Json endedLoan() { return loan("old", "Prêt auto", 120000, 0, 12, "2010-01-01"); }
+Json endedLoan() { return loan("old", "Prêt auto", Cents{120000}, 0, 12, "2010-01-01"); }
 // Terms missing their installments.
 Json incompleteLoan() {
   return withMembers(account("broken", "Prêt incomplet", "credit"),
@@ -314,11 +314,11 @@ TEST(HouseholdIndicatorsTest, RatiosAndSharesHaveOneDecimal) {
 TEST(WealthSnapshotTest, ClassesHoldersLiabilitiesAndNetWorth) {
   Household household;
   household.accounts = {
-      account("cur", "Compte courant", "checking", 150000),   // omitted by default
-      account("liv", "Livret A", "savings", 1000000),         // cash by default
-      account("av", "Assurance vie", "investment", 2000000),  // set to life insurance
-      account("pea", "PEA", "investment", 500000),            // outside the net worth
-      account("liv2", "livret jeune", "savings", 200000),     // holder "anne"
+      account("cur", "Compte courant", "checking", Cents{150000}),   // omitted by default
+      account("liv", "Livret A", "savings", Cents{1000000}),         // cash by default
+      account("av", "Assurance vie", "investment", Cents{2000000}),  // set to life insurance
+      account("pea", "PEA", "investment", Cents{500000}),            // outside the net worth
+      account("liv2", "livret jeune", "savings", Cents{200000}),     // holder "anne"
       runningLoan(),
       endedLoan(),
       incompleteLoan()};
@@ -333,9 +333,9 @@ TEST(WealthSnapshotTest, ClassesHoldersLiabilitiesAndNetWorth) {
   situation = setAccountWealth(situation, "liv2", WealthClass::Cash, WealthClass::Cash, "anne");
   document.situation = std::make_shared<const Situation>(situation);
   // An operation dated after today is not part of the balance.
-  document.operations =
-      recordsFromJson<Operation>(JsonArray{operation("o1", "liv", "2025-03-01", "income", 5000),
-                                           operation("o2", "liv", "2025-04-01", "income", 999900)});
+  document.operations = recordsFromJson<Operation>(
+      JsonArray{operation("o1", "liv", "2025-03-01", "income", Cents{5000}),
+                operation("o2", "liv", "2025-04-01", "income", Cents{999900})});
 
   const WealthSnapshot snapshot = buildWealthSnapshot(document, kToday);
   ASSERT_EQ(snapshot.omitted.size(), 1u);

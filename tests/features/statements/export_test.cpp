@@ -19,11 +19,12 @@ AppData exported() {
   DocumentParts parts = threeAccounts();
   parts.accounts.push_back(account("vide", "Vide", "checking"));
   parts.operations = {
-      labelled(operation("o1", "courant", "2025-01-03", "expense", 4250,
+      labelled(operation("o1", "courant", "2025-01-03", "expense", Cents{4250},
                          {{"categoryId", Json("courses")}, {"checked", Json(true)}}),
                "Café; \"chez Léon\""),
-      labelled(operation("o2", "courant", "2025-01-13", "income", 123456), "Salaire & prime"),
-      labelled(operation("o3", "courant", "2025-02-28", "expense", 5), "Frais <carte>"),
+      labelled(operation("o2", "courant", "2025-01-13", "income", Cents{123456}),
+               "Salaire & prime"),
+      labelled(operation("o3", "courant", "2025-02-28", "expense", Cents{5}), "Frais <carte>"),
   };
   return document(parts);
 }

@@ -108,7 +108,7 @@ const Large& large() {
         const Operation& operation = *last.operations[k];
         if (operation.accountId != large.busiest) continue;
         next.operations[k] = std::make_shared<const Operation>(
-            Operation::fromJson(operation.json.with("amount", Json(operation.amount + 1))));
+            Operation::fromJson(operation.json.with("amount", Json(operation.amount + Cents{1}))));
         break;
       }
       large.versions.push_back(std::make_shared<const AppData>(std::move(next)));

@@ -170,7 +170,7 @@ void BM_BudgetsTabViewOfVersionAfterChange(benchmark::State& state) {
     AppData next = version->document();
     const Operation& changed = *next.operations[other];
     next.operations.set(other, std::make_shared<const Operation>(Operation::fromJson(
-                                   changed.json.with("amount", Json(changed.amount + 1)))));
+                                   changed.json.with("amount", Json(changed.amount + Cents{1})))));
     version = std::make_unique<DocumentVersion>(std::make_shared<const AppData>(std::move(next)),
                                                 ++revision, *version);
     benchmark::DoNotOptimize(

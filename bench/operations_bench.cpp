@@ -119,7 +119,7 @@ void BM_SuggestionIndexAdvanceOneAdded(benchmark::State& state) {
                     .date = "2026-06-15",
                     .label = "Boulangerie du Marché",
                     .type = OperationType::Expense,
-                    .amount = 250},
+                    .amount = Cents{250}},
                    ChangeContext{std::string(kNow), ids})));
   advanceIndex(state, next);
 }
@@ -185,7 +185,7 @@ void BM_UpsertOperationWithReconcile(benchmark::State& state) {
                                           .label = "Marché",
                                           .categoryId = std::string(*line->categoryId),
                                           .type = OperationType::Expense,
-                                          .amount = 1234},
+                                          .amount = Cents{1234}},
                                          context);
   for (auto _ : state) benchmark::DoNotOptimize(upsertOperation(document, expense, context));
 }
@@ -213,7 +213,7 @@ const OneChange& oneExpenseAdded() {
                       .label = "Marché",
                       .categoryId = std::string(*line->categoryId),
                       .type = OperationType::Expense,
-                      .amount = 1234},
+                      .amount = Cents{1234}},
                      context)));
     return OneChange{document, std::move(after)};
   }();

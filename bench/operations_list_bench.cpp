@@ -75,13 +75,13 @@ const Documents& documents() {
         if (last.operations[k]->accountId == documents.busiest) edited = last.operations[k].get();
       }
       OperationPatch patch;
-      patch.amount = edited->amount + 1;
+      patch.amount = edited->amount + Cents{1};
       AppData next = upsertOperation(last, patchOperation(*edited, patch, context), context);
       NewOperation added;
       added.accountId = documents.busiest;
       added.date = "2025-12-1" + std::to_string(i % 10);
       added.label = "Boulangerie Paul";
-      added.amount = 450;
+      added.amount = Cents{450};
       next = upsertOperation(next, newOperation(added, context), context);
       documents.versions.push_back(std::make_shared<const AppData>(std::move(next)));
     }

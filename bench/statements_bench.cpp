@@ -38,12 +38,12 @@ struct Fixture {
 };
 
 std::string frenchAmount(Cents cents) {
-  const bool negative = cents < 0;
+  const bool negative = cents < Cents{0};
   const Cents magnitude = negative ? -cents : cents;
   std::string out = negative ? "-" : "";
-  out += std::to_string(magnitude / 100) + ",";
+  out += std::to_string(magnitude.value() / 100) + ",";
   const Cents rest = magnitude % 100;
-  out += (rest < 10 ? "0" : "") + std::to_string(rest);
+  out += (rest < Cents{10} ? "0" : "") + std::to_string(rest.value());
   return out;
 }
 
@@ -86,8 +86,8 @@ const Fixture& fixture() {
     csv += "Date opération;Date de valeur;Libellé;Débit;Crédit\r\n";
     auto row = [&](std::string_view date, std::string_view label, Cents amount) {
       csv += frenchDate(date) + ";" + frenchDate(date) + ";" + std::string(label) + ";" +
-             (amount < 0 ? frenchAmount(-amount) : "") + ";" +
-             (amount > 0 ? frenchAmount(amount) : "") + "\r\n";
+             (amount < Cents{0} ? frenchAmount(-amount) : "") + ";" +
+             (amount > Cents{0} ? frenchAmount(amount) : "") + "\r\n";
     };
     auto signedAmount = [](const Operation& operation) {
       return operation.type == OperationType::Income ? operation.amount : -operation.amount;
@@ -104,7 +104,7 @@ const Fixture& fixture() {
     }
     for (std::size_t i = 0; i < 5000; ++i) {
       row("2026-01-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1),
-          "CB MAGASIN " + std::to_string(i), -(100 + static_cast<Cents>(i)));
+          "CB MAGASIN " + std::to_string(i), -(Cents{100} + static_cast<Cents>(i)));
     }
     csv += "Solde au 31/01/2026;;;;1 234,56\r\n";
     fixture.csv = std::move(csv);

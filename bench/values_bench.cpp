@@ -14,28 +14,28 @@ namespace {
 using calepa::Cents;
 
 void BM_formatAmount(benchmark::State& state) {
-  Cents amount = -123456;
+  Cents amount{-123456};
   for (auto _ : state) {
     benchmark::DoNotOptimize(calepa::formatAmount(amount));
-    amount += 7919;
+    amount += Cents{7919};
   }
 }
 BENCHMARK(BM_formatAmount);
 
 void BM_formatWholeAmount(benchmark::State& state) {
-  Cents amount = -123456;
+  Cents amount{-123456};
   for (auto _ : state) {
     benchmark::DoNotOptimize(calepa::formatWholeAmount(amount));
-    amount += 7919;
+    amount += Cents{7919};
   }
 }
 BENCHMARK(BM_formatWholeAmount);
 
 void BM_formatAmountPlain(benchmark::State& state) {
-  Cents amount = -123456;
+  Cents amount{-123456};
   for (auto _ : state) {
     benchmark::DoNotOptimize(calepa::formatAmountPlain(amount));
-    amount += 7919;
+    amount += Cents{7919};
   }
 }
 BENCHMARK(BM_formatAmountPlain);

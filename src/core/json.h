@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <compare>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,6 +116,13 @@ class Json {
   Json(double value) : kind_(Kind::Number) { payload_.number = value; }
   Json(int value) : Json(static_cast<double>(value)) {}
   Json(std::int64_t value) : Json(static_cast<double>(value)) {}
+  // A value type that is written as a number (an amount) says so with a
+  // `double jsonNumber(T)` found beside it.
+  template <typename T>
+  requires requires(const T& value) {
+    { jsonNumber(value) } -> std::same_as<double>;
+  }
+  Json(const T& value) : Json(jsonNumber(value)) {}
   Json(std::string_view value) : kind_(Kind::String) {
     payload_.node = json_detail::makeText(value);
   }

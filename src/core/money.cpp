@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 namespace calepa {
 namespace {
@@ -48,7 +49,7 @@ const LocalizedNumberFormatter& wholeFormatter() {
 // amount are the same no-break space.
 std::string formatWith(const LocalizedNumberFormatter& formatter, Cents amount) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString text = formatter.formatInt(amount, status).toString(status);
+  icu::UnicodeString text = formatter.formatInt(amount.value(), status).toString(status);
   std::string out;
   if (U_FAILURE(status)) return out;
   text.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)),
@@ -110,6 +111,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+std::ostream& operator<<(std::ostream& out, Cents amount) { return out << amount.value(); }
+
 std::optional<Cents> parseAmount(std::string_view text) {
   // Drop every white-space character, then the first euro sign.
   std::string compact;
@@ -132,9 +135,9 @@ std::optional<Cents> parseAmount(std::string_view text) {
   if (negative) ++i;
   // The magnitude is gathered unsigned so that the most negative amount, whose
   // magnitude exceeds the largest positive one, is still read.
-  const std::uint64_t limit = negative
-                                  ? std::uint64_t{1} << 63
-                                  : static_cast<std::uint64_t>(std::numeric_limits<Cents>::max());
+  const std::uint64_t limit =
+      negative ? std::uint64_t{1} << 63
+               : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   std::uint64_t whole = 0;
   bool overflow = false;
   const std::size_t digitsStart = i;
@@ -158,9 +161,9 @@ std::optional<Cents> parseAmount(std::string_view text) {
   }
   if (overflow || whole > (limit - hundredths) / 100) return std::nullopt;
   const std::uint64_t magnitude = whole * 100 + hundredths;
-  if (!negative) return static_cast<Cents>(magnitude);
+  if (!negative) return Cents(static_cast<std::int64_t>(magnitude));
   // Negating in unsigned arithmetic and converting back is exact for 2^63 too.
-  return static_cast<Cents>(~magnitude + 1);
+  return Cents(static_cast<std::int64_t>(~magnitude + 1));
 }
 
 std::string formatAmount(Cents amount) { return formatWith(centsFormatter(), amount); }
@@ -168,13 +171,13 @@ std::string formatAmount(Cents amount) { return formatWith(centsFormatter(), amo
 std::string formatWholeAmount(Cents amount) { return formatWith(wholeFormatter(), amount); }
 
 std::string formatSignedAmount(Cents amount) {
-  if (amount == 0) return formatAmount(0);
+  if (amount == Cents{0}) return formatAmount(Cents{0});
   std::string text = formatAmount(amount);
   // The formatter writes a negative value with a leading hyphen-minus; the
   // written magnitude is the rest (this also holds for the most negative value,
   // which has no positive counterpart to format).
-  if (amount < 0 && !text.empty() && text[0] == '-') text.erase(0, 1);
-  return (amount > 0 ? "+" : "\xE2\x88\x92") + text;
+  if (amount < Cents{0} && !text.empty() && text[0] == '-') text.erase(0, 1);
+  return (amount > Cents{0} ? "+" : "\xE2\x88\x92") + text;
 }
 
 std::string formatAmountField(Cents amount) { return withoutEuroSign(formatAmount(amount)); }
@@ -184,9 +187,10 @@ std::string formatWholeAmountField(Cents amount) {
 }
 
 std::string formatAmountPlain(Cents amount) {
-  const std::uint64_t magnitude =
-      amount < 0 ? ~static_cast<std::uint64_t>(amount) + 1 : static_cast<std::uint64_t>(amount);
-  std::string text = amount < 0 ? "-" : "";
+  const std::uint64_t magnitude = amount < Cents{0}
+                                      ? ~static_cast<std::uint64_t>(amount.value()) + 1
+                                      : static_cast<std::uint64_t>(amount.value());
+  std::string text = amount < Cents{0} ? "-" : "";
   text += std::to_string(magnitude / 100);
   text += ',';
   text += static_cast<char>('0' + magnitude % 100 / 10);
@@ -195,12 +199,12 @@ std::string formatAmountPlain(Cents amount) {
 }
 
 Cents repeatAmount(Cents amount, int count) {
-  if (count <= 0) return 0;
-  Cents total = 0;
-  if (__builtin_mul_overflow(amount, static_cast<Cents>(count), &total)) {
-    return amount < 0 ? std::numeric_limits<Cents>::min() : std::numeric_limits<Cents>::max();
+  if (count <= 0) return Cents{0};
+  std::int64_t total = 0;
+  if (__builtin_mul_overflow(amount.value(), static_cast<std::int64_t>(count), &total)) {
+    return amount < Cents{0} ? Cents::min() : Cents::max();
   }
-  return total;
+  return Cents(total);
 }
 
 int normaliseMonthsInYear(const Json& value) {

@@ -39,15 +39,15 @@ Cents centsArgument(const Json& body, std::string_view name) {
   // Whole numbers up to 2^53 - 1 are exact in the file format's numbers; a
   // sent 2^53 + 1 reads as 2^53, so 2^53 itself is refused with it.
   if (!std::isfinite(number) || std::trunc(number) != number ||
-      std::fabs(number) > static_cast<double>(kLargestTypedCents)) {
+      std::fabs(number) > static_cast<double>(kLargestTypedCents.value())) {
     throw BadRequest(std::string(name) + " must be a whole number of cents");
   }
-  return static_cast<Cents>(number);
+  return Cents(static_cast<std::int64_t>(number));
 }
 
 Cents positiveCentsArgument(const Json& body, std::string_view name) {
   const Cents amount = centsArgument(body, name);
-  if (amount <= 0) throw BadRequest(std::string(name) + " must be above 0");
+  if (amount <= Cents{0}) throw BadRequest(std::string(name) + " must be above 0");
   return amount;
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
+#include <cstdint>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace calepa {
 namespace {
@@ -11,30 +15,80 @@ namespace {
 constexpr Cents kMax = std::numeric_limits<Cents>::max();
 constexpr Cents kMin = std::numeric_limits<Cents>::min();
 
+// An amount is never mixed with a count, a day, an index or a rate by accident:
+// no integer or double turns into an amount, nor an amount into an integer,
+// without saying so; amounts add only to amounts and scale by counts.
+template <typename A, typename B>
+concept Addable = requires(A a, B b) {
+  a + b;
+};
+template <typename A, typename B>
+concept Comparable = requires(A a, B b) {
+  a < b;
+};
+static_assert(!std::is_convertible_v<std::int64_t, Cents>);
+static_assert(!std::is_convertible_v<int, Cents>);
+static_assert(!std::is_convertible_v<Cents, std::int64_t>);
+static_assert(!std::is_convertible_v<Cents, double>);
+static_assert(!std::is_convertible_v<Cents, bool>);
+static_assert(std::is_constructible_v<Cents, std::int64_t>);
+static_assert(!std::is_constructible_v<Cents, double>);
+static_assert(!std::is_constructible_v<Cents, bool>);
+static_assert(!Addable<Cents, int> && !Addable<int, Cents> && Addable<Cents, Cents>);
+static_assert(!Comparable<Cents, int> && Comparable<Cents, Cents>);
+static_assert(!Addable<Cents, double>);
+template <typename A, typename B>
+concept Scalable = requires(A a, B b) {
+  a* b;
+};
+static_assert(Scalable<Cents, int> && !Scalable<Cents, double> && !Scalable<double, Cents> &&
+              !Scalable<Cents, Cents>);
+static_assert(std::is_trivially_copyable_v<Cents> && sizeof(Cents) == sizeof(std::int64_t));
+static_assert(Cents{} == Cents{0});
+static_assert(Cents{1250} + Cents{-50} == Cents{1200} && Cents{5} - Cents{7} == Cents{-2});
+static_assert(-Cents{5} == Cents{-5} && Cents{-3} < Cents{0});
+static_assert(Cents{1000} * 3 == Cents{3000} && 3 * Cents{1000} == Cents{3000});
+static_assert(Cents{1000} / 3 == Cents{333} && Cents{1000} % 3 == Cents{1});
+static_assert(addSaturating(kMax, Cents{1}) == kMax && subtractSaturating(kMin, Cents{1}) == kMin);
+static_assert(Cents::max().value() == std::numeric_limits<std::int64_t>::max());
+
+TEST(Cents, AddsInPlaceWritesItsNumberAndIsAJsonNumber) {
+  Cents amount{1000};
+  amount += Cents{250};
+  amount -= Cents{50};
+  EXPECT_EQ(amount, Cents{1200});
+  EXPECT_EQ(amount.value(), 1200);
+  std::ostringstream written;
+  written << Cents{-1505};
+  EXPECT_EQ(written.str(), "-1505");
+  EXPECT_EQ(writeJson(Json(JsonArray{Json(Cents{-1505}), kLargestTypedCents})),
+            "[\n  -1505,\n  9007199254740991\n]");
+}
+
 TEST(ParseAmount, ReadsTypedAmounts) {
   const struct {
     const char* text;
-    Cents cents;
+    Cents cents = Cents{0};
   } cases[] = {
-      {"12", 1200},
-      {"12,5", 1250},
-      {"12.5", 1250},
-      {"12,34", 1234},
-      {"1\u00A0234,56", 123456},
-      {"1\u202F234,56", 123456},
-      {"  1 234,56\t", 123456},
-      {"12 €", 1200},
-      {"€12", 1200},
-      {"12\u00A0€", 1200},
-      {"-0,05", -5},
-      {"-12", -1200},
-      {"007", 700},
-      {"0", 0},
-      {"-0", 0},
-      {"- 1 2", -1200},
+      {"12", Cents{1200}},
+      {"12,5", Cents{1250}},
+      {"12.5", Cents{1250}},
+      {"12,34", Cents{1234}},
+      {"1\u00A0234,56", Cents{123456}},
+      {"1\u202F234,56", Cents{123456}},
+      {"  1 234,56\t", Cents{123456}},
+      {"12 €", Cents{1200}},
+      {"€12", Cents{1200}},
+      {"12\u00A0€", Cents{1200}},
+      {"-0,05", Cents{-5}},
+      {"-12", Cents{-1200}},
+      {"007", Cents{700}},
+      {"0", Cents{0}},
+      {"-0", Cents{0}},
+      {"- 1 2", Cents{-1200}},
       {"92233720368547758,07", kMax},
       {"-92233720368547758,08", kMin},
-      {"000000000000000000000000000001", 100},
+      {"000000000000000000000000000001", Cents{100}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parseAmount(c.text), std::optional<Cents>(c.cents)) << c.text;
@@ -77,7 +131,7 @@ TEST(ParseAmount, RefusesAnythingElse) {
 
 TEST(FormatAmount, WritesTheSixForms) {
   const struct {
-    Cents cents;
+    Cents cents = Cents{0};
     const char* amount;
     const char* whole;
     const char* sign;
@@ -85,22 +139,22 @@ TEST(FormatAmount, WritesTheSixForms) {
     const char* wholeField;
     const char* plain;
   } cases[] = {
-      {123456, "1\u00A0234,56\u00A0€", "1\u00A0235\u00A0€", "+1\u00A0234,56\u00A0€",
+      {Cents{123456}, "1\u00A0234,56\u00A0€", "1\u00A0235\u00A0€", "+1\u00A0234,56\u00A0€",
        "1\u00A0234,56", "1\u00A0235", "1234,56"},
-      {-5, "-0,05\u00A0€", "-0\u00A0€", "\u22120,05\u00A0€", "-0,05", "-0", "-0,05"},
-      {250, "2,50\u00A0€", "3\u00A0€", "+2,50\u00A0€", "2,50", "3", "2,50"},
-      {0, "0,00\u00A0€", "0\u00A0€", "0,00\u00A0€", "0,00", "0", "0,00"},
-      {150, "1,50\u00A0€", "2\u00A0€", "+1,50\u00A0€", "1,50", "2", "1,50"},
-      {-150, "-1,50\u00A0€", "-2\u00A0€", "\u22121,50\u00A0€", "-1,50", "-2", "-1,50"},
-      {149, "1,49\u00A0€", "1\u00A0€", "+1,49\u00A0€", "1,49", "1", "1,49"},
-      {1250, "12,50\u00A0€", "13\u00A0€", "+12,50\u00A0€", "12,50", "13", "12,50"},
-      {-123456, "-1\u00A0234,56\u00A0€", "-1\u00A0235\u00A0€", "\u22121\u00A0234,56\u00A0€",
+      {Cents{-5}, "-0,05\u00A0€", "-0\u00A0€", "\u22120,05\u00A0€", "-0,05", "-0", "-0,05"},
+      {Cents{250}, "2,50\u00A0€", "3\u00A0€", "+2,50\u00A0€", "2,50", "3", "2,50"},
+      {Cents{0}, "0,00\u00A0€", "0\u00A0€", "0,00\u00A0€", "0,00", "0", "0,00"},
+      {Cents{150}, "1,50\u00A0€", "2\u00A0€", "+1,50\u00A0€", "1,50", "2", "1,50"},
+      {Cents{-150}, "-1,50\u00A0€", "-2\u00A0€", "\u22121,50\u00A0€", "-1,50", "-2", "-1,50"},
+      {Cents{149}, "1,49\u00A0€", "1\u00A0€", "+1,49\u00A0€", "1,49", "1", "1,49"},
+      {Cents{1250}, "12,50\u00A0€", "13\u00A0€", "+12,50\u00A0€", "12,50", "13", "12,50"},
+      {Cents{-123456}, "-1\u00A0234,56\u00A0€", "-1\u00A0235\u00A0€", "\u22121\u00A0234,56\u00A0€",
        "-1\u00A0234,56", "-1\u00A0235", "-1234,56"},
-      {100000000, "1\u00A0000\u00A0000,00\u00A0€", "1\u00A0000\u00A0000\u00A0€",
+      {Cents{100000000}, "1\u00A0000\u00A0000,00\u00A0€", "1\u00A0000\u00A0000\u00A0€",
        "+1\u00A0000\u00A0000,00\u00A0€", "1\u00A0000\u00A0000,00", "1\u00A0000\u00A0000",
        "1000000,00"},
       // Grouping applies from four digits on.
-      {123400, "1\u00A0234,00\u00A0€", "1\u00A0234\u00A0€", "+1\u00A0234,00\u00A0€",
+      {Cents{123400}, "1\u00A0234,00\u00A0€", "1\u00A0234\u00A0€", "+1\u00A0234,00\u00A0€",
        "1\u00A0234,00", "1\u00A0234", "1234,00"},
       {kMin, "-92\u00A0233\u00A0720\u00A0368\u00A0547\u00A0758,08\u00A0€",
        "-92\u00A0233\u00A0720\u00A0368\u00A0547\u00A0758\u00A0€",
@@ -120,8 +174,11 @@ TEST(FormatAmount, WritesTheSixForms) {
 }
 
 TEST(FormatAmount, WrittenFormsReadBack) {
-  const Cents cases[] = {0,       1,    -1,   5,         -5, 99,   100,      -100, 123456,  -123456,
-                         1000000, -999, 1250, 100000000, -7, kMax, kMax - 1, kMin, kMin + 1};
+  const Cents cases[] = {
+      Cents{0},       Cents{1},        Cents{-1},   Cents{5},         Cents{-5},
+      Cents{99},      Cents{100},      Cents{-100}, Cents{123456},    Cents{-123456},
+      Cents{1000000}, Cents{-999},     Cents{1250}, Cents{100000000}, Cents{-7},
+      kMax,           kMax - Cents{1}, kMin,        kMin + Cents{1}};
   for (const Cents cents : cases) {
     EXPECT_EQ(parseAmount(formatAmountField(cents)), cents) << cents;
     EXPECT_EQ(parseAmount(formatAmount(cents)), cents) << cents;
@@ -131,34 +188,39 @@ TEST(FormatAmount, WrittenFormsReadBack) {
 }
 
 TEST(RepeatAmount, AddsTheAmountCountTimes) {
-  EXPECT_EQ(repeatAmount(1250, 12), 15000);
-  EXPECT_EQ(repeatAmount(-333, 3), -999);
-  EXPECT_EQ(repeatAmount(1250, 1), 1250);
-  EXPECT_EQ(repeatAmount(1250, 0), 0);
-  EXPECT_EQ(repeatAmount(1250, -2), 0);
-  EXPECT_EQ(repeatAmount(kMax / 2 + 1, 2), kMax);
+  EXPECT_EQ(repeatAmount(Cents{1250}, 12), Cents{15000});
+  EXPECT_EQ(repeatAmount(Cents{-333}, 3), Cents{-999});
+  EXPECT_EQ(repeatAmount(Cents{1250}, 1), Cents{1250});
+  EXPECT_EQ(repeatAmount(Cents{1250}, 0), Cents{0});
+  EXPECT_EQ(repeatAmount(Cents{1250}, -2), Cents{0});
+  EXPECT_EQ(repeatAmount(kMax / 2 + Cents{1}, 2), kMax);
   EXPECT_EQ(repeatAmount(kMin, 12), kMin);
 }
 
 TEST(SaturatingArithmetic, ExactInsideTheRangeAndAtItsLimitBeyond) {
   const struct {
-    Cents a;
-    Cents b;
-    Cents sum;
-    Cents difference;
+    Cents a = Cents{0};
+    Cents b = Cents{0};
+    Cents sum = Cents{0};
+    Cents difference = Cents{0};
   } cases[] = {
-      {1250, -250, 1000, 1500}, {kMax - 1, 1, kMax, kMax - 2}, {kMax, 1, kMax, kMax - 1},
-      {kMax, kMax, kMax, 0},    {kMin, -1, kMin, kMin + 1},    {kMin, 1, kMin + 1, kMin},
-      {-1, kMin, kMin, kMax},  // -1 - kMin is exactly kMax
-      {0, kMin, kMin, kMax},   // 0 - kMin passes kMax by one
-      {kMax, kMin, -1, kMax},   {kMin, kMax, -1, kMin},
+      {Cents{1250}, Cents{-250}, Cents{1000}, Cents{1500}},
+      {kMax - Cents{1}, Cents{1}, kMax, kMax - Cents{2}},
+      {kMax, Cents{1}, kMax, kMax - Cents{1}},
+      {kMax, kMax, kMax, Cents{0}},
+      {kMin, Cents{-1}, kMin, kMin + Cents{1}},
+      {kMin, Cents{1}, kMin + Cents{1}, kMin},
+      {Cents{-1}, kMin, kMin, kMax},  // -1 - kMin is exactly kMax
+      {Cents{0}, kMin, kMin, kMax},   // 0 - kMin passes kMax by one
+      {kMax, kMin, Cents{-1}, kMax},
+      {kMin, kMax, Cents{-1}, kMin},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));
+    SCOPED_TRACE(std::to_string(c.a.value()) + ", " + std::to_string(c.b.value()));
     EXPECT_EQ(addSaturating(c.a, c.b), c.sum);
     EXPECT_EQ(subtractSaturating(c.a, c.b), c.difference);
   }
-  static_assert(addSaturating(kMax, 1) == kMax);
+  static_assert(addSaturating(kMax, Cents{1}) == kMax);
 }
 
 TEST(MonthsInYear, NormalisesStoredValues) {

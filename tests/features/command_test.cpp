@@ -22,10 +22,10 @@ AppData fixture() {
   parts.accounts = {account("courant", "Courant", "checking"),
                     account("livret", "Livret", "savings"), account("pret", "Prêt", "credit")};
   parts.categories = {category("courses", "Courses", "expense")};
-  parts.budgets = {budget("b", "courant", "courses", 60000)};
+  parts.budgets = {budget("b", "courant", "courses", Cents{60000})};
   parts.operations = {
-      operation("achat", "courant", "2025-03-02", "expense", 1500),
-      operation("line", "courant", "2025-03-31", "expense", 60000,
+      operation("achat", "courant", "2025-03-02", "expense", Cents{1500}),
+      operation("line", "courant", "2025-03-31", "expense", Cents{60000},
                 {{"categoryId", Json("courses")}, {"budgetId", Json("b")}}),
   };
   Changes changes;
@@ -38,7 +38,7 @@ NewOperation groceries(std::string accountId) {
           .label = "carrefour",
           .categoryId = "courses",
           .type = OperationType::Expense,
-          .amount = 20000};
+          .amount = Cents{20000}};
 }
 
 TransferRequest transfer(std::string destination) {
@@ -48,7 +48,7 @@ TransferRequest transfer(std::string destination) {
           .label = "Épargne",
           .categoryId = std::string(kInternalTransferCategoryId),
           .type = OperationType::Expense,
-          .amount = 5000};
+          .amount = Cents{5000}};
 }
 
 // For every command: a change with its undo label, what it refuses, and what
@@ -71,13 +71,13 @@ TEST(ApplyCommand, ChangesRefusalsAndNoOps) {
       {"deleted account", DeleteAccountCommand{"livret"}, Kind::Changed,
        "suppression du compte Livret"},
       {"deletion of a missing account", DeleteAccountCommand{"nope"}, Kind::Unchanged, ""},
-      {"typed opening balance", SetInitialBalanceCommand{"courant", "12,50", 0}, Kind::Changed,
-       "modification du solde de début de Courant"},
-      {"same opening balance", SetInitialBalanceCommand{"courant", std::nullopt, 0},
+      {"typed opening balance", SetInitialBalanceCommand{"courant", "12,50", Cents{0}},
+       Kind::Changed, "modification du solde de début de Courant"},
+      {"same opening balance", SetInitialBalanceCommand{"courant", std::nullopt, Cents{0}},
        Kind::Unchanged, ""},
-      {"opening balance that is no amount", SetInitialBalanceCommand{"courant", "abc", 0},
+      {"opening balance that is no amount", SetInitialBalanceCommand{"courant", "abc", Cents{0}},
        Kind::Unchanged, ""},
-      {"opening balance of a loan", SetInitialBalanceCommand{"pret", std::nullopt, 100},
+      {"opening balance of a loan", SetInitialBalanceCommand{"pret", std::nullopt, Cents{100}},
        Kind::Unchanged, ""},
       {"typed operation", AddOperationCommand{groceries("courant"), "200"}, Kind::Changed,
        "ajout de l\u2019opération CARREFOUR"},
@@ -144,16 +144,16 @@ TEST(ApplyCommand, ChangesRefusalsAndNoOps) {
 TEST(ApplyCommand, BudgetLinesAreSettledAfterEveryCommand) {
   const auto lineAmount = [](const AppData& data) { return findOperation(data, "line")->amount; };
   const AppData data = fixture();
-  ASSERT_EQ(lineAmount(data), 60000);
+  ASSERT_EQ(lineAmount(data), Cents{60000});
   Changes changes;
   const CommandOutcome added =
       applyCommand(data, AddOperationCommand{groceries("courant"), std::nullopt}, changes.context);
   ASSERT_TRUE(added.changed());
-  EXPECT_EQ(lineAmount(*added.document), 40000);
+  EXPECT_EQ(lineAmount(*added.document), Cents{40000});
   const CommandOutcome moved = applyCommand(
       *added.document, MoveOperationsCommand{{added.recordId}, "livret"}, changes.context);
   ASSERT_TRUE(moved.changed());
-  EXPECT_EQ(lineAmount(*moved.document), 60000);
+  EXPECT_EQ(lineAmount(*moved.document), Cents{60000});
 }
 
 // However a change removes an account, the situation forgets it: its wealth
@@ -202,7 +202,7 @@ AppData planFixture() {
   parts.categories = {category("courses", "Courses", "expense"),
                       category("loisirs", "Loisirs", "expense"),
                       category("virement-interne", "Virement interne", "both")};
-  parts.budgets = {budget("b", "courant", "courses", 60000)};
+  parts.budgets = {budget("b", "courant", "courses", Cents{60000})};
   const auto item = [](std::string_view id, std::string_view label, JsonObject extra) {
     Json json(JsonObject{{"id", Json(id)},
                          {"accountId", Json("courant")},
@@ -221,7 +221,7 @@ AppData planFixture() {
                                     {{"categoryId", Json("virement-interne")},
                                      {"destinationAccountId", Json("ferme")},
                                      {"type", Json("expense")}})};
-  parts.operations = {operation("achat", "courant", "2025-04-03", "expense", 15000,
+  parts.operations = {operation("achat", "courant", "2025-04-03", "expense", Cents{15000},
                                 {{"categoryId", Json("courses")}})};
   return document(parts);
 }
@@ -308,7 +308,7 @@ TEST(ApplyCommand, AddPlanToMonthSettlesItsLinesAndWarns) {
   const Operation& line = *added.document->operations.back();
   EXPECT_EQ(line.budgetId, "b");
   EXPECT_EQ(line.date, "2025-04-30");
-  EXPECT_EQ(line.amount, 45000);  // 600 € less 150 € spent
+  EXPECT_EQ(line.amount, Cents{45000});  // 600 € less 150 € spent
   EXPECT_EQ(added.warning,
             "Assurance vie n\u2019a pas été ajouté : choisissez un compte de destination.");
 

@@ -7,9 +7,9 @@
 namespace calepa::testing {
 
 // A credit account with these terms and an optional contract number.
-inline Json loan(std::string_view id, std::string_view name, std::int64_t principal,
-                 std::int64_t rate, std::int64_t installments, std::string_view startDate,
-                 std::int64_t insurance = 0, std::string_view contractNumber = {}) {
+inline Json loan(std::string_view id, std::string_view name, Cents principal, std::int64_t rate,
+                 std::int64_t installments, std::string_view startDate, Cents insurance = Cents{0},
+                 std::string_view contractNumber = {}) {
   JsonObject terms{{"principal", Json(principal)},
                    {"annualRate", Json(rate)},
                    {"installments", Json(installments)},

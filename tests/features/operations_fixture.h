@@ -32,7 +32,7 @@ struct Changes {
 };
 
 inline Json account(std::string_view id, std::string_view name, std::string_view type,
-                    std::int64_t initialBalance = 0) {
+                    Cents initialBalance = Cents{0}) {
   return Json(JsonObject{{"id", Json(id)},
                          {"name", Json(name)},
                          {"bankId", Json("lcl")},
@@ -45,7 +45,7 @@ inline Json account(std::string_view id, std::string_view name, std::string_view
 
 // An operation with the members of a new one; `extra` members are set after.
 inline Json operation(std::string_view id, std::string_view accountId, std::string_view date,
-                      std::string_view type, std::int64_t amount, JsonObject extra = {}) {
+                      std::string_view type, Cents amount, JsonObject extra = {}) {
   Json json(JsonObject{{"id", Json(id)},
                        {"accountId", Json(accountId)},
                        {"date", Json(date)},
@@ -68,7 +68,7 @@ inline Json category(std::string_view id, std::string_view name, std::string_vie
 }
 
 inline Json budget(std::string_view id, std::string_view accountId, std::string_view categoryId,
-                   std::int64_t amount) {
+                   Cents amount) {
   return Json(JsonObject{{"id", Json(id)},
                          {"accountId", Json(accountId)},
                          {"categoryId", Json(categoryId)},
@@ -115,27 +115,28 @@ inline DocumentParts threeAccounts() {
 // lines, then createdAt.
 inline AppData mixedAccount() {
   DocumentParts parts;
-  parts.accounts = {account("courant", "Courant", "checking", 10000),
-                    account("livret", "Livret", "savings", 0)};
+  parts.accounts = {account("courant", "Courant", "checking", Cents{10000}),
+                    account("livret", "Livret", "savings", Cents{0})};
   parts.categories = {category("courses", "Courses", "expense"),
                       category("salaire", "Salaire", "income")};
   parts.operations = {
-      operation("late", "courant", "2026-01-10", "expense", 1000,
+      operation("late", "courant", "2026-01-10", "expense", Cents{1000},
                 {{"createdAt", Json("2026-01-10T12:00:00.000Z")}}),
-      operation("early", "courant", "2026-01-10", "expense", 2000,
+      operation("early", "courant", "2026-01-10", "expense", Cents{2000},
                 {{"createdAt", Json("2026-01-10T08:00:00.000Z")}}),
-      operation("pointed", "courant", "2026-01-10", "expense", 500, {{"checked", Json(true)}}),
-      operation("salary", "courant", "2026-01-10", "income", 300000,
+      operation("pointed", "courant", "2026-01-10", "expense", Cents{500},
+                {{"checked", Json(true)}}),
+      operation("salary", "courant", "2026-01-10", "income", Cents{300000},
                 {{"categoryId", Json("salaire")}}),
-      operation("first", "courant", "2026-01-02", "expense", 4000,
+      operation("first", "courant", "2026-01-02", "expense", Cents{4000},
                 {{"categoryId", Json("courses")}, {"label", Json("Marché")}}),
-      operation("other", "livret", "2026-01-03", "income", 7000),
+      operation("other", "livret", "2026-01-03", "income", Cents{7000}),
   };
   return document(parts);
 }
 
 // A budget of 300 € on groceries whose line is in January.
-inline DocumentParts budgetedAccount(std::int64_t budgetAmount) {
+inline DocumentParts budgetedAccount(Cents budgetAmount) {
   DocumentParts parts;
   parts.accounts = {account("courant", "Courant", "checking"),
                     account("joint", "Joint", "checking")};
@@ -143,24 +144,25 @@ inline DocumentParts budgetedAccount(std::int64_t budgetAmount) {
                       category("loisirs", "Loisirs", "expense")};
   parts.budgets = {budget("b1", "courant", "courses", budgetAmount)};
   const auto expense = [](std::string id, std::string account, std::string date,
-                          std::string categoryId, std::int64_t amount) {
+                          std::string categoryId, Cents amount) {
     return operation(id, account, date, "expense", amount, {{"categoryId", Json(categoryId)}});
   };
   parts.operations = {
       operation(
-          "line", "courant", "2026-01-31", "expense", 0,
+          "line", "courant", "2026-01-31", "expense", Cents{0},
           {{"label", Json("Courses")}, {"categoryId", Json("courses")}, {"budgetId", Json("b1")}}),
-      operation("orphan", "courant", "2026-01-31", "expense", 1500,
+      operation("orphan", "courant", "2026-01-31", "expense", Cents{1500},
                 {{"label", Json("Ancien budget")},
                  {"categoryId", Json("loisirs")},
                  {"budgetId", Json("gone")}}),
-      expense("s1", "courant", "2026-01-03", "courses", 12000),
-      expense("s2", "courant", "2026-01-20", "courses", 20000),
+      expense("s1", "courant", "2026-01-03", "courses", Cents{12000}),
+      expense("s2", "courant", "2026-01-20", "courses", Cents{20000}),
       // None of these count: another account, month or category, an income.
-      expense("x1", "joint", "2026-01-04", "courses", 90000),
-      expense("x2", "courant", "2025-12-31", "courses", 90000),
-      expense("x3", "courant", "2026-01-04", "loisirs", 90000),
-      operation("x4", "courant", "2026-01-05", "income", 90000, {{"categoryId", Json("courses")}}),
+      expense("x1", "joint", "2026-01-04", "courses", Cents{90000}),
+      expense("x2", "courant", "2025-12-31", "courses", Cents{90000}),
+      expense("x3", "courant", "2026-01-04", "loisirs", Cents{90000}),
+      operation("x4", "courant", "2026-01-05", "income", Cents{90000},
+                {{"categoryId", Json("courses")}}),
   };
   return parts;
 }

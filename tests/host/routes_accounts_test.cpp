@@ -341,7 +341,7 @@ TEST_F(AccountRoutesTest, TypedAmountsAreReadByTheHost) {
   ASSERT_TRUE(first.body.find("ok")->asBool()) << writeJson(first.body);
   const std::string edited(first.body.find("id")->asString());
   struct Stored {
-    Cents amount;
+    Cents amount = Cents{0};
     std::string label;
   };
   const auto stored = [&](std::string_view id) {
@@ -366,14 +366,14 @@ TEST_F(AccountRoutesTest, TypedAmountsAreReadByTheHost) {
     std::optional<Cents> cents;  // as amountValue reads the text
   };
   const Case cases[] = {
-      {"12,50", 1250},
-      {"0", 0},
-      {"-3", -300},
+      {"12,50", Cents{1250}},
+      {"0", Cents{0}},
+      {"-3", Cents{-300}},
       {"abc", std::nullopt},
       {"", std::nullopt},
-      {"1\u00A0234,5\u00A0€", 123450},
+      {"1\u00A0234,5\u00A0€", Cents{123450}},
       // Beyond 2^53 - 1 cents the stored numbers would not hold the amount.
-      {"90071992547409,91", 9007199254740991},
+      {"90071992547409,91", Cents{9007199254740991}},
       {"90071992547409,92", std::nullopt},
   };
   std::size_t count = operationCount();
@@ -381,7 +381,7 @@ TEST_F(AccountRoutesTest, TypedAmountsAreReadByTheHost) {
     SCOPED_TRACE(c.text);
     const Json value = *view("amountValue?text=" + encoded(c.text)).find("cents");
     EXPECT_EQ(value, c.cents ? Json(*c.cents) : Json());
-    const bool accepted = c.cents && *c.cents > 0;
+    const bool accepted = c.cents && *c.cents > Cents{0};
 
     const std::uint64_t before = revision();
     const Answer added = command("addOperation", Json(JsonObject{{"accountId", Json(courant)},
@@ -454,7 +454,7 @@ TEST_F(AccountRoutesTest, TypedOpeningBalanceChangesOnlyToAnotherAmount) {
     EXPECT_EQ(answer.body.find("changed") == nullptr, c.changes) << writeJson(answer.body);
     EXPECT_EQ(revision() != before, c.changes);
   }
-  EXPECT_EQ(storage->appStore().data()->accounts.at(0)->initialBalance, -1);
+  EXPECT_EQ(storage->appStore().data()->accounts.at(0)->initialBalance, Cents{-1});
 }
 
 TEST_F(AccountRoutesTest, AmountFieldsAreRewrittenWhenTheyParse) {

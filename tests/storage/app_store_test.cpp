@@ -460,19 +460,19 @@ TEST_F(AppStoreTest, BudgetLinesFollowEveryCommand) {
     return Cents{-1};
   };
 
-  app().update(spend(20000), context);
-  EXPECT_EQ(line(), 40000);
-  const auto failing = spend(5000);
+  app().update(spend(Cents{20000}), context);
+  EXPECT_EQ(line(), Cents{40000});
+  const auto failing = spend(Cents{5000});
   EXPECT_THROW(app().update([&](const AppData& document) -> AppData {
     failing(document);
     throw std::runtime_error("no");
   }),
                std::runtime_error);
-  app().update(spend(10000), context);
-  EXPECT_EQ(line(), 30000);
+  app().update(spend(Cents{10000}), context);
+  EXPECT_EQ(line(), Cents{30000});
   app().update(testing::withOneMore);
-  app().update(spend(1000), context);
-  EXPECT_EQ(line(), 29000);
+  app().update(spend(Cents{1000}), context);
+  EXPECT_EQ(line(), Cents{29000});
 }
 
 // The store reconciles through its index: a renamed category is a change the
@@ -534,7 +534,7 @@ TEST_F(AppStoreTest, UndoAndRedoGiveBackEachVersionExactly) {
   const std::string courant = run(SaveAccountCommand{"", {"Courant", "lcl", "checking", "", "0"}});
   const std::string livret = run(SaveAccountCommand{"", {"Livret", "lcl", "savings", "", "0"}});
   const std::vector<Command> commands = {
-      SetInitialBalanceCommand{courant, "100", 0},
+      SetInitialBalanceCommand{courant, "100", Cents{0}},
       AddOperationCommand{{.accountId = courant, .date = "2025-03-01", .label = "Carrefour"},
                           "12,50"},
       AddInternalTransferCommand{{.accountId = courant,
@@ -542,7 +542,7 @@ TEST_F(AppStoreTest, UndoAndRedoGiveBackEachVersionExactly) {
                                   .date = "2025-03-02",
                                   .label = "Épargne",
                                   .categoryId = "virement-interne",
-                                  .amount = 5000},
+                                  .amount = Cents{5000}},
                                  std::nullopt},
       SaveAccountCommand{livret, {"Livret A", "lcl", "savings", "", "0"}},
       DeleteAccountCommand{livret},
@@ -718,16 +718,16 @@ TEST_F(AppStoreTest, UndoKeepsBudgetLinesReconciled) {
                                              std::nullopt},
                          context);
   };
-  spend(20000);
-  EXPECT_EQ(line(), 40000);
+  spend(Cents{20000});
+  EXPECT_EQ(line(), Cents{40000});
   ASSERT_TRUE(app().undo());
-  EXPECT_EQ(line(), 60000);
-  spend(5000);
-  EXPECT_EQ(line(), 55000);
+  EXPECT_EQ(line(), Cents{60000});
+  spend(Cents{5000});
+  EXPECT_EQ(line(), Cents{55000});
   ASSERT_TRUE(app().undo());
   ASSERT_TRUE(app().redo());
-  spend(1000);
-  EXPECT_EQ(line(), 54000);
+  spend(Cents{1000});
+  EXPECT_EQ(line(), Cents{54000});
 }
 
 }  // namespace

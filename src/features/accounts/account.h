@@ -33,7 +33,7 @@ struct Account {
   std::string_view bankId;
   AccountType accountType = AccountType::Checking;
   std::optional<std::string_view> iban;
-  Cents initialBalance = 0;
+  Cents initialBalance = Cents{0};
   std::optional<CreditTerms> credit;
   const Json* savings = nullptr;  // into the members `json` shares with its copies
   bool includeInTotal = false;

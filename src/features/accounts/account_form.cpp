@@ -29,7 +29,7 @@ AccountFormResult checkAccountForm(const AccountFormFields& fields) {
   if (type == AccountType::Credit) {
     CreditFormResult terms = checkCreditForm(fields.credit);
     if (!terms.ok()) return failure(std::move(terms.errorKey));
-    values.initialBalance = 0;
+    values.initialBalance = Cents{0};
     values.credit = std::move(terms.terms);
     return {std::move(values), {}};
   }

@@ -242,7 +242,7 @@ AppData setInitialBalance(const AppData& document, std::string_view accountId, C
     if (!acceptsOperations(account)) return document;
     const Json* stored = account.json.find("initialBalance");
     if (stored != nullptr && stored->isNumber() &&
-        stored->asNumber() == static_cast<double>(amount)) {
+        stored->asNumber() == static_cast<double>(amount.value())) {
       return document;
     }
     Json json = setAccountMember(account.json, "initialBalance", Json(amount));

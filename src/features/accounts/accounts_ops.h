@@ -54,7 +54,7 @@ struct AccountFormValues {
   std::string name = {};
   std::string bankId = {};
   AccountType accountType = AccountType::Checking;
-  Cents initialBalance = 0;
+  Cents initialBalance = Cents{0};
   std::optional<std::string> iban = {};
   std::optional<Json> credit = {};
   std::optional<Json> savings = {};

@@ -28,7 +28,7 @@ struct DeleteAccountCommand {
 struct SetInitialBalanceCommand {
   std::string id;
   std::optional<std::string> text;
-  Cents amount = 0;
+  Cents amount = Cents{0};
   static const CommandDescriptor<SetInitialBalanceCommand>& descriptor();
 };
 

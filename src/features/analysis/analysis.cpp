@@ -86,7 +86,7 @@ std::string directionHeading(OperationType type) {
 
 // An amount in the income style (no sign) or the expense style ("−" always).
 std::string styledAmount(Cents amount, OperationType type) {
-  const std::string text = formatAmount(amount < 0 ? -amount : amount);
+  const std::string text = formatAmount(amount < Cents{0} ? -amount : amount);
   return type == OperationType::Income ? text : "\u2212" + text;
 }
 
@@ -115,14 +115,14 @@ Json directionBlock(const AppData& document, const std::vector<const Operation*>
     block.emplace_back("emptyText",
                        Json(translate(type == OperationType::Income ? "analysis.noIncome"
                                                                     : "analysis.noExpense")));
-    block.emplace_back("total",
-                       Json(JsonObject{{"text", Json(formatAmount(0))}, {"kind", Json("plain")}}));
+    block.emplace_back(
+        "total", Json(JsonObject{{"text", Json(formatAmount(Cents{0}))}, {"kind", Json("plain")}}));
     block.emplace_back("chartLabel", Json(""));
     block.emplace_back("categories", Json(JsonArray{}));
     return Json(std::move(block));
   }
 
-  Cents total = 0;
+  Cents total = Cents{0};
   std::vector<Cents> amounts;
   std::string chartLabel;
   for (const NamedTotal& each : totals) {
@@ -156,8 +156,10 @@ Json directionBlock(const AppData& document, const std::vector<const Operation*>
 
 // A bar's height in percent of the column, to two decimals.
 double barHeight(Cents value, Cents max) {
-  if (value <= 0 || max <= 0) return 0.0;
-  return std::round(static_cast<double>(value) / static_cast<double>(max) * 10000.0) / 100.0;
+  if (value <= Cents{0} || max <= Cents{0}) return 0.0;
+  return std::round(static_cast<double>(value.value()) / static_cast<double>(max.value()) *
+                    10000.0) /
+         100.0;
 }
 
 }  // namespace
@@ -191,7 +193,7 @@ std::vector<CategoryTotal> totalsByCategory(const std::vector<const Operation*>&
       found->amount = addSaturating(found->amount, operation->amount);
     }
   }
-  std::erase_if(totals, [](const CategoryTotal& total) { return total.amount <= 0; });
+  std::erase_if(totals, [](const CategoryTotal& total) { return total.amount <= Cents{0}; });
   return totals;
 }
 
@@ -222,7 +224,7 @@ std::vector<std::string> monthsEnding(std::string_view month, int count) {
 
 Cents categoryMonthTotal(const RecordList<Operation>& operations, std::string_view accountId,
                          std::string_view month, OperationType type, std::string_view categoryId) {
-  Cents total = 0;
+  Cents total = Cents{0};
   for (const auto& operation : operations) {
     if (counts(*operation, accountId) && operation->type == type &&
         categoryKey(*operation) == categoryId && isInMonth(operation->date, month)) {
@@ -236,7 +238,7 @@ std::vector<Cents> categoryMonthTotals(const RecordList<Operation>& operations,
                                        std::string_view accountId,
                                        const std::vector<std::string>& months, OperationType type,
                                        std::string_view categoryId) {
-  std::vector<Cents> totals(months.size(), 0);
+  std::vector<Cents> totals(months.size(), Cents{0});
   for (const auto& operation : operations) {
     if (!counts(*operation, accountId) || operation->type != type ||
         categoryKey(*operation) != categoryId) {
@@ -253,8 +255,9 @@ std::vector<Cents> categoryMonthTotals(const RecordList<Operation>& operations,
 }
 
 std::string shareText(Cents amount, Cents total) {
-  const double share =
-      total > 0 ? static_cast<double>(amount) / static_cast<double>(total) * 100.0 : 0.0;
+  const double share = total > Cents{0} ? static_cast<double>(amount.value()) /
+                                              static_cast<double>(total.value()) * 100.0
+                                        : 0.0;
   std::string text = twoDecimals(share);
   std::replace(text.begin(), text.end(), '.', ',');
   return text + " %";
@@ -262,14 +265,14 @@ std::string shareText(Cents amount, Cents total) {
 
 std::vector<RingSlice> ringSlices(const std::vector<Cents>& amounts) {
   double total = 0.0;
-  for (Cents amount : amounts) total += static_cast<double>(amount);
+  for (Cents amount : amounts) total += static_cast<double>(amount.value());
   std::vector<RingSlice> slices;
   if (total <= 0.0) return slices;
   double start = 0.0;
   for (std::size_t i = 0; i < amounts.size(); ++i) {
     const double end = i + 1 == amounts.size()
                            ? kFullTurn
-                           : start + static_cast<double>(amounts[i]) / total * kFullTurn;
+                           : start + static_cast<double>(amounts[i].value()) / total * kFullTurn;
     if (end - start >= kFullTurn - kFullRingTolerance) {
       slices.push_back({fullRingPath(), true});
     } else {
@@ -299,7 +302,7 @@ Json categoryDetailOf(const AppData& document, const CategoryDetailQuery& query,
                       const std::vector<Cents>& values,
                       const std::vector<const Operation*>& listed) {
   const std::string name = categoryDisplayName(document.categories, query.categoryId);
-  const Cents max = std::max<Cents>(0, *std::max_element(values.begin(), values.end()));
+  const Cents max = std::max(Cents{0}, *std::max_element(values.begin(), values.end()));
   JsonArray bars;
   for (std::size_t i = 0; i < months.size(); ++i) {
     bars.emplace_back(JsonObject{
@@ -307,7 +310,7 @@ Json categoryDetailOf(const AppData& document, const CategoryDetailQuery& query,
         {"label", Json(formatMonthLabel(months[i], currentMonth))},
         {"name", Json(formatMonthYear(months[i]) + ", " + name)},
         {"height", Json(barHeight(values[i], max))},
-        {"flat", Json(values[i] <= 0 || max <= 0)},
+        {"flat", Json(values[i] <= Cents{0} || max <= Cents{0})},
         {"pressed", Json(months[i] == query.listedMonth)},
     });
   }
@@ -353,7 +356,7 @@ std::vector<Cents> categoryMonthTotals(const AccountOperations& operations,
                                        std::string_view categoryId) {
   std::vector<Cents> totals;
   for (const std::string& month : months) {
-    Cents total = 0;
+    Cents total = Cents{0};
     for (const Operation* operation : analysisOperations(operations, month)) {
       if (operation->type == type && categoryKey(*operation) == categoryId) {
         total = addSaturating(total, operation->amount);

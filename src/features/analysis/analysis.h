@@ -30,7 +30,7 @@ std::vector<const Operation*> analysisOperations(const RecordList<Operation>& op
 
 struct CategoryTotal {
   std::string categoryId;  // empty: the group without category
-  Cents amount = 0;
+  Cents amount = Cents{0};
   friend bool operator==(const CategoryTotal&, const CategoryTotal&) = default;
 };
 
@@ -54,7 +54,7 @@ std::string_view sliceColour(std::size_t position);
 struct NamedTotal {
   std::string categoryId;
   std::string name;
-  Cents amount = 0;
+  Cents amount = Cents{0};
 };
 // The legend's order: largest amount first, then the name in French collation,
 // then the id.

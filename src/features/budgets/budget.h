@@ -18,7 +18,7 @@ struct Budget {
   std::string_view id;
   std::string_view accountId;
   std::string_view categoryId;
-  Cents amount = 0;
+  Cents amount = Cents{0};
   bool active = false;  // only the stored value true counts as active
   std::string_view createdAt;
   std::string_view updatedAt;

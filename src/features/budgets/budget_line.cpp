@@ -85,8 +85,9 @@ class BudgetLines final : public BudgetLineView {
         {"percent", Json(percent)},
         {"percentText", Json(std::to_string(percent) + " %")},
         {"categoryName", Json(categoryName)},
-        {"overrun",
-         overrun > 0 ? Json(translate("budgets.overrun") + " " + formatAmount(overrun)) : Json()},
+        {"overrun", overrun > Cents{0}
+                        ? Json(translate("budgets.overrun") + " " + formatAmount(overrun))
+                        : Json()},
     });
   }
 };
@@ -94,10 +95,10 @@ class BudgetLines final : public BudgetLineView {
 }  // namespace
 
 std::int64_t consumedPercent(Cents spent, Cents amount) {
-  if (amount <= 0) return 0;
+  if (amount <= Cents{0}) return 0;
   // floor(spent × 100 / amount + 1/2), exact in 128 bits whatever the amounts.
-  const Wide numerator = static_cast<Wide>(spent) * 200 + amount;
-  const Wide denominator = static_cast<Wide>(amount) * 2;
+  const Wide numerator = static_cast<Wide>(spent.value()) * 200 + amount.value();
+  const Wide denominator = static_cast<Wide>(amount.value()) * 2;
   Wide quotient = numerator / denominator;
   if (numerator % denominator != 0 && numerator < 0) --quotient;
   const Wide limit = std::numeric_limits<std::int64_t>::max();

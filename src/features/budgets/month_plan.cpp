@@ -84,7 +84,7 @@ BudgetFormResult checkBudgetForm(const AppData& document, std::string_view accou
     result.errorKey = "errors.invalidAmount";
     return result;
   }
-  if (*amount <= 0) {
+  if (*amount <= Cents{0}) {
     result.errorKey = "errors.amountPositive";
     return result;
   }

@@ -29,7 +29,7 @@ struct BudgetFormFields {
 
 struct BudgetFormValues {
   std::string categoryId;
-  Cents amount = 0;
+  Cents amount = Cents{0};
 };
 
 // Either the values, or the catalogue key of the first failed check, or (a
@@ -81,9 +81,9 @@ const Budget* findBudget(const AppData& document, std::string_view id);
 // recurring operations (transfers by their type), plus its active budgets as
 // expenses; balance = income - expense. Sums saturate.
 struct PlanTotals {
-  Cents income = 0;
-  Cents expense = 0;
-  Cents balance = 0;
+  Cents income = Cents{0};
+  Cents expense = Cents{0};
+  Cents balance = Cents{0};
   friend bool operator==(const PlanTotals&, const PlanTotals&) = default;
 };
 PlanTotals planTotals(const RecordList<RecurringOperation>& recurringOperations,

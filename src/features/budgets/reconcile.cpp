@@ -76,14 +76,14 @@ bool storedTextIs(const Json& record, std::string_view name, std::string_view ex
 bool storedAmountIs(const Json& record, Cents expected) {
   const Json* value = record.find("amount");
   return value != nullptr && value->isNumber() &&
-         value->asNumber() == static_cast<double>(expected);
+         value->asNumber() == static_cast<double>(expected.value());
 }
 
 }  // namespace
 
 Cents spentInMonth(const RecordList<Operation>& operations, std::string_view accountId,
                    std::string_view categoryId, std::string_view month) {
-  Cents spent = 0;
+  Cents spent = Cents{0};
   for (const auto& operation : operations) {
     if (countsAsSpending(*operation) && *operation->categoryId == categoryId &&
         operation->accountId == accountId && monthKey(operation->date) == month) {
@@ -95,8 +95,9 @@ Cents spentInMonth(const RecordList<Operation>& operations, std::string_view acc
 
 BudgetRemainder budgetRemainder(Cents amount, Cents spent) {
   const Cents left = subtractSaturating(amount, spent);
-  if (left >= 0) return {left, 0};
-  return {0, left == std::numeric_limits<Cents>::min() ? std::numeric_limits<Cents>::max() : -left};
+  if (left >= Cents{0}) return {left, Cents{0}};
+  return {Cents{0},
+          left == std::numeric_limits<Cents>::min() ? std::numeric_limits<Cents>::max() : -left};
 }
 
 namespace {
@@ -297,7 +298,7 @@ struct BudgetLineIndex::State {
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> accountNumbers;
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> categoryNumbers;
   struct Sum {
-    Cents total = 0;
+    std::int64_t total = 0;       // cents, raw for the overflow checks
     std::uint64_t magnitude = 0;  // the sum of the amounts' absolute values
   };
   // The real expenses of every account, category and month.
@@ -340,10 +341,11 @@ struct BudgetLineIndex::State {
       const std::uint64_t month = packedMonth(operation.date);
       Sum& sum = spending[{account, number(categoryNumbers, *operation.categoryId), month}];
       const Cents amount = operation.amount;
-      const std::uint64_t size =
-          amount < 0 ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
-      const bool overflowed = sign > 0 ? __builtin_add_overflow(sum.total, amount, &sum.total)
-                                       : __builtin_sub_overflow(sum.total, amount, &sum.total);
+      const std::uint64_t size = amount < Cents{0} ? 0 - static_cast<std::uint64_t>(amount.value())
+                                                   : static_cast<std::uint64_t>(amount.value());
+      const bool overflowed = sign > 0
+                                  ? __builtin_add_overflow(sum.total, amount.value(), &sum.total)
+                                  : __builtin_sub_overflow(sum.total, amount.value(), &sum.total);
       sum.magnitude = sign > 0 ? sum.magnitude + size : sum.magnitude - size;
       if (overflowed || sum.magnitude > static_cast<std::uint64_t>(INT64_MAX)) exact = false;
       changedMonths.insert({account, month});
@@ -389,9 +391,9 @@ struct BudgetLineIndex::State {
 
   Cents spent(const Line& line, std::string_view categoryId) const {
     const auto category = categoryNumbers.find(categoryId);
-    if (category == categoryNumbers.end()) return 0;
+    if (category == categoryNumbers.end()) return Cents{0};
     const auto found = spending.find({line.account, category->second, line.month});
-    return found == spending.end() ? 0 : found->second.total;
+    return found == spending.end() ? Cents{0} : Cents(found->second.total);
   }
 
   void markReconciled(const AppData& document) {

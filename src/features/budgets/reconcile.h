@@ -20,8 +20,8 @@ Cents spentInMonth(const RecordList<Operation>& operations, std::string_view acc
                    std::string_view categoryId, std::string_view month);
 
 struct BudgetRemainder {
-  Cents counted = 0;  // what is left of the budget, never below 0
-  Cents overrun = 0;  // how much the spending exceeds it, 0 when it does not
+  Cents counted = Cents{0};  // what is left of the budget, never below 0
+  Cents overrun = Cents{0};  // how much the spending exceeds it, 0 when it does not
   friend bool operator==(const BudgetRemainder&, const BudgetRemainder&) = default;
 };
 BudgetRemainder budgetRemainder(Cents amount, Cents spent);

@@ -6,11 +6,11 @@ namespace calepa {
 
 CreditTerms CreditTerms::fromJson(Json json) {
   return readRecord<CreditTerms>(std::move(json), [](CreditTerms& terms, const FieldReader& field) {
-    terms.principal = field.wholeNumber("principal");
+    terms.principal = field.wholeCents("principal");
     terms.annualRate = field.wholeNumber("annualRate");
     terms.installments = field.wholeNumber("installments");
     terms.startDate = field.optionalText("startDate");
-    terms.insurance = field.wholeNumber("insurance");
+    terms.insurance = field.wholeCents("insurance");
     terms.contractNumber = field.optionalText("contractNumber");
   });
 }

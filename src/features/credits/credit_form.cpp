@@ -14,7 +14,7 @@ CreditFormResult failure(std::string key) { return {std::nullopt, std::move(key)
 CreditFormResult checkCreditForm(const CreditFormFields& fields) {
   const std::optional<Cents> principal = parseTypedAmount(fields.amount);
   if (!principal) return failure("errors.invalidAmount");
-  if (*principal <= 0) return failure("errors.amountPositive");
+  if (*principal <= Cents{0}) return failure("errors.amountPositive");
   const std::optional<std::int64_t> rate = parseRate(fields.annualRate);
   if (!rate) return failure("errors.invalidRate");
   const std::optional<std::int64_t> installments = parseInstallments(fields.installments);
@@ -25,7 +25,7 @@ CreditFormResult checkCreditForm(const CreditFormFields& fields) {
                                                       : "errors.invalidDate");
   }
   const std::optional<Cents> insurance = parseTypedAmount(fields.insurance);
-  if (!insurance || *insurance < 0) return failure("errors.invalidAmount");
+  if (!insurance || *insurance < Cents{0}) return failure("errors.invalidAmount");
 
   JsonObject terms{{"principal", Json(*principal)},
                    {"annualRate", Json(*rate)},
@@ -44,7 +44,7 @@ std::optional<Cents> typedInstallment(const CreditFormFields& fields) {
   const std::optional<std::int64_t> installments = parseInstallments(fields.installments);
   const std::optional<Cents> insurance = parseTypedAmount(fields.insurance);
   if (!principal || !rate || !installments || !insurance) return std::nullopt;
-  if (*principal <= 0 || *insurance < 0) return std::nullopt;
+  if (*principal <= Cents{0} || *insurance < Cents{0}) return std::nullopt;
   return installmentWithInsurance(*principal, *rate, *installments, *insurance);
 }
 
@@ -58,7 +58,7 @@ Json creditFormTexts(const std::optional<CreditTerms>& stored) {
                            {"annualRate", Json("")},
                            {"installments", Json("")},
                            {"startDate", Json("")},
-                           {"insurance", Json(formatAmountField(0))}});
+                           {"insurance", Json(formatAmountField(Cents{0}))}});
   }
   const CreditTerms& terms = *stored;
   return Json(JsonObject{

@@ -19,7 +19,7 @@ std::optional<Cents> roundedCents(double value) {
   if (!std::isfinite(value)) return std::nullopt;
   const double rounded = std::floor(value + 0.5);
   if (rounded >= 9.2e18 || rounded <= -9.2e18) return std::nullopt;
-  return static_cast<Cents>(rounded);
+  return Cents(static_cast<std::int64_t>(rounded));
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -87,10 +87,11 @@ double monthlyRate(std::int64_t annualRate) {
 }  // namespace
 
 bool isCompleteCredit(const CreditTerms& terms) {
-  return terms.principal && *terms.principal > 0 && terms.annualRate && *terms.annualRate >= 0 &&
-         terms.installments && *terms.installments >= 1 &&
+  return terms.principal && *terms.principal > Cents{0} && terms.annualRate &&
+         *terms.annualRate >= 0 && terms.installments && *terms.installments >= 1 &&
          *terms.installments <= kMaxInstallments && terms.startDate &&
-         parseIsoDate(*terms.startDate).has_value() && terms.insurance && *terms.insurance >= 0;
+         parseIsoDate(*terms.startDate).has_value() && terms.insurance &&
+         *terms.insurance >= Cents{0};
 }
 
 std::optional<CreditTerms> completeCreditTerms(const std::optional<CreditTerms>& terms) {
@@ -159,10 +160,11 @@ std::optional<std::int64_t> parseInstallments(std::string_view text) {
 
 std::optional<double> loanPayment(Cents principal, std::int64_t annualRate,
                                   std::int64_t installments) {
-  if (principal <= 0 || annualRate < 0 || installments < 1 || installments > kMaxInstallments) {
+  if (principal <= Cents{0} || annualRate < 0 || installments < 1 ||
+      installments > kMaxInstallments) {
     return std::nullopt;
   }
-  const double amount = static_cast<double>(principal) / 100.0;
+  const double amount = static_cast<double>(principal.value()) / 100.0;
   const double rate = monthlyRate(annualRate);
   const auto count = static_cast<double>(installments);
   const double payment =
@@ -173,7 +175,7 @@ std::optional<double> loanPayment(Cents principal, std::int64_t annualRate,
 
 std::optional<Cents> installmentWithInsurance(Cents principal, std::int64_t annualRate,
                                               std::int64_t installments, Cents insurance) {
-  if (insurance < 0) return std::nullopt;
+  if (insurance < Cents{0}) return std::nullopt;
   const std::optional<double> payment = loanPayment(principal, annualRate, installments);
   if (!payment) return std::nullopt;
   const std::optional<Cents> rounded = roundedCents(*payment * 100.0);
@@ -196,10 +198,11 @@ std::optional<Schedule> buildSchedule(const CreditTerms& terms) {
 
   Schedule schedule;
   schedule.rows.reserve(static_cast<std::size_t>(count) + 1);
-  schedule.rows.push_back(ScheduleRow{std::string(*terms.startDate), 0, 0, 0, 0, 0, principal, 0});
+  schedule.rows.push_back(ScheduleRow{std::string(*terms.startDate), 0, Cents{0}, Cents{0},
+                                      Cents{0}, Cents{0}, principal, Cents{0}});
 
   const InstallmentDates dates(*terms.startDate);
-  double due = static_cast<double>(principal) / 100.0;
+  double due = static_cast<double>(principal.value()) / 100.0;
   double interestSum = 0.0;
   for (std::int64_t k = 1; k <= count; ++k) {
     const double interest = due * rate;
@@ -233,7 +236,7 @@ std::optional<Schedule> buildSchedule(const CreditTerms& terms) {
 }
 
 Cents remainingCapitalAt(const Schedule& schedule, std::string_view date) {
-  Cents remaining = schedule.rows.empty() ? 0 : schedule.rows.front().remaining;
+  Cents remaining = schedule.rows.empty() ? Cents{0} : schedule.rows.front().remaining;
   for (const ScheduleRow& row : schedule.rows) {
     if (std::string_view(row.date) > date) break;
     remaining = row.remaining;

@@ -57,22 +57,22 @@ std::optional<Cents> installmentWithInsurance(Cents principal, std::int64_t annu
 struct ScheduleRow {
   std::string date;
   std::int64_t installment = 0;
-  Cents interest = 0;
-  Cents amortization = 0;
-  Cents insurance = 0;
-  Cents payment = 0;
-  Cents remaining = 0;
-  Cents total = 0;
+  Cents interest = Cents{0};
+  Cents amortization = Cents{0};
+  Cents insurance = Cents{0};
+  Cents payment = Cents{0};
+  Cents remaining = Cents{0};
+  Cents total = Cents{0};
 };
 
 // `interest` is the rounded sum of the unrounded interests, which may differ by
 // a cent or more from the sum of the rounded cells.
 struct ScheduleTotals {
-  Cents interest = 0;
-  Cents amortization = 0;
-  Cents insurance = 0;
-  Cents payment = 0;
-  Cents total = 0;
+  Cents interest = Cents{0};
+  Cents amortization = Cents{0};
+  Cents insurance = Cents{0};
+  Cents payment = Cents{0};
+  Cents total = Cents{0};
 };
 
 struct Schedule {

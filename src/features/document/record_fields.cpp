@@ -32,13 +32,19 @@ std::optional<std::int64_t> wholeNumberField(const Json* value) {
 }
 
 Cents centsField(const Json* value) {
-  if (value == nullptr || !value->isNumber()) return 0;
+  if (value == nullptr || !value->isNumber()) return Cents{0};
   const double rounded = std::round(value->asNumber());
   if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 ||
       rounded < -9223372036854775808.0) {
-    return 0;
+    return Cents{0};
   }
-  return static_cast<std::int64_t>(rounded);
+  return Cents(static_cast<std::int64_t>(rounded));
+}
+
+std::optional<Cents> wholeCentsField(const Json* value) {
+  const std::optional<std::int64_t> whole = wholeNumberField(value);
+  if (!whole) return std::nullopt;
+  return Cents(*whole);
 }
 
 bool trueField(const Json* value) { return value != nullptr && value->isBool() && value->asBool(); }

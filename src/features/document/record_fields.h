@@ -28,6 +28,8 @@ std::optional<std::int64_t> wholeNumberField(const Json* value);
 // An amount in cents as the balances read it: a number rounded to the nearest
 // cent, 0 for anything else (texts, infinities, beyond 2^53 - 1).
 Cents centsField(const Json* value);
+// wholeNumberField, as an amount in cents.
+std::optional<Cents> wholeCentsField(const Json* value);
 // The text without the leading and trailing white space and line terminators
 // that JavaScript's String.prototype.trim removes (U+00A0 and U+FEFF included).
 std::string_view trimText(std::string_view text);
@@ -56,6 +58,9 @@ class FieldReader {
     return wholeNumberField(record_.find(name));
   }
   Cents cents(std::string_view name) const { return centsField(record_.find(name)); }
+  std::optional<Cents> wholeCents(std::string_view name) const {
+    return wholeCentsField(record_.find(name));
+  }
   bool isTrue(std::string_view name) const { return trueField(record_.find(name)); }
 
  private:

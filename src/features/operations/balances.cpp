@@ -131,7 +131,8 @@ Cents finalBalance(const Account& account, const RecordList<Operation>& operatio
 
 Cents upcomingTotal(const RecordList<Operation>& operations, std::string_view accountId,
                     std::string_view date) {
-  return accumulate(0, operations, accountId, [date](std::string_view day) { return day > date; });
+  return accumulate(Cents{0}, operations, accountId,
+                    [date](std::string_view day) { return day > date; });
 }
 
 std::vector<RunningBalance> runningBalances(Cents start, const RecordList<Operation>& operations) {

@@ -35,7 +35,7 @@ Cents finalBalance(const Account& account, const RecordList<Operation>& operatio
 
 struct RunningBalance {
   std::shared_ptr<const Operation> operation;
-  Cents balance = 0;  // after the operation
+  Cents balance = Cents{0};  // after the operation
 };
 // The operations in list order (compareOperations), each with the amount after
 // it, accumulating from `start`.
@@ -47,8 +47,8 @@ Cents upcomingTotal(const RecordList<Operation>& operations, std::string_view ac
 // balanceAt and upcomingTotal of several accounts at once, in one pass over
 // the operations (what the accounts screen shows of every account).
 struct AccountBalance {
-  Cents balance = 0;   // balanceAt(account, operations, date)
-  Cents upcoming = 0;  // upcomingTotal(operations, account.id, date)
+  Cents balance = Cents{0};   // balanceAt(account, operations, date)
+  Cents upcoming = Cents{0};  // upcomingTotal(operations, account.id, date)
   friend bool operator==(const AccountBalance&, const AccountBalance&) = default;
 };
 // `each`, when given, is called with the position of the account and every

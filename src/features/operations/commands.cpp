@@ -26,7 +26,7 @@ bool categoryFits(const AppData& document, std::string_view categoryId, Operatio
 // The typed text's cents when they are above 0.
 std::optional<Cents> positiveTyped(std::string_view text) {
   const std::optional<Cents> typed = parseTypedAmount(text);
-  if (typed && *typed > 0) return typed;
+  if (typed && *typed > Cents{0}) return typed;
   return std::nullopt;
 }
 

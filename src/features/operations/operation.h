@@ -31,7 +31,7 @@ struct Operation {
   std::string_view label;
   std::optional<std::string_view> categoryId;
   OperationType type = OperationType::Expense;
-  Cents amount = 0;  // whole cents, always positive when entered
+  Cents amount = Cents{0};  // whole cents, always positive when entered
   bool checked = false;
   std::optional<std::string_view> recurringOperationId;
   std::optional<std::string_view> budgetId;  // set on a budget line

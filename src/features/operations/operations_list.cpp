@@ -221,9 +221,9 @@ std::string_view bubbleColour(std::string_view text) {
 }
 
 Json balanceFigure(Cents amount) {
-  return Json(
-      JsonObject{{"text", Json(amount < 0 ? formatSignedAmount(amount) : formatAmount(amount))},
-                 {"negative", Json(amount < 0)}});
+  return Json(JsonObject{
+      {"text", Json(amount < Cents{0} ? formatSignedAmount(amount) : formatAmount(amount))},
+      {"negative", Json(amount < Cents{0})}});
 }
 
 std::string operationAmountText(const Operation& operation) {

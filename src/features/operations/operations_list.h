@@ -121,7 +121,7 @@ class AccountOperations {
   // what it adds to the balance; built once per operation.
   struct Entry {
     std::uint64_t words[4] = {};
-    Cents movement = 0;
+    Cents movement = Cents{0};
     const Operation* operation = nullptr;
     std::uint32_t position = 0;  // in the document's list of operations
     bool carried = false;        // taken from the earlier version
@@ -213,7 +213,7 @@ class ListViewMemory {
  private:
   struct Remembered {
     const Operation* operation = nullptr;  // in the slot's document
-    Cents balance = 0;
+    Cents balance = Cents{0};
     Json row;
     Json id;  // the item of the row left out
     std::string choices;

@@ -77,7 +77,7 @@ Operation patchOperation(const Operation& operation, const OperationPatch& patch
     json = *patch.categoryId ? setOperationMember(json, "categoryId", Json(**patch.categoryId))
                              : json.without("categoryId");
   }
-  if (patch.amount && *patch.amount > 0)
+  if (patch.amount && *patch.amount > Cents{0})
     json = setOperationMember(json, "amount", Json(*patch.amount));
   if (patch.checked) json = setOperationMember(json, "checked", Json(*patch.checked));
   json = setOperationMember(json, "updatedAt", Json(context.now));
@@ -142,7 +142,7 @@ std::optional<TransferPair> buildInternalTransfer(const AppData& document,
                                                   const TransferRequest& request,
                                                   const ChangeContext& context) {
   if (request.categoryId != kInternalTransferCategoryId || request.date.empty() ||
-      request.amount <= 0) {
+      request.amount <= Cents{0}) {
     return std::nullopt;
   }
   const Account* sending = findAccount(document, request.accountId);

@@ -49,7 +49,7 @@ struct NewOperation {
   std::string label = {};  // trimmed when the operation is built
   std::optional<std::string> categoryId = {};
   OperationType type = OperationType::Expense;
-  Cents amount = 0;
+  Cents amount = Cents{0};
   bool checked = false;
   std::optional<std::string> recurringOperationId = {};
   std::optional<std::string> budgetId = {};
@@ -102,7 +102,7 @@ struct TransferRequest {
   std::string label = {};
   std::string categoryId = {};  // must be the internal-transfer category
   OperationType type = OperationType::Expense;
-  Cents amount = 0;
+  Cents amount = Cents{0};
   std::optional<std::string> recurringOperationId = {};
 };
 

@@ -90,7 +90,7 @@ RecurringFormResult checkRecurringForm(const AppData& document, std::string_view
     result.errorKey = "errors.invalidAmount";
     return result;
   }
-  if (*amount <= 0) {
+  if (*amount <= Cents{0}) {
     result.errorKey = "errors.amountPositive";
     return result;
   }

@@ -28,7 +28,7 @@ struct RecurringOperation {
   std::optional<std::string_view> categoryId;
   std::optional<std::string_view> destinationAccountId;
   OperationType type = OperationType::Expense;
-  Cents amount = 0;
+  Cents amount = Cents{0};
   std::int64_t dayOfMonth = 0;
   bool active = false;  // only the stored value true counts as active
   std::string_view createdAt;
@@ -64,7 +64,7 @@ struct RecurringFormValues {
   OperationType type = OperationType::Expense;
   std::optional<std::string> categoryId;
   std::optional<std::string> destinationAccountId;
-  Cents amount = 0;
+  Cents amount = Cents{0};
   std::int64_t dayOfMonth = 1;
 };
 

@@ -253,9 +253,9 @@ std::optional<Cents> wholeEurosToCents(std::string_view digits) {
   // exactly held whole numbers once made cents.
   const std::size_t first = compact.find_first_not_of('0');
   if (first == std::string::npos || compact.size() - first > 13) return std::nullopt;
-  Cents euros = 0;
+  std::int64_t euros = 0;
   for (std::size_t at = first; at < compact.size(); ++at) euros = euros * 10 + (compact[at] - '0');
-  return euros * 100;
+  return Cents(euros * 100);
 }
 
 std::optional<Cents> amountInCell(std::string_view text) {

@@ -22,7 +22,7 @@ Draft applyRefreshedCeilingsCommand(const AppData& document,
                                     const ChangeContext&) {
   if (!parseIsoDate(command.today)) return invalid("today must be a date YYYY-MM-DD");
   for (const Cents ceiling : command.ceilings) {
-    if (ceiling <= 0) return invalid("every refreshed ceiling must be above 0");
+    if (ceiling <= Cents{0}) return invalid("every refreshed ceiling must be above 0");
   }
   return outcomeOf(document, applyRefreshedCeilings(document, command.ceilings, command.today),
                    historyText("refreshCeilings"));

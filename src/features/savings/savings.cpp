@@ -15,14 +15,14 @@ constexpr std::array<std::string_view, kSavingsProductCount> kKeys = {
     "livretA", "ldds", "lep", "livretJeune", "pel", "compteSurLivret", "planEpargneEntreprise",
     "autre"};
 // Legal ceilings in cents of the regulated products, in product order.
-constexpr std::array<std::int64_t, 5> kBuiltInCeilings = {2295000, 1200000, 1000000, 160000,
-                                                          6120000};
+constexpr std::array<Cents, 5> kBuiltInCeilings = {Cents{2295000}, Cents{1200000}, Cents{1000000},
+                                                   Cents{160000}, Cents{6120000}};
 
 std::size_t indexOf(SavingsProduct product) { return static_cast<std::size_t>(product); }
 
-std::optional<std::int64_t> positiveWhole(const Json* value) {
-  const std::optional<std::int64_t> number = wholeNumberField(value);
-  if (number && *number > 0) return number;
+std::optional<Cents> positiveAmount(const Json* value) {
+  const std::optional<Cents> amount = wholeCentsField(value);
+  if (amount && *amount > Cents{0}) return amount;
   return std::nullopt;
 }
 
@@ -41,7 +41,7 @@ bool isRegulatedProduct(SavingsProduct product) {
   return indexOf(product) < kBuiltInCeilings.size();
 }
 
-std::optional<std::int64_t> builtInCeiling(SavingsProduct product) {
+std::optional<Cents> builtInCeiling(SavingsProduct product) {
   if (!isRegulatedProduct(product)) return std::nullopt;
   return kBuiltInCeilings[indexOf(product)];
 }
@@ -78,7 +78,7 @@ std::optional<Json> normaliseSavingsContract(const Json& stored) {
 SavingsCeilings SavingsCeilings::fromJson(Json json) {
   SavingsCeilings ceilings;
   for (SavingsProduct product : kSavingsProducts) {
-    ceilings.ceilings[indexOf(product)] = positiveWhole(json.find(savingsProductKey(product)));
+    ceilings.ceilings[indexOf(product)] = positiveAmount(json.find(savingsProductKey(product)));
   }
   ceilings.refreshedAt = nonEmptyTextMember(json, "refreshedAt");
   ceilings.json = std::move(json);
@@ -91,7 +91,7 @@ SavingsCeilings normaliseCeilings(const Json& storedDocument) {
   JsonObject members;
   for (SavingsProduct product : kSavingsProducts) {
     const std::string_view key = savingsProductKey(product);
-    std::optional<std::int64_t> ceiling = positiveWhole(stored.find(key));
+    std::optional<Cents> ceiling = positiveAmount(stored.find(key));
     if (!ceiling) ceiling = builtInCeiling(product);
     members.emplace_back(std::string(key), ceiling ? Json(*ceiling) : Json(nullptr));
   }
@@ -105,7 +105,7 @@ std::optional<Cents> ceilingFor(const SavingsCeilings& ceilings,
                                 std::optional<SavingsProduct> product) {
   if (!product) return std::nullopt;
   const std::optional<Cents> ceiling = ceilings.ceiling(*product);
-  if (ceiling && *ceiling > 0) return ceiling;
+  if (ceiling && *ceiling > Cents{0}) return ceiling;
   return std::nullopt;
 }
 
@@ -128,7 +128,7 @@ std::optional<Cents> ceilingFromText(SavingsProduct product, std::string_view te
   const std::string trimmed = trimmedText(typed);
   if (trimmed.empty()) return isRegulatedProduct(product) ? current : std::nullopt;
   const std::optional<Cents> cents = parseTypedAmount(trimmed);
-  if (!cents || *cents <= 0) return current;
+  if (!cents || *cents <= Cents{0}) return current;
   return cents;
 }
 

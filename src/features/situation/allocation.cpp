@@ -79,12 +79,12 @@ std::vector<int> percentsInTenths(const std::vector<Cents>& amounts) {
   std::vector<int> tenths(amounts.size(), 0);
   if (amounts.empty()) return tenths;
   long double sum = 0;
-  for (Cents amount : amounts) sum += static_cast<long double>(amount);
+  for (Cents amount : amounts) sum += static_cast<long double>(amount.value());
   if (sum <= 0) return tenths;
   std::vector<long double> fractions(amounts.size());
   int given = 0;
   for (std::size_t i = 0; i < amounts.size(); ++i) {
-    const long double share = static_cast<long double>(amounts[i]) * 1000 / sum;
+    const long double share = static_cast<long double>(amounts[i].value()) * 1000 / sum;
     const long double whole = std::floor(share);
     tenths[i] = static_cast<int>(whole);
     fractions[i] = share - whole;
@@ -158,7 +158,7 @@ std::vector<AllocationSlice> allocationSlices(const AllocationTotals& totals) {
   std::vector<Cents> kept;
   long double sum = 0;
   for (std::size_t i = 0; i < kKinds.size(); ++i) {
-    if (amounts[i] <= 0) continue;
+    if (amounts[i] <= Cents{0}) continue;
     AllocationSlice slice;
     slice.key = kKinds[i].key;
     slice.colour = kKinds[i].colour;
@@ -166,7 +166,7 @@ std::vector<AllocationSlice> allocationSlices(const AllocationTotals& totals) {
     slice.amount = amounts[i];
     slices.push_back(std::move(slice));
     kept.push_back(amounts[i]);
-    sum += static_cast<long double>(amounts[i]);
+    sum += static_cast<long double>(amounts[i].value());
   }
   if (slices.empty()) return slices;
   const std::vector<int> tenths = percentsInTenths(kept);
@@ -178,7 +178,8 @@ std::vector<AllocationSlice> allocationSlices(const AllocationTotals& totals) {
     const double end =
         i + 1 == slices.size()
             ? kFullTurn
-            : start + static_cast<double>(static_cast<long double>(slice.amount) / sum) * kFullTurn;
+            : start + static_cast<double>(static_cast<long double>(slice.amount.value()) / sum) *
+                          kFullTurn;
     slice.startAngle = start;
     slice.endAngle = end;
     start = end;

@@ -17,11 +17,11 @@ namespace calepa {
 
 // The totals the chart splits, in cents.
 struct AllocationTotals {
-  Cents realEstate = 0;
-  Cents lifeInsurance = 0;
-  Cents cash = 0;
-  Cents investment = 0;
-  Cents gross = 0;  // may include negative class totals, which make no slice
+  Cents realEstate = Cents{0};
+  Cents lifeInsurance = Cents{0};
+  Cents cash = Cents{0};
+  Cents investment = Cents{0};
+  Cents gross = Cents{0};  // may include negative class totals, which make no slice
 };
 
 struct LabelPoint {
@@ -33,7 +33,7 @@ struct AllocationSlice {
   std::string key;     // realEstate, lifeInsurance, cash, investment
   std::string colour;  // "#0a66c2"
   std::string text;    // "Immobilier"
-  Cents amount = 0;
+  Cents amount = Cents{0};
   int tenths = 0;           // tenths of a percent, the slices adding up to 1000
   std::string percentText;  // "33,4 %"
   double startAngle = 0.0, endAngle = 0.0;

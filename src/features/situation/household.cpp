@@ -25,7 +25,7 @@ std::string textOf(const Json& record, std::string_view name) {
 }
 
 Cents amountOf(const Json& record, std::string_view name) {
-  return wholeNumberField(record.find(name)).value_or(0);
+  return wholeCentsField(record.find(name)).value_or(Cents{0});
 }
 
 int monthsOf(const Json& record) {
@@ -40,8 +40,8 @@ std::string stampOr(const Json& record, std::string_view name, std::string_view 
 
 // A whole amount of 0 or more.
 std::optional<Cents> nonNegativeAmount(const Json& record, std::string_view name) {
-  const std::optional<std::int64_t> amount = wholeNumberField(record.find(name));
-  if (amount && *amount >= 0) return amount;
+  const std::optional<Cents> amount = wholeCentsField(record.find(name));
+  if (amount && *amount >= Cents{0}) return amount;
   return std::nullopt;
 }
 
@@ -72,7 +72,7 @@ std::optional<HouseholdIncome> normaliseIncome(const Json& entry, std::string_vi
 // The kept details of an expense, rebuilt in member order.
 JsonArray normaliseDetails(const Json* stored, Cents& sum) {
   JsonArray details;
-  sum = 0;
+  sum = Cents{0};
   if (stored == nullptr || !stored->isArray()) return details;
   std::set<std::string> ids;
   for (const Json& detail : stored->asArray()) {
@@ -81,8 +81,8 @@ JsonArray normaliseDetails(const Json* stored, Cents& sum) {
     const std::optional<std::string_view> storedLabel = textMember(detail, "label");
     std::string label = storedLabel ? trimmedText(*storedLabel) : std::string();
     if (label.empty()) continue;
-    const std::optional<std::int64_t> amount = wholeNumberField(detail.find("monthlyAmount"));
-    if (!amount || *amount <= 0) continue;
+    const std::optional<Cents> amount = wholeCentsField(detail.find("monthlyAmount"));
+    if (!amount || *amount <= Cents{0}) continue;
     if (!ids.insert(*id).second) continue;
     sum = addSaturating(sum, *amount);
     details.push_back(Json(JsonObject{
@@ -94,7 +94,7 @@ JsonArray normaliseDetails(const Json* stored, Cents& sum) {
 std::optional<HouseholdExpense> normaliseExpense(const Json& entry, std::string_view now) {
   const std::optional<std::string> id = nonEmptyTextMember(entry, "id");
   if (!entry.isObject() || !id) return std::nullopt;
-  Cents detailSum = 0;
+  Cents detailSum = Cents{0};
   JsonArray details = normaliseDetails(entry.find("details"), detailSum);
   std::optional<Cents> amount;
   if (!details.empty()) {

@@ -24,7 +24,7 @@ std::optional<IncomeRole> incomeRoleFromKey(std::string_view key);
 struct HouseholdIncome {
   Json json;
   std::string id, label;
-  Cents monthlyAmount = 0;  // cents
+  Cents monthlyAmount = Cents{0};  // cents
   int monthsInYear = 12;
   IncomeRole role = IncomeRole::Salary;
   bool rentCushion = false;
@@ -36,7 +36,7 @@ struct HouseholdIncome {
 // Members in file order: id, label, monthlyAmount.
 struct ExpenseDetail {
   std::string id, label;
-  Cents monthlyAmount = 0;  // cents
+  Cents monthlyAmount = Cents{0};  // cents
 };
 
 // Members in file order: id, label, monthlyAmount, monthsInYear, inDebtRatio,
@@ -44,7 +44,7 @@ struct ExpenseDetail {
 struct HouseholdExpense {
   Json json;
   std::string id, label;
-  Cents monthlyAmount = 0;  // cents; the sum of the details when there are any
+  Cents monthlyAmount = Cents{0};  // cents; the sum of the details when there are any
   int monthsInYear = 12;
   bool inDebtRatio = false;
   std::vector<ExpenseDetail> details;

@@ -29,7 +29,7 @@ std::optional<Cents> positiveAmount(std::string_view text, std::string_view& err
     errorKey = "errors.invalidAmount";
     return std::nullopt;
   }
-  if (*amount <= 0) {
+  if (*amount <= Cents{0}) {
     errorKey = "errors.amountPositive";
     return std::nullopt;
   }
@@ -51,7 +51,7 @@ Json incomeMembers(Json json, const IncomeValues& values) {
 Json expenseMembers(Json json, const ExpenseValues& values, const std::set<std::string>& storedIds,
                     const ChangeContext& context) {
   JsonArray details;
-  Cents sum = 0;
+  Cents sum = Cents{0};
   std::set<std::string> taken;
   for (const ExpenseDetail& detail : values.details) {
     std::string id = detail.id;
@@ -106,7 +106,7 @@ Json propertyMembers(Json json, const PropertyValues& values) {
 
 Cents expenseMonthly(const HouseholdExpense& expense) {
   if (expense.details.empty()) return expense.monthlyAmount;
-  Cents sum = 0;
+  Cents sum = Cents{0};
   for (const ExpenseDetail& detail : expense.details)
     sum = addSaturating(sum, detail.monthlyAmount);
   return sum;
@@ -223,7 +223,7 @@ ExpenseFormResult checkExpenseForm(const ExpenseFormFields& fields) {
     if (!amount) return result;
     values.monthlyAmount = *amount;
   } else {
-    Cents sum = 0;
+    Cents sum = Cents{0};
     for (const ExpenseDetailFields& line : fields.details) {
       std::string label = trimmedText(line.label);
       if (label.empty()) {
@@ -272,10 +272,10 @@ AppData deleteExpense(const AppData& document, std::string_view id) {
 
 std::string detailSumText(const std::vector<std::string>& amounts) {
   bool any = false;
-  Cents sum = 0;
+  Cents sum = Cents{0};
   for (const std::string& text : amounts) {
     const std::optional<Cents> amount = parseTypedAmount(text);
-    if (!amount || *amount <= 0) continue;
+    if (!amount || *amount <= Cents{0}) continue;
     any = true;
     sum = addSaturating(sum, *amount);
   }
@@ -314,7 +314,7 @@ PropertyFormResult checkPropertyForm(const PropertyFormFields& fields) {
     return result;
   }
   const std::optional<Cents> estimate = parseTypedAmount(fields.estimate);
-  if (!estimate || *estimate < 0) {
+  if (!estimate || *estimate < Cents{0}) {
     result.errorKey = "errors.invalidAmount";
     return result;
   }

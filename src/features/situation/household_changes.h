@@ -28,8 +28,8 @@ Cents yearlyAmount(const HouseholdIncome& income);
 Cents yearlyAmount(const HouseholdExpense& expense);
 
 struct LineTotals {
-  Cents monthly = 0;
-  Cents yearly = 0;
+  Cents monthly = Cents{0};
+  Cents yearly = Cents{0};
   friend bool operator==(const LineTotals&, const LineTotals&) = default;
 };
 LineTotals lineTotals(const RecordList<HouseholdIncome>& incomes);
@@ -46,7 +46,7 @@ struct IncomeFormFields {
 
 struct IncomeValues {
   std::string label;  // trimmed
-  Cents monthlyAmount = 0;
+  Cents monthlyAmount = Cents{0};
   int monthsInYear = 12;
   IncomeRole role = IncomeRole::Salary;
   bool rentCushion = false;  // only for a rent
@@ -85,7 +85,7 @@ struct ExpenseFormFields {
 
 struct ExpenseValues {
   std::string label;
-  Cents monthlyAmount = 0;  // the sum of the details when there are any
+  Cents monthlyAmount = Cents{0};  // the sum of the details when there are any
   int monthsInYear = 12;
   bool inDebtRatio = false;
   std::vector<ExpenseDetail> details;  // ids as typed, maybe empty
@@ -132,7 +132,7 @@ struct PropertyFormFields {
 
 struct PropertyValues {
   std::string name, holder;  // trimmed
-  Cents estimate = 0;
+  Cents estimate = Cents{0};
   std::optional<std::string> creditAccountId, rentLineId;
   bool primaryResidence = false;
 };

@@ -113,7 +113,7 @@ Property Property::fromJson(Json json) {
   Property property;
   property.id = textOf(json, "id");
   property.name = textOf(json, "name");
-  property.estimate = wholeNumberField(json.find("estimate")).value_or(0);
+  property.estimate = wholeCentsField(json.find("estimate")).value_or(Cents{0});
   property.holder = textOf(json, "holder");
   property.primaryResidence = trueMember(json, "primaryResidence");
   property.creditAccountId = nonEmptyTextMember(json, "creditAccountId");

@@ -36,7 +36,7 @@ struct AccountWealthEntry {
 struct Property {
   Json json;
   std::string id, name;
-  Cents estimate = 0;  // cents, 0 or more
+  Cents estimate = Cents{0};  // cents, 0 or more
   std::string holder;
   bool primaryResidence = false;
   std::optional<std::string> creditAccountId, rentLineId;

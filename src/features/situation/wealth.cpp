@@ -28,13 +28,13 @@ const AccountWealthEntry* entryOf(const Account& account, const Situation& situa
 // amount × numerator / denominator for an amount of 0 or more, halves upward,
 // saturating; the remainder is scaled apart so that nothing overflows.
 Cents scaledHalfUp(Cents amount, std::int64_t numerator, std::int64_t denominator) {
-  Cents whole = 0;
-  if (__builtin_mul_overflow(amount / denominator, numerator, &whole)) {
+  std::int64_t whole = 0;
+  if (__builtin_mul_overflow(amount.value() / denominator, numerator, &whole)) {
     return std::numeric_limits<Cents>::max();
   }
   const std::int64_t rest =
-      ((amount % denominator) * numerator * 2 + denominator) / (2 * denominator);
-  return addSaturating(whole, rest);
+      ((amount.value() % denominator) * numerator * 2 + denominator) / (2 * denominator);
+  return addSaturating(Cents(whole), Cents(rest));
 }
 
 std::string oneDecimalPercent(double value) {
@@ -216,7 +216,7 @@ DebtRatio debtRatio(const AppData& document, const std::vector<CreditLiability>&
       debt.creditsIncomplete = true;
     }
   }
-  Cents rents = 0;
+  Cents rents = Cents{0};
   for (const auto& income : document.householdIncomes) {
     if (income->role == IncomeRole::Salary) {
       debt.salariesAnnual = addSaturating(debt.salariesAnnual, yearlyAmount(*income));
@@ -232,8 +232,9 @@ DebtRatio debtRatio(const AppData& document, const std::vector<CreditLiability>&
   debt.rentsShare = scaledHalfUp(rents, 90, 100);
   debt.numerator = addSaturating(debt.creditsAnnual, debt.markedExpensesAnnual);
   debt.denominator = addSaturating(debt.salariesAnnual, debt.rentsShare);
-  if (debt.denominator != 0) {
-    debt.ratio = static_cast<double>(debt.numerator) / static_cast<double>(debt.denominator);
+  if (debt.denominator != Cents{0}) {
+    debt.ratio =
+        static_cast<double>(debt.numerator.value()) / static_cast<double>(debt.denominator.value());
   }
   return debt;
 }
@@ -241,7 +242,7 @@ DebtRatio debtRatio(const AppData& document, const std::vector<CreditLiability>&
 LiquidityCushion liquidityCushion(const AppData& document, const WealthSnapshot& snapshot) {
   LiquidityCushion cushion;
   cushion.expenses = scaledHalfUp(lineTotals(document.householdExpenses).yearly, 1, 2);
-  Cents rentsMonthly = 0;
+  Cents rentsMonthly = Cents{0};
   for (const auto& income : document.householdIncomes) {
     if (income->role != IncomeRole::Rent || !income->rentCushion) continue;
     cushion.rentMarked = true;

@@ -31,7 +31,7 @@ struct WealthRow {
   const Account* account = nullptr;
   WealthClass wealthClass = WealthClass::Omitted;
   std::string holder;
-  Cents balance = 0;  // at today
+  Cents balance = Cents{0};  // at today
 };
 
 // A loan as a debt. The figures are set only for a complete loan (complete
@@ -39,9 +39,9 @@ struct WealthRow {
 struct CreditLiability {
   const Account* account = nullptr;
   bool complete = false;
-  Cents monthly = 0;  // the installment, insurance included
-  Cents remainingCapital = 0;
-  Cents principal = 0;
+  Cents monthly = Cents{0};  // the installment, insurance included
+  Cents remainingCapital = Cents{0};
+  Cents principal = Cents{0};
   std::int64_t annualRate = 0;
   std::string startDate, endDate;
   std::int64_t installments = 0;
@@ -52,7 +52,7 @@ CreditLiability creditLiability(const Account& account, std::string_view today);
 
 struct HolderTotal {
   std::string holder;  // empty: the rows without holder
-  Cents amount = 0;
+  Cents amount = Cents{0};
   friend bool operator==(const HolderTotal&, const HolderTotal&) = default;
 };
 
@@ -60,11 +60,11 @@ struct WealthSnapshot {
   std::vector<WealthRow> included, outsideNet, omitted;
   std::vector<const Property*> properties;  // by name
   AllocationTotals totals;
-  Cents outsideNetTotal = 0;
+  Cents outsideNetTotal = Cents{0};
   std::vector<HolderTotal> holders;
   std::vector<CreditLiability> credits;  // every credit account, by name
-  Cents liabilityMonthly = 0, liabilityCapital = 0;
-  Cents net = 0;
+  Cents liabilityMonthly = Cents{0}, liabilityCapital = Cents{0};
+  Cents net = Cents{0};
 };
 WealthSnapshot buildWealthSnapshot(const AppData& document, std::string_view today);
 
@@ -73,13 +73,13 @@ std::vector<std::string> holderSuggestions(const WealthSnapshot& snapshot);
 
 // Yearly amounts in cents.
 struct DebtRatio {
-  Cents creditsAnnual = 0;
+  Cents creditsAnnual = Cents{0};
   bool creditsIncomplete = false;
-  Cents markedExpensesAnnual = 0;
-  Cents numerator = 0;
-  Cents salariesAnnual = 0;
-  Cents rentsShare = 0;  // 90 % of the yearly rents, to the cent, halves upward
-  Cents denominator = 0;
+  Cents markedExpensesAnnual = Cents{0};
+  Cents numerator = Cents{0};
+  Cents salariesAnnual = Cents{0};
+  Cents rentsShare = Cents{0};  // 90 % of the yearly rents, to the cent, halves upward
+  Cents denominator = Cents{0};
   std::optional<double> ratio;  // nothing when the denominator is 0
 };
 DebtRatio debtRatio(const AppData& document, const std::vector<CreditLiability>& credits);
@@ -87,12 +87,12 @@ DebtRatio debtRatio(const AppData& document, const std::vector<CreditLiability>&
 enum class ResidenceCredit : std::uint8_t { None, NoCredit, Counted };
 
 struct LiquidityCushion {
-  Cents expenses = 0;  // half the yearly expenses, halves upward
-  Cents rents = 0;     // six months of the marked rents
+  Cents expenses = Cents{0};  // half the yearly expenses, halves upward
+  Cents rents = Cents{0};     // six months of the marked rents
   bool rentMarked = false;
-  Cents residenceCredit = 0;  // six installments of the primary residence's loan
+  Cents residenceCredit = Cents{0};  // six installments of the primary residence's loan
   ResidenceCredit residence = ResidenceCredit::None;
-  Cents total = 0;
+  Cents total = Cents{0};
 };
 LiquidityCushion liquidityCushion(const AppData& document, const WealthSnapshot& snapshot);
 

@@ -77,7 +77,7 @@ std::optional<std::string> dayOf(const xmlNode* node) {
 // An amount with its credit or debit mark; the currency is checked by the caller.
 std::optional<Cents> signedAmount(const xmlNode* amount, const xmlNode* owner) {
   std::optional<Cents> value = parseStatementAmount(textOf(amount));
-  if (!value || *value < 0) return std::nullopt;
+  if (!value || *value < Cents{0}) return std::nullopt;
   const std::string mark = textOf(child(owner, "CdtDbtInd"));
   if (mark == "DBIT") return -*value;
   if (mark == "CRDT") return *value;
@@ -159,7 +159,7 @@ StatementReading readCamt053(std::string_view bytes) {
         statement.ignored.push_back({shown, translate("statements.reasonAmount")});
         continue;
       }
-      if (*amount == 0) {
+      if (*amount == Cents{0}) {
         statement.ignored.push_back({shown, translate("statements.reasonZero")});
         continue;
       }
@@ -189,11 +189,11 @@ StatementReading readCamt053(std::string_view bytes) {
       // The other party names the line best: the creditor of a debit, the
       // debtor of a credit; else the bank's own words, else the remittance.
       const xmlNode* parties = child(details, "RltdPties");
-      std::string party = *amount < 0 ? textOf(path(parties, {"Cdtr", "Nm"}))
-                                      : textOf(path(parties, {"Dbtr", "Nm"}));
+      std::string party = *amount < Cents{0} ? textOf(path(parties, {"Cdtr", "Nm"}))
+                                             : textOf(path(parties, {"Dbtr", "Nm"}));
       if (party.empty()) {
-        party = *amount < 0 ? textOf(path(parties, {"Cdtr", "Pty", "Nm"}))
-                            : textOf(path(parties, {"Dbtr", "Pty", "Nm"}));
+        party = *amount < Cents{0} ? textOf(path(parties, {"Cdtr", "Pty", "Nm"}))
+                                   : textOf(path(parties, {"Dbtr", "Pty", "Nm"}));
       }
       const std::string additional = textOf(child(entry, "AddtlNtryInf"));
       out.label = !party.empty() ? party : !additional.empty() ? additional : remittance;

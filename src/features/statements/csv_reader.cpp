@@ -393,7 +393,7 @@ StatementReading readCsv(std::string_view bytes, const StatementOptions& options
         if (!credit.empty()) balance = parseStatementAmount(credit);
         if (!debit.empty()) {
           const std::optional<Cents> owed = parseStatementAmount(debit);
-          if (owed) balance = *owed < 0 ? *owed : -*owed;
+          if (owed) balance = *owed < Cents{0} ? *owed : -*owed;
         }
       }
       if (balance) {
@@ -423,14 +423,14 @@ StatementReading readCsv(std::string_view bytes, const StatementOptions& options
           creditText.empty() ? std::optional<Cents>(0) : parseStatementAmount(creditText);
       if (debit && credit && !(debitText.empty() && creditText.empty())) {
         // Debits are written with or without their minus sign.
-        amount = (*credit < 0 ? -*credit : *credit) - (*debit < 0 ? -*debit : *debit);
+        amount = (*credit < Cents{0} ? -*credit : *credit) - (*debit < Cents{0} ? -*debit : *debit);
       }
     }
     if (!date) {
       statement.ignored.push_back({row.number, translate("statements.reasonDate")});
     } else if (!amount) {
       statement.ignored.push_back({row.number, translate("statements.reasonAmount")});
-    } else if (*amount == 0) {
+    } else if (*amount == Cents{0}) {
       statement.ignored.push_back({row.number, translate("statements.reasonZero")});
     } else {
       StatementLine line;

@@ -12,9 +12,9 @@ namespace {
 // "-1234,56" or "-1234.56": no thousands separator, which spreadsheets and
 // other programs would read as text.
 std::string plainAmount(Cents amount, char decimal) {
-  const bool negative = amount < 0;
-  const auto magnitude =
-      negative ? static_cast<std::uint64_t>(-(amount + 1)) + 1 : static_cast<std::uint64_t>(amount);
+  const bool negative = amount < Cents{0};
+  const auto magnitude = negative ? static_cast<std::uint64_t>((-(amount + Cents{1})).value()) + 1
+                                  : static_cast<std::uint64_t>(amount.value());
   std::string cents = std::to_string(magnitude % 100);
   if (cents.size() < 2) cents.insert(0, "0");
   return (negative ? "-" : "") + std::to_string(magnitude / 100) + decimal + cents;
@@ -127,7 +127,7 @@ std::string exportOperations(ExportFormat format, const Account& account,
       out += frenchDate(operation.date) + ";" + csvCell(operation.label) + ";" +
              csvCell(categoryName(operation)) + ";" + plainAmount(signedAmount(operation), ',') +
              ";" + (operation.checked ? yes : no) + ";" +
-             plainAmount(i < balances.size() ? balances[i] : 0, ',') + "\r\n";
+             plainAmount(i < balances.size() ? balances[i] : Cents{0}, ',') + "\r\n";
     }
     return out;
   }
@@ -170,7 +170,7 @@ std::string exportOperations(ExportFormat format, const Account& account,
     const Cents amount = signedAmount(operation);
     const std::string reference =
         operation.bankReference ? std::string(*operation.bankReference) : std::string(operation.id);
-    out += "<STMTTRN><TRNTYPE>" + std::string(amount < 0 ? "DEBIT" : "CREDIT") +
+    out += "<STMTTRN><TRNTYPE>" + std::string(amount < Cents{0} ? "DEBIT" : "CREDIT") +
            "</TRNTYPE><DTPOSTED>" + ofxDate(operation.date) + "</DTPOSTED><TRNAMT>" +
            plainAmount(amount, '.') + "</TRNAMT><FITID>" + xmlText(reference) + "</FITID><NAME>" +
            xmlText(operation.label) + "</NAME></STMTTRN>\n";

@@ -55,7 +55,7 @@ std::string withoutAccents(const std::string& folded) {
 std::string lineKey(std::string_view date, Cents amount, std::string_view label) {
   std::string key(date);
   key += '\x1f';
-  key += std::to_string(amount);
+  key += std::to_string(amount.value());
   key += '\x1f';
   key += withoutAccents(normaliseLabel(label));
   return key;
@@ -194,8 +194,8 @@ std::vector<LineMatch> matchStatement(const RecordList<Operation>& operations,
     if (match.operation != nullptr) {
       if (match.operation->categoryId) match.categoryId = std::string(*match.operation->categoryId);
     } else if (suggest) {
-      match.categoryId =
-          suggest(lines[i], lines[i].amount < 0 ? OperationType::Expense : OperationType::Income);
+      match.categoryId = suggest(
+          lines[i], lines[i].amount < Cents{0} ? OperationType::Expense : OperationType::Income);
     }
   }
   return matches;
@@ -237,8 +237,8 @@ std::optional<ImportOutcome> importStatement(const AppData& document,
     values.accountId = request.accountId;
     values.date = line.date;
     values.label = line.label;
-    values.type = line.amount < 0 ? OperationType::Expense : OperationType::Income;
-    values.amount = line.amount < 0 ? -line.amount : line.amount;
+    values.type = line.amount < Cents{0} ? OperationType::Expense : OperationType::Income;
+    values.amount = line.amount < Cents{0} ? -line.amount : line.amount;
     values.checked = request.markChecked;
     if (wanted.categoryId) {
       const auto found = categories.find(*wanted.categoryId);

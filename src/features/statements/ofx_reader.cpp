@@ -336,7 +336,7 @@ class OfxParser {
       statement.ignored.push_back({t.number, translate("statements.reasonDate")});
     } else if (!amount) {
       statement.ignored.push_back({t.number, translate("statements.reasonAmount")});
-    } else if (*amount == 0) {
+    } else if (*amount == Cents{0}) {
       statement.ignored.push_back({t.number, translate("statements.reasonZero")});
     } else {
       StatementLine line;

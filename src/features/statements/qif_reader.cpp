@@ -251,11 +251,11 @@ StatementReading readQif(std::string_view bytes, const StatementOptions& options
       amount = parseStatementAmount(record.amount);
     } else if (!record.splitAmounts.empty()) {
       // Without a total, the operation is the sum of its split lines.
-      Cents sum = 0;
+      Cents sum = Cents{0};
       for (const std::string& piece : record.splitAmounts) {
         const std::optional<Cents> part = parseStatementAmount(piece);
         if (!part) {
-          sum = 0;
+          sum = Cents{0};
           amount.reset();
           break;
         }
@@ -267,7 +267,7 @@ StatementReading readQif(std::string_view bytes, const StatementOptions& options
       statement.ignored.push_back({record.number, translate("statements.reasonDate")});
     } else if (!amount) {
       statement.ignored.push_back({record.number, translate("statements.reasonAmount")});
-    } else if (*amount == 0) {
+    } else if (*amount == Cents{0}) {
       statement.ignored.push_back({record.number, translate("statements.reasonZero")});
     } else {
       StatementLine line;

@@ -247,10 +247,10 @@ std::optional<Cents> parseStatementAmount(std::string_view text) {
   while (fraction.size() < 2) fraction += '0';
   while (whole.size() > 1 && whole.front() == '0') whole.erase(0, 1);
   if (whole.size() > 15) return std::nullopt;
-  Cents cents = 0;
+  std::int64_t cents = 0;
   for (const char c : whole) cents = cents * 10 + (c - '0');
   cents = cents * 100 + (fraction[0] - '0') * 10 + (fraction[1] - '0');
-  return negative ? -cents : cents;
+  return Cents(negative ? -cents : cents);
 }
 
 std::optional<std::string> parseDayFirstDate(std::string_view text) {
@@ -348,7 +348,7 @@ Json statementReadingJson(const StatementReading& reading) {
       JsonObject object{{"number", line.number},
                         {"date", line.date},
                         {"label", line.label},
-                        {"amount", static_cast<std::int64_t>(line.amount)}};
+                        {"amount", line.amount.value()}};
       if (!line.reference.empty()) object.emplace_back("reference", line.reference);
       if (!line.memo.empty()) object.emplace_back("memo", line.memo);
       if (!line.category.empty()) object.emplace_back("category", line.category);
@@ -360,7 +360,7 @@ Json statementReadingJson(const StatementReading& reading) {
     }
     JsonObject object{{"account", statement.account}};
     if (statement.closingBalance) {
-      object.emplace_back("closingBalance", static_cast<std::int64_t>(*statement.closingBalance));
+      object.emplace_back("closingBalance", statement.closingBalance->value());
     }
     if (!statement.closingDate.empty()) object.emplace_back("closingDate", statement.closingDate);
     object.emplace_back("lines", Json(std::move(lines)));

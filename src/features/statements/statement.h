@@ -22,11 +22,11 @@ enum class StatementFormat : std::uint8_t { Ofx, Qif, Csv, Camt053 };
 std::string_view statementFormatName(StatementFormat format);
 
 struct StatementLine {
-  int number = 0;         // the line of the file (or the entry's rank) it comes from
-  std::string date;       // YYYY-MM-DD
-  std::string label;      // the memo stands in for a missing label
-  Cents amount = 0;       // signed, never 0
-  std::string reference;  // the bank's reference of the line, or empty
+  int number = 0;           // the line of the file (or the entry's rank) it comes from
+  std::string date;         // YYYY-MM-DD
+  std::string label;        // the memo stands in for a missing label
+  Cents amount = Cents{0};  // signed, never 0
+  std::string reference;    // the bank's reference of the line, or empty
   std::string memo;
   std::string category;  // the category the file names (QIF), or empty
 };

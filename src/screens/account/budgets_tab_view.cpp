@@ -188,7 +188,7 @@ Json budgetRows(const AppData& document, std::string_view accountId,
   for (const Row& row : rows) {
     const Budget& budget = *row.budget;
     const auto found = spent.find(budget.categoryId);
-    const Cents spending = found != spent.end() ? found->second : 0;
+    const Cents spending = found != spent.end() ? found->second : Cents{0};
     const std::string shownName = orNone(row.name);
     items.emplace_back(JsonObject{
         {"id", Json(budget.id)},
@@ -197,9 +197,9 @@ Json budgetRows(const AppData& document, std::string_view accountId,
         {"categoryText", Json(shownName)},
         {"typeWord", Json(translate("operations.expense"))},
         {"amountText", Json(amountText(OperationType::Expense, budget.amount))},
-        {"spentText", Json(spending > 0 ? amountText(OperationType::Expense, spending)
-                                        : formatAmount(spending))},
-        {"spent", Json(spending > 0)},
+        {"spentText", Json(spending > Cents{0} ? amountText(OperationType::Expense, spending)
+                                               : formatAmount(spending))},
+        {"spent", Json(spending > Cents{0})},
         {"active", Json(budget.active)},
     });
   }

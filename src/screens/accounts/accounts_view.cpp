@@ -55,12 +55,13 @@ std::optional<std::string_view> shownIban(const Account& account) {
 // The balance style writes a negative amount with a minus sign (U+2212) and
 // a positive one without sign.
 std::string balanceText(Cents amount) {
-  return amount < 0 ? formatSignedAmount(amount) : formatAmount(amount);
+  return amount < Cents{0} ? formatSignedAmount(amount) : formatAmount(amount);
 }
 
 Json amountFigure(std::string_view kind, Cents amount) {
-  return Json(JsonObject{
-      {"kind", Json(kind)}, {"text", Json(balanceText(amount))}, {"negative", Json(amount < 0)}});
+  return Json(JsonObject{{"kind", Json(kind)},
+                         {"text", Json(balanceText(amount))},
+                         {"negative", Json(amount < Cents{0})}});
 }
 
 // The share of a savings book's ceiling still free, (C - B) / C clamped to 0
@@ -74,8 +75,9 @@ std::optional<double> ceilingRoom(const Account& account, const SavingsCeilings*
   const std::optional<Cents> ceiling =
       ceilingFor(*ceilings, SavingsContract::fromJson(*account.savings).contractType);
   if (!ceiling) return std::nullopt;
-  const double share = (static_cast<double>(*ceiling) - static_cast<double>(balance)) /
-                       static_cast<double>(*ceiling);
+  const double share =
+      (static_cast<double>(ceiling->value()) - static_cast<double>(balance.value())) /
+      static_cast<double>(ceiling->value());
   return std::clamp(share, 0.0, 1.0);
 }
 
@@ -102,10 +104,10 @@ Json card(const Account& account, const AccountBalance& figures, std::string_vie
       {"bank", Json(upperFrench(bankName(account.bankId)))},
       {"figure", credit ? amountFigure("plain", credit->remaining)
                         : amountFigure("balance", figures.balance)},
-      {"upcoming", figures.upcoming == 0
+      {"upcoming", figures.upcoming == Cents{0}
                        ? Json()
                        : Json(JsonObject{{"text", Json(formatSignedAmount(figures.upcoming))},
-                                         {"negative", Json(figures.upcoming < 0)}})},
+                                         {"negative", Json(figures.upcoming < Cents{0})}})},
       {"progress", credit ? progressView(credit->elapsed, "credit")
                    : room ? progressView(*room, "savings")
                           : Json()},
@@ -221,7 +223,7 @@ Json accountDialogView(const AppData& document, std::string_view accountId) {
               {"accountType", Json("checking")},
               {"bankId", Json("")},
               {"iban", Json("")},
-              {"initialBalance", Json(formatAmountField(0))},
+              {"initialBalance", Json(formatAmountField(Cents{0}))},
               {"credit", creditFormTexts(std::nullopt)}};
   } else {
     values = {{"id", Json(stored->id)},

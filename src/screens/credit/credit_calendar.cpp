@@ -46,7 +46,7 @@ Json popoverOf(const CreditCalendarRow& row, const std::string& title) {
 }  // namespace
 
 Cents repaidInYear(const Schedule& schedule, int year) {
-  Cents repaid = 0;
+  Cents repaid = Cents{0};
   for (std::size_t k = 1; k < schedule.rows.size(); ++k) {
     if (yearOf(schedule.rows[k].date) == year) {
       repaid = addSaturating(repaid, schedule.rows[k].total);
@@ -57,18 +57,18 @@ Cents repaidInYear(const Schedule& schedule, int year) {
 
 Cents repaidInYear(const CreditTerms& terms, int year) {
   const std::optional<Schedule> schedule = buildSchedule(terms);
-  return schedule ? repaidInYear(*schedule, year) : 0;
+  return schedule ? repaidInYear(*schedule, year) : Cents{0};
 }
 
 Cents remainingAtYearEnd(const Schedule& schedule, int year) {
   const std::string end = yearEnd(year);
-  if (schedule.rows.empty() || end < schedule.rows.front().date) return 0;
+  if (schedule.rows.empty() || end < schedule.rows.front().date) return Cents{0};
   return remainingCapitalAt(schedule, end);
 }
 
 Cents remainingAtYearEnd(const CreditTerms& terms, int year) {
   const std::optional<Schedule> schedule = buildSchedule(terms);
-  return schedule ? remainingAtYearEnd(*schedule, year) : 0;
+  return schedule ? remainingAtYearEnd(*schedule, year) : Cents{0};
 }
 
 YearFigures yearFigures(const std::vector<CreditCalendarRow>& rows, int year) {

@@ -56,8 +56,8 @@ Cents remainingAtYearEnd(const Schedule& schedule, int year);
 Cents remainingAtYearEnd(const CreditTerms& terms, int year);
 
 struct YearFigures {
-  Cents repaid = 0;
-  Cents remaining = 0;
+  Cents repaid = Cents{0};
+  Cents remaining = Cents{0};
 };
 // The sums over the complete rows.
 YearFigures yearFigures(const std::vector<CreditCalendarRow>& rows, int year);

@@ -23,7 +23,7 @@ Json progressView(double share, std::string_view tone);
 // The figure of a credit card: the capital due today and the share of the
 // loan's months gone by (not clamped).
 struct CreditCardFigure {
-  Cents remaining = 0;
+  Cents remaining = Cents{0};
   double elapsed = 0.0;
 };
 // Nothing for an account that is not a credit with complete terms whose

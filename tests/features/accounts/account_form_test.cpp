@@ -42,19 +42,19 @@ TEST(CheckAccountForm, ValidFormsGiveTheValuesOfTheirType) {
   struct Case {
     AccountFormFields fields;
     AccountType type;
-    Cents initialBalance;
+    Cents initialBalance = Cents{0};
     std::optional<std::string> iban;
   };
   const Case cases[] = {
       {{"  Courant ", "lcl", "checking", "fr76 3000", "-150,5"},
        AccountType::Checking,
-       -15050,
+       Cents{-15050},
        "fr76 3000"},
       // The IBAN field is read for a current account only.
-      {{"Livret", "lcl", "savings", "FR76", "1 234,50 €"}, AccountType::Savings, 123450, {}},
-      {{"PEA", "lcl", "investment", "FR76", "0"}, AccountType::Investment, 0, {}},
-      {{"Prêt", "lcl", "credit", "FR76", "500", kLoan}, AccountType::Credit, 0, {}},
-      {{"Autre", "lcl", "something", "", "1"}, AccountType::Checking, 100, ""},
+      {{"Livret", "lcl", "savings", "FR76", "1 234,50 €"}, AccountType::Savings, Cents{123450}, {}},
+      {{"PEA", "lcl", "investment", "FR76", "0"}, AccountType::Investment, Cents{0}, {}},
+      {{"Prêt", "lcl", "credit", "FR76", "500", kLoan}, AccountType::Credit, Cents{0}, {}},
+      {{"Autre", "lcl", "something", "", "1"}, AccountType::Checking, Cents{100}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields.name);

@@ -98,13 +98,13 @@ TEST(Account, ReadsTypedFieldsTolerantly) {
   EXPECT_EQ(sound.bankId, "lcl");
   EXPECT_EQ(sound.accountType, AccountType::Credit);
   EXPECT_FALSE(acceptsOperations(sound));
-  EXPECT_EQ(sound.initialBalance, -1505);
+  EXPECT_EQ(sound.initialBalance, Cents{-1505});
   ASSERT_TRUE(sound.credit.has_value());
-  EXPECT_EQ(sound.credit->principal, 2500000);
+  EXPECT_EQ(sound.credit->principal, Cents{2500000});
   EXPECT_EQ(sound.credit->annualRate, 3500);
   EXPECT_EQ(sound.credit->installments, 240);
   EXPECT_EQ(sound.credit->startDate, "2024-02-29");
-  EXPECT_EQ(sound.credit->insurance, 0);
+  EXPECT_EQ(sound.credit->insurance, Cents{0});
   EXPECT_EQ(sound.credit->contractNumber, "PR-1");
   EXPECT_TRUE(sound.includeInTotal);
   EXPECT_EQ(sound.savings, nullptr);
@@ -116,7 +116,7 @@ TEST(Account, ReadsTypedFieldsTolerantly) {
   EXPECT_EQ(odd.id, "");
   EXPECT_EQ(odd.accountType, AccountType::Checking);
   EXPECT_TRUE(acceptsOperations(odd));
-  EXPECT_EQ(odd.initialBalance, 0);
+  EXPECT_EQ(odd.initialBalance, Cents{0});
   EXPECT_FALSE(odd.iban.has_value());
   ASSERT_TRUE(odd.credit.has_value());
   EXPECT_FALSE(odd.credit->principal.has_value());

@@ -53,7 +53,7 @@ TEST(CreateAccount, WritesTheMembersOfItsType) {
   const Account checking = createAccount({.name = "  Courant ",
                                           .bankId = "lcl",
                                           .accountType = AccountType::Checking,
-                                          .initialBalance = -15050,
+                                          .initialBalance = Cents{-15050},
                                           .iban = "fr76 1234 5678"},
                                          changes.context);
   EXPECT_EQ(
@@ -62,7 +62,7 @@ TEST(CreateAccount, WritesTheMembersOfItsType) {
                                 "includeInTotal", "createdAt", "updatedAt"}));
   EXPECT_EQ(checking.name, "Courant");
   EXPECT_EQ(checking.iban, "FR7612345678");
-  EXPECT_EQ(checking.initialBalance, -15050);
+  EXPECT_EQ(checking.initialBalance, Cents{-15050});
   EXPECT_TRUE(checking.includeInTotal);
   EXPECT_EQ(checking.createdAt, kNow);
 
@@ -70,7 +70,7 @@ TEST(CreateAccount, WritesTheMembersOfItsType) {
       createAccount({.name = "Prêt",
                      .bankId = "cic",
                      .accountType = AccountType::Credit,
-                     .initialBalance = 5000,
+                     .initialBalance = Cents{5000},
                      .iban = "FR76",
                      .credit = parseJson(R"({"principal": 100, "contractNumber": " 12 "})"),
                      .savings = parseJson(R"({"contractType": "livretA"})")},
@@ -78,7 +78,7 @@ TEST(CreateAccount, WritesTheMembersOfItsType) {
   EXPECT_EQ(memberNames(loan.json),
             (std::vector<std::string>{"id", "name", "bankId", "accountType", "initialBalance",
                                       "credit", "includeInTotal", "createdAt", "updatedAt"}));
-  EXPECT_EQ(loan.initialBalance, 0);
+  EXPECT_EQ(loan.initialBalance, Cents{0});
   EXPECT_EQ(loan.credit->contractNumber, "12");
 
   const Account savings = createAccount({.name = "Livret",
@@ -91,7 +91,7 @@ TEST(CreateAccount, WritesTheMembersOfItsType) {
 
 TEST(ApplyAccountEdit, NormalisesByTheNewType) {
   const Account stored =
-      Account::fromJson(account("a", "Courant", "checking", 5000)
+      Account::fromJson(account("a", "Courant", "checking", Cents{5000})
                             .with("iban", Json("FR7612345678"))
                             .with("credit", parseJson(R"({"principal": 1})"))
                             .with("savings", parseJson(R"({"contractType": "livretA"})"))
@@ -100,7 +100,7 @@ TEST(ApplyAccountEdit, NormalisesByTheNewType) {
     const char* name;
     AccountFormValues values;
     std::optional<std::string_view> iban;
-    Cents initialBalance;
+    Cents initialBalance = Cents{0};
     bool credit;
     bool savings;
   } cases[] = {
@@ -108,47 +108,50 @@ TEST(ApplyAccountEdit, NormalisesByTheNewType) {
        {.name = "C",
         .bankId = "lcl",
         .accountType = AccountType::Checking,
-        .initialBalance = 7,
+        .initialBalance = Cents{7},
         .iban = "fr00 1111"},
        "FR001111",
-       7,
+       Cents{7},
        false,
        false},
       {"checking without IBAN loses it",
-       {.name = "C", .bankId = "lcl", .accountType = AccountType::Checking, .initialBalance = 7},
+       {.name = "C",
+        .bankId = "lcl",
+        .accountType = AccountType::Checking,
+        .initialBalance = Cents{7}},
        std::nullopt,
-       7,
+       Cents{7},
        false,
        false},
       {"savings keeps the stored IBAN",
        {.name = "C",
         .bankId = "lcl",
         .accountType = AccountType::Savings,
-        .initialBalance = 7,
+        .initialBalance = Cents{7},
         .savings = parseJson(R"({"contractType": "ldds"})")},
        "FR7612345678",
-       7,
+       Cents{7},
        false,
        true},
       {"investment keeps the stored IBAN, drops savings",
        {.name = "C",
         .bankId = "lcl",
         .accountType = AccountType::Investment,
-        .initialBalance = 7,
+        .initialBalance = Cents{7},
         .savings = parseJson(R"({"contractType": "ldds"})")},
        "FR7612345678",
-       7,
+       Cents{7},
        false,
        false},
       {"credit loses IBAN and balance",
        {.name = "C",
         .bankId = "lcl",
         .accountType = AccountType::Credit,
-        .initialBalance = 7,
+        .initialBalance = Cents{7},
         .iban = "FR00",
         .credit = parseJson(R"({"principal": 2})")},
        std::nullopt,
-       0,
+       Cents{0},
        true,
        false},
   };
@@ -186,14 +189,17 @@ TEST(DeleteAccount, RemovesWhatBelongsToItAndKeepsTransferSidesElsewhere) {
   parts.accounts = {account("a", "A", "checking"), account("b", "B", "savings"),
                     account("loan", "Prêt", "credit")};
   parts.operations = {
-      operation("a1", "a", "2025-03-01", "expense", 100, {{"destinationAccountId", Json("b")}}),
-      operation("b1", "b", "2025-03-01", "income", 100,
+      operation("a1", "a", "2025-03-01", "expense", Cents{100},
+                {{"destinationAccountId", Json("b")}}),
+      operation("b1", "b", "2025-03-01", "income", Cents{100},
                 {{"label", Json("Virement reçu de A")}, {"preserveLabelCase", Json(true)}}),
-      operation("b2", "b", "2025-03-01", "expense", 100, {{"destinationAccountId", Json("a")}})};
+      operation("b2", "b", "2025-03-01", "expense", Cents{100},
+                {{"destinationAccountId", Json("a")}})};
   parts.recurringOperations = {
       parseJson(R"({"id": "r1", "accountId": "a"})"),
       parseJson(R"({"id": "r2", "accountId": "b", "destinationAccountId": "a"})")};
-  parts.budgets = {budget("ba", "a", "courses", 100), budget("bb", "b", "courses", 100)};
+  parts.budgets = {budget("ba", "a", "courses", Cents{100}),
+                   budget("bb", "b", "courses", Cents{100})};
   parts.monthAdditions = {parseJson(R"({"accountId": "a", "month": "2025-03"})"),
                           parseJson(R"({"accountId": "b", "month": "2025-03"})")};
   const AppData data = document(parts);
@@ -216,13 +222,13 @@ TEST(DeleteAccount, RemovesWhatBelongsToItAndKeepsTransferSidesElsewhere) {
 TEST(SetInitialBalance, ChangesOnlyAnAccountThatTakesOperations) {
   Changes changes;
   const AppData data = document(
-      {.accounts = {account("a", "A", "checking", 100), account("loan", "Prêt", "credit")}});
-  const AppData next = setInitialBalance(data, "a", -15050, changes.context);
-  EXPECT_EQ(next.accounts[0]->initialBalance, -15050);
+      {.accounts = {account("a", "A", "checking", Cents{100}), account("loan", "Prêt", "credit")}});
+  const AppData next = setInitialBalance(data, "a", Cents{-15050}, changes.context);
+  EXPECT_EQ(next.accounts[0]->initialBalance, Cents{-15050});
   EXPECT_EQ(next.accounts[0]->updatedAt, kNow);
-  EXPECT_TRUE(sameDocument(setInitialBalance(data, "a", 100, changes.context), data));
-  EXPECT_TRUE(sameDocument(setInitialBalance(data, "loan", 5, changes.context), data));
-  EXPECT_TRUE(sameDocument(setInitialBalance(data, "gone", 5, changes.context), data));
+  EXPECT_TRUE(sameDocument(setInitialBalance(data, "a", Cents{100}, changes.context), data));
+  EXPECT_TRUE(sameDocument(setInitialBalance(data, "loan", Cents{5}, changes.context), data));
+  EXPECT_TRUE(sameDocument(setInitialBalance(data, "gone", Cents{5}, changes.context), data));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 using namespace calepa::testing;
 
-Json categorised(std::string id, std::string date, std::string type, std::int64_t amount,
+Json categorised(std::string id, std::string date, std::string type, Cents amount,
                  std::string categoryId, JsonObject extra = {}) {
   extra.emplace_back("categoryId", Json(categoryId));
   return operation(id, "courant", date, type, amount, std::move(extra));
@@ -29,21 +29,22 @@ AppData march() {
   parts.categories = {category("courses", "Courses", "expense"),
                       category("salaires", "Salaires", "income"),
                       category("virement-interne", "Virement interne", "both")};
-  parts.budgets = {budget("b", "courant", "courses", 30000)};
+  parts.budgets = {budget("b", "courant", "courses", Cents{30000})};
   parts.operations = {
-      categorised("salary", "2026-03-01", "income", 250000, "salaires"),
-      categorised("shop", "2026-03-04", "expense", 4000, "courses"),
-      categorised("shop2", "2026-03-20", "expense", 1000, "courses"),
-      categorised("line", "2026-03-31", "expense", 25000, "courses", {{"budgetId", Json("b")}}),
-      categorised("out", "2026-03-10", "expense", 20000, "virement-interne",
+      categorised("salary", "2026-03-01", "income", Cents{250000}, "salaires"),
+      categorised("shop", "2026-03-04", "expense", Cents{4000}, "courses"),
+      categorised("shop2", "2026-03-20", "expense", Cents{1000}, "courses"),
+      categorised("line", "2026-03-31", "expense", Cents{25000}, "courses",
+                  {{"budgetId", Json("b")}}),
+      categorised("out", "2026-03-10", "expense", Cents{20000}, "virement-interne",
                   {{"destinationAccountId", Json("livret")}}),
-      categorised("in", "2026-03-11", "income", 5000, "virement-interne"),
-      operation("bare", "courant", "2026-03-12", "expense", 700),
-      categorised("empty", "2026-03-13", "expense", 300, ""),
-      categorised("gone", "2026-03-14", "expense", 900, "ancienne"),
-      categorised("refund", "2026-03-15", "income", 0, "courses"),
-      categorised("february", "2026-02-27", "expense", 100, "courses"),
-      operation("elsewhere", "livret", "2026-03-10", "income", 20000,
+      categorised("in", "2026-03-11", "income", Cents{5000}, "virement-interne"),
+      operation("bare", "courant", "2026-03-12", "expense", Cents{700}),
+      categorised("empty", "2026-03-13", "expense", Cents{300}, ""),
+      categorised("gone", "2026-03-14", "expense", Cents{900}, "ancienne"),
+      categorised("refund", "2026-03-15", "income", Cents{0}, "courses"),
+      categorised("february", "2026-02-27", "expense", Cents{100}, "courses"),
+      operation("elsewhere", "livret", "2026-03-10", "income", Cents{20000},
                 {{"categoryId", Json("virement-interne")}}),
   };
   return document(parts);
@@ -72,10 +73,13 @@ TEST(TotalsByCategory, GroupsTransfersUncategorisedAndUnknownIds) {
   };
   const Case cases[] = {
       // The transfer counts on each side; the budget line never; a sum of 0 is dropped.
-      {OperationType::Income, {{"salaires", 250000}, {"virement-interne", 5000}}},
+      {OperationType::Income, {{"salaires", Cents{250000}}, {"virement-interne", Cents{5000}}}},
       // Missing and empty ids are one group; an unknown id keeps its own.
       {OperationType::Expense,
-       {{"courses", 5000}, {"virement-interne", 20000}, {"", 1000}, {"ancienne", 900}}},
+       {{"courses", Cents{5000}},
+        {"virement-interne", Cents{20000}},
+        {"", Cents{1000}},
+        {"ancienne", Cents{900}}}},
   };
   for (const Case& c : cases) EXPECT_EQ(totalsByCategory(operations, c.type), c.expected);
 
@@ -89,9 +93,10 @@ TEST(ShareText, TwoDecimalsAfterAComma) {
     Cents amount, total;
     std::string_view expected;
   };
-  const Case cases[] = {{1250, 10000, "12,50 %"}, {5000, 5000, "100,00 %"},
-                        {5000, 15000, "33,33 %"}, {10000, 15000, "66,67 %"},
-                        {5000, 0, "0,00 %"},      {1, 300000, "0,00 %"}};
+  const Case cases[] = {
+      {Cents{1250}, Cents{10000}, "12,50 %"}, {Cents{5000}, Cents{5000}, "100,00 %"},
+      {Cents{5000}, Cents{15000}, "33,33 %"}, {Cents{10000}, Cents{15000}, "66,67 %"},
+      {Cents{5000}, Cents{0}, "0,00 %"},      {Cents{1}, Cents{300000}, "0,00 %"}};
   for (const Case& c : cases) EXPECT_EQ(shareText(c.amount, c.total), c.expected);
 }
 
@@ -102,11 +107,11 @@ TEST(MonthsEnding, ConsecutiveMonthsOldestFirst) {
 }
 
 TEST(SortLegend, AmountThenFrenchNameThenId) {
-  std::vector<NamedTotal> totals = {{"z", "Zoo", 100},
-                                    {"e2", "école", 500},
-                                    {"e1", "Ecole", 500},
-                                    {"a", "Étude", 500},
-                                    {"big", "Loyer", 900}};
+  std::vector<NamedTotal> totals = {{"z", "Zoo", Cents{100}},
+                                    {"e2", "école", Cents{500}},
+                                    {"e1", "Ecole", Cents{500}},
+                                    {"a", "Étude", Cents{500}},
+                                    {"big", "Loyer", Cents{900}}};
   sortLegend(totals);
   std::vector<std::string> order;
   for (const NamedTotal& total : totals) order.push_back(total.categoryId);
@@ -118,7 +123,7 @@ TEST(SortLegend, AmountThenFrenchNameThenId) {
 
 TEST(RingSlices, DrawsArcsClockwiseFromTheTop) {
   // A quarter then three quarters: the second takes the large arc.
-  EXPECT_EQ(ringSlices({100, 300}),
+  EXPECT_EQ(ringSlices({Cents{100}, Cents{300}}),
             (std::vector<RingSlice>{
                 {"M 100 22 A 78 78 0 0 1 178 100 L 150 100 A 50 50 0 0 0 100 50 Z", false},
                 {"M 178 100 A 78 78 0 1 1 100 22 L 100 50 A 50 50 0 1 0 150 100 Z", false}}));
@@ -126,9 +131,9 @@ TEST(RingSlices, DrawsArcsClockwiseFromTheTop) {
   const std::string full =
       "M 100 22 A 78 78 0 1 1 100 178 A 78 78 0 1 1 100 22 Z "
       "M 100 50 A 50 50 0 1 1 100 150 A 50 50 0 1 1 100 50 Z";
-  EXPECT_EQ(ringSlices({4200}), (std::vector<RingSlice>{{full, true}}));
+  EXPECT_EQ(ringSlices({Cents{4200}}), (std::vector<RingSlice>{{full, true}}));
   // Three equal thirds: coordinates to two decimals, the last closing at the top.
-  const std::vector<RingSlice> thirds = ringSlices({5000, 5000, 5000});
+  const std::vector<RingSlice> thirds = ringSlices({Cents{5000}, Cents{5000}, Cents{5000}});
   ASSERT_EQ(thirds.size(), 3u);
   EXPECT_EQ(thirds[0].path, "M 100 22 A 78 78 0 0 1 167.55 139 L 143.3 125 A 50 50 0 0 0 100 50 Z");
   EXPECT_EQ(thirds[2].path, "M 32.45 139 A 78 78 0 0 1 100 22 L 100 50 A 50 50 0 0 0 56.7 125 Z");
@@ -157,10 +162,10 @@ TEST(CategoryMonthTotal, OneMonthOrTwelveInOnePass) {
   }
   EXPECT_EQ(
       categoryMonthTotal(data.operations, "courant", "2026-03", OperationType::Expense, "courses"),
-      5000);
+      Cents{5000});
   EXPECT_EQ(
       categoryMonthTotal(data.operations, "courant", "2026-02", OperationType::Expense, "courses"),
-      100);
+      Cents{100});
 }
 
 TEST(AnalysisView, EmptyDirectionsAndSortedLegend) {

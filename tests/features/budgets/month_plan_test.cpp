@@ -14,7 +14,7 @@ namespace {
 using namespace calepa::testing;
 
 Json recurring(std::string_view id, std::string_view label, std::int64_t day, std::string_view type,
-               std::int64_t amount, JsonObject extra = {}) {
+               Cents amount, JsonObject extra = {}) {
   Json json(JsonObject{{"id", Json(id)},
                        {"accountId", Json("courant")},
                        {"label", Json(label)},
@@ -43,17 +43,17 @@ DocumentParts planned() {
                       category("loisirs", "Loisirs", "expense"),
                       category("virement-interne", "Virement interne", "both")};
   parts.recurringOperations = {
-      recurring("r-loyer", "Loyer", 31, "expense", 80000, {{"categoryId", Json("loyer")}}),
-      recurring("r-salaire", "Salaire", 1, "income", 250000),
-      recurring("r-off", "Ancien", 10, "expense", 999, {{"active", Json(false)}}),
-      recurring("r-epargne", "Épargne", 5, "expense", 10000, transferTo("livret")),
-      recurring("r-gone", "Assurance vie", 20, "expense", 5000, transferTo("ferme")),
-      recurring("r-pret", "Prêt auto", 15, "expense", 5000, transferTo("pret")),
+      recurring("r-loyer", "Loyer", 31, "expense", Cents{80000}, {{"categoryId", Json("loyer")}}),
+      recurring("r-salaire", "Salaire", 1, "income", Cents{250000}),
+      recurring("r-off", "Ancien", 10, "expense", Cents{999}, {{"active", Json(false)}}),
+      recurring("r-epargne", "Épargne", 5, "expense", Cents{10000}, transferTo("livret")),
+      recurring("r-gone", "Assurance vie", 20, "expense", Cents{5000}, transferTo("ferme")),
+      recurring("r-pret", "Prêt auto", 15, "expense", Cents{5000}, transferTo("pret")),
   };
   parts.budgets = {
-      budget("b-courses", "courant", "courses", 40000),
-      withMembers(budget("b-off", "courant", "loisirs", 7000), {{"active", Json(false)}})};
-  parts.operations = {operation("achat", "courant", "2026-04-10", "expense", 12000,
+      budget("b-courses", "courant", "courses", Cents{40000}),
+      withMembers(budget("b-off", "courant", "loisirs", Cents{7000}), {{"active", Json(false)}})};
+  parts.operations = {operation("achat", "courant", "2026-04-10", "expense", Cents{12000},
                                 {{"categoryId", Json("courses")}})};
   return parts;
 }
@@ -63,7 +63,7 @@ std::vector<std::string> describe(const RecordList<Operation>& operations, std::
   for (std::size_t index = from; index < operations.size(); ++index) {
     const Operation& o = *operations[index];
     rows.push_back(std::string(o.accountId) + " " + std::string(o.date) + " " +
-                   std::string(o.label) + " " + std::to_string(o.amount) +
+                   std::string(o.label) + " " + std::to_string(o.amount.value()) +
                    (o.recurringOperationId ? " r=" + std::string(*o.recurringOperationId) : "") +
                    (o.budgetId ? " b=" + std::string(*o.budgetId) : ""));
   }
@@ -120,13 +120,13 @@ TEST(AddPlanToMonth, ASecondPressAddsAFullNewSetAndMovesTheAdditionsTime) {
   for (const auto& operation : twice.operations) {
     if (operation->budgetId) lines.push_back(operation->amount);
   }
-  EXPECT_EQ(lines, (std::vector<Cents>{28000, 28000}));
+  EXPECT_EQ(lines, (std::vector<Cents>{Cents{28000}, Cents{28000}}));
 }
 
 TEST(AddPlanToMonth, LeavesTheDocumentWhenNothingCanBeAdded) {
   DocumentParts onlySkipped = planned();
   onlySkipped.recurringOperations = {
-      recurring("r-pret", "Prêt auto", 15, "expense", 5000, transferTo("pret"))};
+      recurring("r-pret", "Prêt auto", 15, "expense", Cents{5000}, transferTo("pret"))};
   onlySkipped.budgets = {};
   DocumentParts savings = planned();
   for (Json& item : savings.recurringOperations) item = item.with("accountId", Json("livret"));
@@ -171,24 +171,25 @@ TEST(PlanTotals, CountsTheAccountsActiveItems) {
     PlanTotals expected;
   };
   const Case cases[] = {
-      {"nothing", {}, {}, {0, 0, 0}},
+      {"nothing", {}, {}, {Cents{0}, Cents{0}, Cents{0}}},
       {"recurring by type, transfers too",
-       {recurring("a", "Salaire", 1, "income", 250000),
-        recurring("b", "Loyer", 5, "expense", 80000),
-        recurring("c", "Épargne", 5, "expense", 10000, transferTo("livret"))},
+       {recurring("a", "Salaire", 1, "income", Cents{250000}),
+        recurring("b", "Loyer", 5, "expense", Cents{80000}),
+        recurring("c", "Épargne", 5, "expense", Cents{10000}, transferTo("livret"))},
        {},
-       {250000, 90000, 160000}},
+       {Cents{250000}, Cents{90000}, Cents{160000}}},
       {"budgets are expenses",
        {},
-       {budget("b1", "courant", "courses", 40000), budget("b2", "courant", "loisirs", 5000)},
-       {0, 45000, -45000}},
+       {budget("b1", "courant", "courses", Cents{40000}),
+        budget("b2", "courant", "loisirs", Cents{5000})},
+       {Cents{0}, Cents{45000}, Cents{-45000}}},
       {"inactive items and other accounts are left out",
-       {recurring("a", "Salaire", 1, "income", 250000, {{"active", Json(false)}}),
-        recurring("b", "Loyer", 5, "expense", 80000, {{"accountId", Json("livret")}}),
-        recurring("c", "Prime", 5, "income", 100)},
-       {withMembers(budget("b1", "courant", "courses", 40000), {{"active", Json("true")}}),
-        budget("b2", "livret", "courses", 5000)},
-       {100, 0, 100}},
+       {recurring("a", "Salaire", 1, "income", Cents{250000}, {{"active", Json(false)}}),
+        recurring("b", "Loyer", 5, "expense", Cents{80000}, {{"accountId", Json("livret")}}),
+        recurring("c", "Prime", 5, "income", Cents{100})},
+       {withMembers(budget("b1", "courant", "courses", Cents{40000}), {{"active", Json("true")}}),
+        budget("b2", "livret", "courses", Cents{5000})},
+       {Cents{100}, Cents{0}, Cents{100}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,7 +206,7 @@ TEST(CheckBudgetForm, RunsTheChecksInOrder) {
   parts.categories.push_back(category("cadeaux", "Cadeaux", "expense", false));
   // A budgeted category moved under an income header since.
   parts.categories.push_back(category("primes", "Primes", "income"));
-  parts.budgets.push_back(budget("b-primes", "courant", "primes", 5000));
+  parts.budgets.push_back(budget("b-primes", "courant", "primes", Cents{5000}));
   const AppData data = document(parts);
   const Budget* courses = findBudget(data, "b-courses");
   const Budget* primes = findBudget(data, "b-primes");
@@ -255,12 +256,12 @@ TEST(CheckBudgetForm, RunsTheChecksInOrder) {
 TEST(MonthAddedAt, PrefersTheAdditionThenThePlansLatestOperation) {
   DocumentParts parts = planned();
   parts.operations = {
-      operation("r1", "courant", "2026-05-01", "income", 1,
+      operation("r1", "courant", "2026-05-01", "income", Cents{1},
                 {{"recurringOperationId", Json("r-salaire")},
                  {"createdAt", Json("2026-04-20T10:00:00.000Z")}}),
-      operation("l1", "courant", "2026-05-31", "expense", 1,
+      operation("l1", "courant", "2026-05-31", "expense", Cents{1},
                 {{"budgetId", Json("b-courses")}, {"createdAt", Json("2026-04-21T10:00:00.000Z")}}),
-      operation("plain", "courant", "2026-05-02", "expense", 1,
+      operation("plain", "courant", "2026-05-02", "expense", Cents{1},
                 {{"createdAt", Json("2026-04-30T10:00:00.000Z")}}),
   };
   parts.monthAdditions = {Json(JsonObject{{"accountId", Json("courant")},

@@ -15,45 +15,50 @@ using namespace calepa::testing;
 TEST(UpsertOperation, AppendsReplacesInPlaceAndRefusesNewOnCredit) {
   Changes changes;
   DocumentParts parts = threeAccounts();
-  parts.operations = {operation("o1", "courant", "2025-03-01", "expense", 100),
-                      operation("o2", "courant", "2025-03-02", "expense", 200),
-                      operation("old-on-loan", "pret", "2025-03-02", "expense", 200)};
+  parts.operations = {operation("o1", "courant", "2025-03-01", "expense", Cents{100}),
+                      operation("o2", "courant", "2025-03-02", "expense", Cents{200}),
+                      operation("old-on-loan", "pret", "2025-03-02", "expense", Cents{200})};
   const AppData data = document(parts);
 
-  const Operation added = newOperation(
-      {.accountId = "courant", .date = "2025-03-03", .label = "x", .amount = 5}, changes.context);
+  const Operation added =
+      newOperation({.accountId = "courant", .date = "2025-03-03", .label = "x", .amount = Cents{5}},
+                   changes.context);
   EXPECT_EQ(operationIds(upsertOperation(data, added, changes.context).operations),
             (std::vector<std::string>{"o1", "o2", "old-on-loan", std::string(added.id)}));
 
-  const Operation edited = patchOperation(*data.operations[0], {.amount = 999}, changes.context);
+  const Operation edited =
+      patchOperation(*data.operations[0], {.amount = Cents{999}}, changes.context);
   const AppData replaced = upsertOperation(data, edited, changes.context);
   EXPECT_EQ(operationIds(replaced.operations), operationIds(data.operations));
-  EXPECT_EQ(replaced.operations[0]->amount, 999);
+  EXPECT_EQ(replaced.operations[0]->amount, Cents{999});
   EXPECT_EQ(replaced.operations[1], data.operations[1]);  // shared, not copied
 
-  const Operation onLoan = newOperation(
-      {.accountId = "pret", .date = "2025-03-03", .label = "x", .amount = 5}, changes.context);
+  const Operation onLoan =
+      newOperation({.accountId = "pret", .date = "2025-03-03", .label = "x", .amount = Cents{5}},
+                   changes.context);
   EXPECT_TRUE(sameDocument(upsertOperation(data, onLoan, changes.context), data));
   // An operation already on the credit account may still be edited.
-  const Operation oldOnLoan = patchOperation(*data.operations[2], {.amount = 1}, changes.context);
-  EXPECT_EQ(upsertOperation(data, oldOnLoan, changes.context).operations[2]->amount, 1);
+  const Operation oldOnLoan =
+      patchOperation(*data.operations[2], {.amount = Cents{1}}, changes.context);
+  EXPECT_EQ(upsertOperation(data, oldOnLoan, changes.context).operations[2]->amount, Cents{1});
   // An unknown account is not refused.
-  const Operation orphan = newOperation(
-      {.accountId = "gone", .date = "2025-03-03", .label = "x", .amount = 5}, changes.context);
+  const Operation orphan =
+      newOperation({.accountId = "gone", .date = "2025-03-03", .label = "x", .amount = Cents{5}},
+                   changes.context);
   EXPECT_EQ(upsertOperation(data, orphan, changes.context).operations.size(), 4u);
 }
 
 TEST(MoveOperations, MovesDropsLinksAndRefusesCreditOrMissingTarget) {
   Changes changes;
   DocumentParts parts = threeAccounts();
-  parts.operations = {operation("line", "courant", "2025-03-31", "expense", 5000,
+  parts.operations = {operation("line", "courant", "2025-03-31", "expense", Cents{5000},
                                 {{"checked", Json(true)},
                                  {"recurringOperationId", Json("r")},
                                  {"budgetId", Json("b")},
                                  {"preserveLabelCase", Json(true)}}),
-                      operation("already", "livret", "2025-03-01", "expense", 100),
-                      operation("stay", "courant", "2025-03-01", "expense", 100)};
-  parts.budgets = {budget("b", "courant", "courses", 9000)};
+                      operation("already", "livret", "2025-03-01", "expense", Cents{100}),
+                      operation("stay", "courant", "2025-03-01", "expense", Cents{100})};
+  parts.budgets = {budget("b", "courant", "courses", Cents{9000})};
   const AppData data = document(parts);
 
   const AppData moved = moveOperations(data, {"line", "already"}, "livret", changes.context);
@@ -63,7 +68,7 @@ TEST(MoveOperations, MovesDropsLinksAndRefusesCreditOrMissingTarget) {
   EXPECT_FALSE(line.recurringOperationId.has_value());
   EXPECT_TRUE(line.checked);
   EXPECT_TRUE(line.preserveLabelCase);
-  EXPECT_EQ(line.amount, 5000);  // no longer a budget line, so never reconciled again
+  EXPECT_EQ(line.amount, Cents{5000});  // no longer a budget line, so never reconciled again
   EXPECT_EQ(line.updatedAt, kNow);
   EXPECT_EQ(moved.operations[1], data.operations[1]);
   EXPECT_EQ(moved.operations[2], data.operations[2]);
@@ -84,7 +89,7 @@ TEST(DeleteOperations, RemovesOnlyListedOnes) {
                                                     .label = "Épargne",
                                                     .categoryId = "virement-interne",
                                                     .type = OperationType::Expense,
-                                                    .amount = 5000},
+                                                    .amount = Cents{5000}},
                                                    changes.context);
   ASSERT_EQ(withTransfer.operations.size(), 2u);
   const std::string sending(withTransfer.operations[0]->id);
@@ -114,7 +119,7 @@ TEST(InternalTransfer, BuildsBothSides) {
                                               .label = " Mise de côté ",
                                               .categoryId = "virement-interne",
                                               .type = c.type,
-                                              .amount = 5000,
+                                              .amount = Cents{5000},
                                               .recurringOperationId = "r"},
                                              changes.context);
     ASSERT_EQ(next.operations.size(), 2u);
@@ -137,7 +142,7 @@ TEST(InternalTransfer, BuildsBothSides) {
     EXPECT_EQ(operationTypeName(receiving.type), c.receivingType);
     EXPECT_TRUE(receiving.preserveLabelCase);
     for (const Operation* side : {&sending, &receiving}) {
-      EXPECT_EQ(side->amount, 5000);
+      EXPECT_EQ(side->amount, Cents{5000});
       EXPECT_FALSE(side->checked);
       EXPECT_EQ(side->categoryId, "virement-interne");
       EXPECT_EQ(side->date, "2025-03-05");
@@ -153,7 +158,7 @@ TEST(InternalTransfer, RefusesRequestsThatBreakARule) {
                               .label = "x",
                               .categoryId = "virement-interne",
                               .type = OperationType::Expense,
-                              .amount = 5000};
+                              .amount = Cents{5000}};
   const struct {
     const char* name;
     void (*change)(TransferRequest&);
@@ -163,7 +168,7 @@ TEST(InternalTransfer, RefusesRequestsThatBreakARule) {
       {"credit source", [](TransferRequest& r) { r.accountId = "pret"; }},
       {"missing destination", [](TransferRequest& r) { r.destinationAccountId = "gone"; }},
       {"missing source", [](TransferRequest& r) { r.accountId = "gone"; }},
-      {"zero amount", [](TransferRequest& r) { r.amount = 0; }},
+      {"zero amount", [](TransferRequest& r) { r.amount = Cents{0}; }},
       {"empty date", [](TransferRequest& r) { r.date = ""; }},
       {"other category", [](TransferRequest& r) { r.categoryId = "courses"; }},
   };
@@ -188,12 +193,13 @@ TEST(InternalTransfer, SidesAreIndependentOnceCreated) {
                                             .label = "x",
                                             .categoryId = "virement-interne",
                                             .type = OperationType::Expense,
-                                            .amount = 5000},
+                                            .amount = Cents{5000}},
                                            changes.context);
-  const Operation edited = patchOperation(*data.operations[1], {.amount = 100}, changes.context);
+  const Operation edited =
+      patchOperation(*data.operations[1], {.amount = Cents{100}}, changes.context);
   const AppData next = upsertOperation(data, edited, changes.context);
   EXPECT_EQ(next.operations[0], data.operations[0]);
-  EXPECT_EQ(next.operations[1]->amount, 100);
+  EXPECT_EQ(next.operations[1]->amount, Cents{100});
 }
 
 }  // namespace

@@ -20,53 +20,55 @@ using namespace calepa::testing;
 
 const JsonObject kCourses{{"categoryId", Json("courses")}};
 
-Json line(std::string_view id, std::string_view budgetId, std::string_view date,
-          std::int64_t amount, std::string_view account = "courant") {
+Json line(std::string_view id, std::string_view budgetId, std::string_view date, Cents amount,
+          std::string_view account = "courant") {
   return operation(
       id, account, date, "expense", amount,
       {{"label", Json("Courses")}, {"categoryId", Json("courses")}, {"budgetId", Json(budgetId)}});
 }
 
 TEST(BudgetRemainder, CountsWhatIsLeftOrTheOverrun) {
-  EXPECT_EQ(budgetRemainder(60000, 45000), (BudgetRemainder{15000, 0}));
-  EXPECT_EQ(budgetRemainder(60000, 60000), (BudgetRemainder{0, 0}));
-  EXPECT_EQ(budgetRemainder(60000, 70000), (BudgetRemainder{0, 10000}));
+  EXPECT_EQ(budgetRemainder(Cents{60000}, Cents{45000}), (BudgetRemainder{Cents{15000}, Cents{0}}));
+  EXPECT_EQ(budgetRemainder(Cents{60000}, Cents{60000}), (BudgetRemainder{Cents{0}, Cents{0}}));
+  EXPECT_EQ(budgetRemainder(Cents{60000}, Cents{70000}), (BudgetRemainder{Cents{0}, Cents{10000}}));
 }
 
 TEST(SpentInMonth, CountsRealExpensesOfTheAccountCategoryAndMonth) {
   DocumentParts parts;
   parts.operations = {
-      operation("counted", "courant", "2025-03-01", "expense", 45000, kCourses),
-      operation("pointed-future", "courant", "2025-03-30", "expense", 100,
+      operation("counted", "courant", "2025-03-01", "expense", Cents{45000}, kCourses),
+      operation("pointed-future", "courant", "2025-03-30", "expense", Cents{100},
                 {{"categoryId", Json("courses")}, {"checked", Json(true)}}),
-      operation("receipt", "courant", "2025-03-02", "income", 9999, kCourses),
-      operation("other-account", "livret", "2025-03-02", "expense", 9999, kCourses),
-      operation("other-month", "courant", "2025-04-01", "expense", 9999, kCourses),
-      operation("other-category", "courant", "2025-03-02", "expense", 9999,
+      operation("receipt", "courant", "2025-03-02", "income", Cents{9999}, kCourses),
+      operation("other-account", "livret", "2025-03-02", "expense", Cents{9999}, kCourses),
+      operation("other-month", "courant", "2025-04-01", "expense", Cents{9999}, kCourses),
+      operation("other-category", "courant", "2025-03-02", "expense", Cents{9999},
                 {{"categoryId", Json("loisirs")}}),
-      line("line", "b", "2025-03-31", 9999),
+      line("line", "b", "2025-03-31", Cents{9999}),
   };
   const AppData data = document(parts);
-  EXPECT_EQ(spentInMonth(data.operations, "courant", "courses", "2025-03"), 45100);
+  EXPECT_EQ(spentInMonth(data.operations, "courant", "courses", "2025-03"), Cents{45100});
 }
 
 struct Scenario {
   const char* name;
   JsonArray operations;
-  Cents expected;
+  Cents expected = Cents{0};
 };
 
 TEST(ReconcileBudgetLines, KeepsTheLineAtTheBudgetsRemainder) {
   const Scenario scenarios[] = {
-      {"part spent", {operation("e", "courant", "2025-03-10", "expense", 45000, kCourses)}, 15000},
+      {"part spent",
+       {operation("e", "courant", "2025-03-10", "expense", Cents{45000}, kCourses)},
+       Cents{15000}},
       {"overrun stops at 0",
-       {operation("e", "courant", "2025-03-10", "expense", 70000, kCourses)},
-       0},
+       {operation("e", "courant", "2025-03-10", "expense", Cents{70000}, kCourses)},
+       Cents{0}},
       {"receipts and other months do not count",
-       {operation("r", "courant", "2025-03-10", "income", 45000, kCourses),
-        operation("e", "courant", "2025-02-10", "expense", 45000, kCourses)},
-       60000},
-      {"another line never counts", {line("other", "b", "2025-03-31", 30000)}, 60000},
+       {operation("r", "courant", "2025-03-10", "income", Cents{45000}, kCourses),
+        operation("e", "courant", "2025-02-10", "expense", Cents{45000}, kCourses)},
+       Cents{60000}},
+      {"another line never counts", {line("other", "b", "2025-03-31", Cents{30000})}, Cents{60000}},
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
@@ -74,8 +76,8 @@ TEST(ReconcileBudgetLines, KeepsTheLineAtTheBudgetsRemainder) {
     DocumentParts parts;
     parts.accounts = {account("courant", "Courant", "checking")};
     parts.categories = {category("courses", "Courses", "expense")};
-    parts.budgets = {budget("b", "courant", "courses", 60000)};
-    parts.operations = {line("line", "b", "2025-03-31", 60000)};
+    parts.budgets = {budget("b", "courant", "courses", Cents{60000})};
+    parts.operations = {line("line", "b", "2025-03-31", Cents{60000})};
     for (const Json& o : s.operations) parts.operations.push_back(o);
     const AppData next = reconcileBudgetLines(document(parts), changes.context);
     EXPECT_EQ(findOperation(next, "line")->amount, s.expected);
@@ -87,24 +89,24 @@ TEST(ReconcileBudgetLines, RetargetsLinesAndLeavesTheRestAlone) {
   DocumentParts parts;
   parts.accounts = {account("courant", "Courant", "checking")};
   parts.categories = {category("courses", "Alimentation", "expense")};
-  parts.budgets = {budget("b", "courant", "courses", 60000),
-                   budget("nocat", "courant", "disparue", 1000)};
+  parts.budgets = {budget("b", "courant", "courses", Cents{60000}),
+                   budget("nocat", "courant", "disparue", Cents{1000})};
   parts.operations = {
       // The budget's category was renamed and its amount changed; the line
       // stored without category and as an income is brought back.
-      operation("line", "courant", "2025-03-31", "income", 60000,
+      operation("line", "courant", "2025-03-31", "income", Cents{60000},
                 {{"label", Json("Courses")}, {"budgetId", Json("b")}, {"x", Json(1)}}),
-      line("orphan", "deleted-budget", "2025-03-31", 1234),
-      operation("missing-category", "courant", "2025-03-31", "expense", 5,
+      line("orphan", "deleted-budget", "2025-03-31", Cents{1234}),
+      operation("missing-category", "courant", "2025-03-31", "expense", Cents{5},
                 {{"label", Json("Ancien")},
                  {"categoryId", Json("disparue")},
                  {"budgetId", Json("nocat")}}),
-      operation("ordinary", "courant", "2025-03-10", "expense", 100, kCourses),
+      operation("ordinary", "courant", "2025-03-10", "expense", Cents{100}, kCourses),
   };
   const AppData data = document(parts);
   const AppData next = reconcileBudgetLines(data, changes.context);
   const Operation& retargeted = *next.operations[0];
-  EXPECT_EQ(retargeted.amount, 59900);
+  EXPECT_EQ(retargeted.amount, Cents{59900});
   EXPECT_EQ(retargeted.type, OperationType::Expense);
   EXPECT_EQ(retargeted.categoryId, "courses");
   EXPECT_EQ(retargeted.label, "Alimentation");
@@ -116,7 +118,7 @@ TEST(ReconcileBudgetLines, RetargetsLinesAndLeavesTheRestAlone) {
   EXPECT_EQ(next.operations[1], data.operations[1]);  // its budget is gone
   // A missing category keeps the line's own label.
   EXPECT_EQ(next.operations[2]->label, "Ancien");
-  EXPECT_EQ(next.operations[2]->amount, 1000);
+  EXPECT_EQ(next.operations[2]->amount, Cents{1000});
   EXPECT_EQ(next.operations[3], data.operations[3]);
 
   // Once in line, nothing changes and the same document comes back.
@@ -133,8 +135,8 @@ TEST(ReconcileBudgetLines, FollowsChangesOfRealExpenses) {
     parts.accounts = {account("courant", "Courant", "checking"),
                       account("livret", "Livret", "savings")};
     parts.categories = {category("courses", "Courses", "expense")};
-    parts.budgets = {budget("b", "courant", "courses", 60000)};
-    parts.operations = {line("line", "b", "2025-03-31", 60000)};
+    parts.budgets = {budget("b", "courant", "courses", Cents{60000})};
+    parts.operations = {line("line", "b", "2025-03-31", Cents{60000})};
     const AppData data = reconcileBudgetLines(document(parts), changes.context);
     BudgetLineIndex index(data);
     const auto settle = [&](AppData next) {
@@ -148,19 +150,19 @@ TEST(ReconcileBudgetLines, FollowsChangesOfRealExpenses) {
                                             .label = "Marché",
                                             .categoryId = "courses",
                                             .type = OperationType::Expense,
-                                            .amount = 20000},
+                                            .amount = Cents{20000}},
                                            changes.context);
     const std::vector<std::string> ids = {std::string(expense.id)};
     const AppData entered = settle(*withOperation(data, expense));
-    EXPECT_EQ(lineAmount(entered), 40000);
-    const AppData edited = settle(
-        *withOperation(entered, patchOperation(expense, {.amount = 30000}, changes.context)));
-    EXPECT_EQ(lineAmount(edited), 30000);
+    EXPECT_EQ(lineAmount(entered), Cents{40000});
+    const AppData edited = settle(*withOperation(
+        entered, patchOperation(expense, {.amount = Cents{30000}}, changes.context)));
+    EXPECT_EQ(lineAmount(edited), Cents{30000});
     const AppData pointed = settle(pointOperations(edited, ids, changes.context));
     EXPECT_EQ(findOperation(pointed, "line"), findOperation(edited, "line"));
     EXPECT_EQ(lineAmount(settle(*withOperationsMoved(edited, ids, "livret", changes.context))),
-              60000);
-    EXPECT_EQ(lineAmount(settle(withoutOperations(edited, ids))), 60000);
+              Cents{60000});
+    EXPECT_EQ(lineAmount(settle(withoutOperations(edited, ids))), Cents{60000});
     // Deleting the line itself leaves the expense.
     const AppData noLine = settle(withoutOperations(edited, {"line"}));
     EXPECT_EQ(operationIds(noLine.operations), (std::vector<std::string>{std::string(expense.id)}));
@@ -190,12 +192,12 @@ Json member(Json json, std::string_view name, Json value) {
 std::vector<Edit> edits() {
   const auto expense = [](std::string_view id, std::string_view date, std::string_view category) {
     return record(
-        operation(id, "courant", date, "expense", 10000, {{"categoryId", Json(category)}}));
+        operation(id, "courant", date, "expense", Cents{10000}, {{"categoryId", Json(category)}}));
   };
   const auto erase = [](AppData& data, std::string_view id) {
     erase_if(data.operations, [&](const auto& o) { return o->id == id; });
   };
-  const auto setBudgetAmount = [](AppData& data, std::string_view id, std::int64_t amount) {
+  const auto setBudgetAmount = [](AppData& data, std::string_view id, Cents amount) {
     for (auto& b : data.budgets) {
       if (b->id == id) {
         b = std::make_shared<const Budget>(Budget::fromJson(b->json.with("amount", Json(amount))));
@@ -231,7 +233,7 @@ std::vector<Edit> edits() {
       {"insert a second line in the middle",
        [](AppData& d) {
          d.operations.insert(d.operations.begin() + 1,
-                             record(line("line-2", "b", "2025-03-31", 1)));
+                             record(line("line-2", "b", "2025-03-31", Cents{1})));
        }},
       {"the same expense twice",
        [=](AppData& d) {
@@ -245,7 +247,7 @@ std::vector<Edit> edits() {
        [](AppData& d) {
          replaceOperation(d, "line-march", [](Json j) { return member(j, "amount", Json(5)); });
        }},
-      {"edit the budget", [=](AppData& d) { setBudgetAmount(d, "b", 45000); }},
+      {"edit the budget", [=](AppData& d) { setBudgetAmount(d, "b", Cents{45000}); }},
       {"rename the category",
        [](AppData& d) {
          for (auto& c : d.categories) {
@@ -283,16 +285,16 @@ TEST(BudgetLineIndex, ReconcilesAsAFullScanAfterEachChange) {
                         account("livret", "Livret", "savings")};
   withLines.categories = {category("courses", "Courses", "expense"),
                           category("loisirs", "Loisirs", "expense")};
-  withLines.budgets = {budget("b", "courant", "courses", 60000),
-                       budget("b-loisirs", "courant", "loisirs", 20000)};
+  withLines.budgets = {budget("b", "courant", "courses", Cents{60000}),
+                       budget("b-loisirs", "courant", "loisirs", Cents{20000})};
   withLines.operations = {
-      operation("old-expense", "courant", "2025-03-02", "expense", 30000, kCourses),
-      line("line-march", "b", "2025-03-31", 60000),
-      operation("ordinary", "livret", "2025-03-05", "income", 500),
-      line("line-april", "b", "2025-04-30", 60000),
-      operation("leisure", "courant", "2025-03-03", "expense", 2500,
+      operation("old-expense", "courant", "2025-03-02", "expense", Cents{30000}, kCourses),
+      line("line-march", "b", "2025-03-31", Cents{60000}),
+      operation("ordinary", "livret", "2025-03-05", "income", Cents{500}),
+      line("line-april", "b", "2025-04-30", Cents{60000}),
+      operation("leisure", "courant", "2025-03-03", "expense", Cents{2500},
                 {{"categoryId", Json("loisirs")}}),
-      operation("leisure-line", "courant", "2025-03-31", "expense", 20000,
+      operation("leisure-line", "courant", "2025-03-31", "expense", Cents{20000},
                 {{"categoryId", Json("loisirs")}, {"budgetId", Json("b-loisirs")}}),
   };
   DocumentParts withoutLines = withLines;
@@ -328,12 +330,12 @@ TEST(BudgetLineIndex, SaturatedSpendingIsSummedInListOrder) {
   Changes changes;
   DocumentParts parts;
   parts.categories = {category("courses", "Courses", "expense")};
-  parts.budgets = {budget("b", "courant", "courses", 60000)};
+  parts.budgets = {budget("b", "courant", "courses", Cents{60000})};
   const auto huge = [](std::string_view id, double amount) {
-    return operation(id, "courant", "2025-03-01", "expense", 0,
+    return operation(id, "courant", "2025-03-01", "expense", Cents{0},
                      {{"categoryId", Json("courses")}, {"amount", Json(amount)}});
   };
-  parts.operations = {line("line", "b", "2025-03-31", 60000), huge("a", -9.0e18),
+  parts.operations = {line("line", "b", "2025-03-31", Cents{60000}), huge("a", -9.0e18),
                       huge("b", -9.0e18)};
   AppData data = document(parts);
   BudgetLineIndex index(data);

@@ -20,8 +20,8 @@ AppData catalogue() {
   parts.accounts = {account("courant", "Courant", "checking")};
   parts.categories = {category("divers", "Divers", "both"),
                       category("courses", "Courses", "expense")};
-  parts.budgets = {budget("b", "courant", "courses", 30000)};
-  parts.operations = {operation("line", "courant", "2025-03-31", "expense", 30000,
+  parts.budgets = {budget("b", "courant", "courses", Cents{30000})};
+  parts.operations = {operation("line", "courant", "2025-03-31", "expense", Cents{30000},
                                 {{"categoryId", Json("courses")}, {"budgetId", Json("b")}})};
   AppData data = document(parts);
   data.categoryHeaders = defaultCategoryHeaders();

@@ -73,9 +73,9 @@ TEST(CheckCreditForm, AValidFormGivesTheStoredTerms) {
 }
 
 TEST(TypedInstallment, ShowsOnlyWhileTheFourFiguresRead) {
-  EXPECT_EQ(typedInstallment(kValid), 85422);
+  EXPECT_EQ(typedInstallment(kValid), Cents{85422});
   // The start date plays no part.
-  EXPECT_EQ(typedInstallment(with(&CreditFormFields::startDate, "")), 85422);
+  EXPECT_EQ(typedInstallment(with(&CreditFormFields::startDate, "")), Cents{85422});
   EXPECT_FALSE(typedInstallment(with(&CreditFormFields::amount, "")));
   EXPECT_FALSE(typedInstallment(with(&CreditFormFields::amount, "0")));
   EXPECT_FALSE(typedInstallment(with(&CreditFormFields::annualRate, "3,5,1")));

@@ -11,7 +11,7 @@ namespace calepa {
 namespace {
 
 CreditTerms terms(Cents principal, std::int64_t rate, std::int64_t installments,
-                  std::string_view startDate, Cents insurance = 0) {
+                  std::string_view startDate, Cents insurance = Cents{0}) {
   return CreditTerms::fromJson(Json(JsonObject{{"principal", Json(principal)},
                                                {"annualRate", Json(rate)},
                                                {"installments", Json(installments)},
@@ -24,72 +24,77 @@ CreditTerms terms(Cents principal, std::int64_t rate, std::int64_t installments,
 struct RowFigures {
   std::size_t index;
   std::string_view date;
-  Cents interest;
-  Cents amortization;
-  Cents remaining;
+  Cents interest = Cents{0};
+  Cents amortization = Cents{0};
+  Cents remaining = Cents{0};
 };
 
 TEST(BuildSchedule, SchedulesHoldTheirFigures) {
   struct Case {
     std::string_view name;
     CreditTerms terms;
-    Cents payment;  // the rounded payment on every installment row
-    Cents total;    // payment plus insurance
+    Cents payment = Cents{0};  // the rounded payment on every installment row
+    Cents total = Cents{0};    // payment plus insurance
     std::vector<RowFigures> rows;
     ScheduleTotals totals;
     std::string_view endDate;
   };
   const Case cases[] = {
       {"3,5 % over 12 months from the 31st, across a leap February",
-       terms(1000000, 3500, 12, "2024-01-31", 500),
-       84922,
-       85422,
-       {{1, "2024-02-29", 2917, 82005, 917995},
-        {2, "2024-03-31", 2677, 82244, 835751},
-        {12, "2025-01-31", 247, 84675, 0}},
-       {19060, 1000000, 6000, 1019060, 1025060},
+       terms(Cents{1000000}, 3500, 12, "2024-01-31", Cents{500}),
+       Cents{84922},
+       Cents{85422},
+       {{1, "2024-02-29", Cents{2917}, Cents{82005}, Cents{917995}},
+        {2, "2024-03-31", Cents{2677}, Cents{82244}, Cents{835751}},
+        {12, "2025-01-31", Cents{247}, Cents{84675}, Cents{0}}},
+       {Cents{19060}, Cents{1000000}, Cents{6000}, Cents{1019060}, Cents{1025060}},
        "2025-01-31"},
       {"8,24 % over 12 months",
-       terms(250000, 8240, 12, "2024-01-01"),
-       21775,
-       21775,
-       {{1, "2024-02-01", 1717, 20058, 229942}, {12, "2025-01-01", 149, 21626, 0}},
-       {11298, 250000, 0, 261298, 261298},
+       terms(Cents{250000}, 8240, 12, "2024-01-01"),
+       Cents{21775},
+       Cents{21775},
+       {{1, "2024-02-01", Cents{1717}, Cents{20058}, Cents{229942}},
+        {12, "2025-01-01", Cents{149}, Cents{21626}, Cents{0}}},
+       {Cents{11298}, Cents{250000}, Cents{0}, Cents{261298}, Cents{261298}},
        "2025-01-01"},
       {"0 % divides the principal evenly",
-       terms(120000, 0, 12, "2024-01-15"),
-       10000,
-       10000,
-       {{1, "2024-02-15", 0, 10000, 110000}, {12, "2025-01-15", 0, 10000, 0}},
-       {0, 120000, 0, 120000, 120000},
+       terms(Cents{120000}, 0, 12, "2024-01-15"),
+       Cents{10000},
+       Cents{10000},
+       {{1, "2024-02-15", Cents{0}, Cents{10000}, Cents{110000}},
+        {12, "2025-01-15", Cents{0}, Cents{10000}, Cents{0}}},
+       {Cents{0}, Cents{120000}, Cents{0}, Cents{120000}, Cents{120000}},
        "2025-01-15"},
       {"halves of a cent round upward, each figure on its own",
-       terms(100, 0, 8, "2024-01-01"),
-       13,
-       13,
-       {{1, "2024-02-01", 0, 13, 88}, {8, "2024-09-01", 0, 13, 0}},
-       {0, 100, 0, 100, 100},
+       terms(Cents{100}, 0, 8, "2024-01-01"),
+       Cents{13},
+       Cents{13},
+       {{1, "2024-02-01", Cents{0}, Cents{13}, Cents{88}},
+        {8, "2024-09-01", Cents{0}, Cents{13}, Cents{0}}},
+       {Cents{0}, Cents{100}, Cents{0}, Cents{100}, Cents{100}},
        "2024-09-01"},
       {"a single installment",
-       terms(100000, 5000, 1, "2024-01-31"),
-       100417,
-       100417,
-       {{1, "2024-02-29", 417, 100000, 0}},
-       {417, 100000, 0, 100417, 100417},
+       terms(Cents{100000}, 5000, 1, "2024-01-31"),
+       Cents{100417},
+       Cents{100417},
+       {{1, "2024-02-29", Cents{417}, Cents{100000}, Cents{0}}},
+       {Cents{417}, Cents{100000}, Cents{0}, Cents{100417}, Cents{100417}},
        "2024-02-29"},
       {"dates beyond the year 9999 stay as addMonthsToDate leaves them",
-       terms(120000, 0, 24, "9998-06-30"),
-       5000,
-       5000,
-       {{1, "9998-07-30", 0, 5000, 115000}, {24, "9998-06-30", 0, 5000, 0}},
-       {0, 120000, 0, 120000, 120000},
+       terms(Cents{120000}, 0, 24, "9998-06-30"),
+       Cents{5000},
+       Cents{5000},
+       {{1, "9998-07-30", Cents{0}, Cents{5000}, Cents{115000}},
+        {24, "9998-06-30", Cents{0}, Cents{5000}, Cents{0}}},
+       {Cents{0}, Cents{120000}, Cents{0}, Cents{120000}, Cents{120000}},
        "9998-06-30"},
       {"1 200 installments",
-       terms(10000000, 4000, 1200, "2024-01-31", 1000),
-       33959,
-       34959,
-       {{1, "2024-02-29", 33333, 626, 9999374}, {1200, "2124-01-31", 113, 33847, 0}},
-       {30751369, 10000000, 1200000, 40751369, 41951369},
+       terms(Cents{10000000}, 4000, 1200, "2024-01-31", Cents{1000}),
+       Cents{33959},
+       Cents{34959},
+       {{1, "2024-02-29", Cents{33333}, Cents{626}, Cents{9999374}},
+        {1200, "2124-01-31", Cents{113}, Cents{33847}, Cents{0}}},
+       {Cents{30751369}, Cents{10000000}, Cents{1200000}, Cents{40751369}, Cents{41951369}},
        "2124-01-31"},
   };
   for (const Case& c : cases) {
@@ -101,7 +106,7 @@ TEST(BuildSchedule, SchedulesHoldTheirFigures) {
     EXPECT_EQ(start.date, *c.terms.startDate);
     EXPECT_EQ(start.remaining, *c.terms.principal);
     EXPECT_EQ(start.interest + start.amortization + start.payment + start.total + start.insurance,
-              0);
+              Cents{0});
     for (std::size_t k = 1; k < schedule->rows.size(); ++k) {
       const ScheduleRow& row = schedule->rows[k];
       ASSERT_EQ(row.installment, static_cast<std::int64_t>(k));
@@ -128,24 +133,24 @@ TEST(BuildSchedule, SchedulesHoldTheirFigures) {
 
 TEST(BuildSchedule, TheTotalInterestIsNotTheSumOfTheCells) {
   const std::optional<Schedule> schedule =
-      buildSchedule(terms(1000000, 3500, 12, "2024-01-31", 500));
+      buildSchedule(terms(Cents{1000000}, 3500, 12, "2024-01-31", Cents{500}));
   ASSERT_TRUE(schedule);
-  Cents cells = 0;
+  Cents cells = Cents{0};
   for (const ScheduleRow& row : schedule->rows) cells += row.interest;
-  EXPECT_EQ(cells, 19061);
-  EXPECT_EQ(schedule->totals.interest, 19060);
+  EXPECT_EQ(cells, Cents{19061});
+  EXPECT_EQ(schedule->totals.interest, Cents{19060});
 }
 
 TEST(BuildSchedule, IncompleteOrUnrepresentableTermsGiveNothing) {
   const CreditTerms cases[] = {
-      terms(0, 3500, 12, "2024-01-31"),
-      terms(-100, 3500, 12, "2024-01-31"),
-      terms(100000, -1, 12, "2024-01-31"),
-      terms(100000, 3500, 0, "2024-01-31"),
-      terms(100000, 3500, 1201, "2024-01-31"),
-      terms(100000, 3500, 12, "2024-02-30"),
-      terms(100000, 3500, 12, "31/01/2024"),
-      terms(100000, 3500, 12, "2024-01-31", -1),
+      terms(Cents{0}, 3500, 12, "2024-01-31"),
+      terms(Cents{-100}, 3500, 12, "2024-01-31"),
+      terms(Cents{100000}, -1, 12, "2024-01-31"),
+      terms(Cents{100000}, 3500, 0, "2024-01-31"),
+      terms(Cents{100000}, 3500, 1201, "2024-01-31"),
+      terms(Cents{100000}, 3500, 12, "2024-02-30"),
+      terms(Cents{100000}, 3500, 12, "31/01/2024"),
+      terms(Cents{100000}, 3500, 12, "2024-01-31", Cents{-1}),
       CreditTerms::fromJson(Json(JsonObject{{"principal", Json(100000)},
                                             {"annualRate", Json(3500)},
                                             {"installments", Json(12)},
@@ -161,47 +166,47 @@ TEST(BuildSchedule, IncompleteOrUnrepresentableTermsGiveNothing) {
                                             {"startDate", Json("2024-01-31")},
                                             {"insurance", Json(0)}})),
       // A rate so high that the payment is finite but no amount of cents.
-      terms(9007199254740991, 9007199254740991, 12, "2024-01-31"),
+      terms(Cents{9007199254740991}, 9007199254740991, 12, "2024-01-31"),
   };
   for (const CreditTerms& c : cases) {
     SCOPED_TRACE(writeJson(c.json));
     EXPECT_FALSE(buildSchedule(c));
     EXPECT_FALSE(remainingCapitalAt(c, "2024-06-30"));
   }
-  EXPECT_FALSE(isCompleteCredit(terms(100000, 3500, 12, "2024-01-31", -1)));
-  EXPECT_TRUE(isCompleteCredit(terms(1, 0, 1200, "2024-01-31")));
+  EXPECT_FALSE(isCompleteCredit(terms(Cents{100000}, 3500, 12, "2024-01-31", Cents{-1})));
+  EXPECT_TRUE(isCompleteCredit(terms(Cents{1}, 0, 1200, "2024-01-31")));
 }
 
 TEST(LoanPayment, GivesTheUnroundedPaymentOrNothing) {
-  EXPECT_EQ(loanPayment(20000000, 7500, 180), 1854.0247200054619);
-  EXPECT_EQ(loanPayment(120000, 0, 12), 100.0);
-  EXPECT_FALSE(loanPayment(0, 3500, 12));
-  EXPECT_FALSE(loanPayment(100000, -1, 12));
-  EXPECT_FALSE(loanPayment(100000, 3500, 0));
-  EXPECT_FALSE(loanPayment(100000, 3500, 1201));
+  EXPECT_EQ(loanPayment(Cents{20000000}, 7500, 180), 1854.0247200054619);
+  EXPECT_EQ(loanPayment(Cents{120000}, 0, 12), 100.0);
+  EXPECT_FALSE(loanPayment(Cents{0}, 3500, 12));
+  EXPECT_FALSE(loanPayment(Cents{100000}, -1, 12));
+  EXPECT_FALSE(loanPayment(Cents{100000}, 3500, 0));
+  EXPECT_FALSE(loanPayment(Cents{100000}, 3500, 1201));
 
-  EXPECT_EQ(installmentWithInsurance(1000000, 3500, 12, 500), 85422);
-  EXPECT_EQ(installmentWithInsurance(20000000, 7500, 180, 0), 185402);
-  EXPECT_FALSE(installmentWithInsurance(1000000, 3500, 12, -1));
-  EXPECT_FALSE(installmentWithInsurance(1000000, 3500, 0, 0));
-  EXPECT_FALSE(installmentWithInsurance(9007199254740991, 9007199254740991, 12, 0));
+  EXPECT_EQ(installmentWithInsurance(Cents{1000000}, 3500, 12, Cents{500}), Cents{85422});
+  EXPECT_EQ(installmentWithInsurance(Cents{20000000}, 7500, 180, Cents{0}), Cents{185402});
+  EXPECT_FALSE(installmentWithInsurance(Cents{1000000}, 3500, 12, Cents{-1}));
+  EXPECT_FALSE(installmentWithInsurance(Cents{1000000}, 3500, 0, Cents{0}));
+  EXPECT_FALSE(installmentWithInsurance(Cents{9007199254740991}, 9007199254740991, 12, Cents{0}));
 }
 
 TEST(RemainingCapitalAt, ReadsTheLastRowOnOrBeforeTheDate) {
-  const CreditTerms loan = terms(1000000, 3500, 12, "2024-01-31", 500);
+  const CreditTerms loan = terms(Cents{1000000}, 3500, 12, "2024-01-31", Cents{500});
   struct Case {
     std::string_view date;
-    Cents remaining;
+    Cents remaining = Cents{0};
   };
   const Case cases[] = {
-      {"2023-12-31", 1000000},                          // before the start
-      {"2024-01-31", 1000000},                          // on the start date
-      {"2024-02-28", 1000000},                          // the day before the first installment
-      {"2024-02-29", 917995},                           // on installment 1
-      {"2024-03-30", 917995},  {"2024-03-31", 835751},  // on installment 2
-      {"2025-01-30", 84675},                            // the day before the last
-      {"2025-01-31", 0},                                // on the end date
-      {"2030-01-01", 0},
+      {"2023-12-31", Cents{1000000}},  // before the start
+      {"2024-01-31", Cents{1000000}},  // on the start date
+      {"2024-02-28", Cents{1000000}},  // the day before the first installment
+      {"2024-02-29", Cents{917995}},   // on installment 1
+      {"2024-03-30", Cents{917995}},  {"2024-03-31", Cents{835751}},  // on installment 2
+      {"2025-01-30", Cents{84675}},                                   // the day before the last
+      {"2025-01-31", Cents{0}},                                       // on the end date
+      {"2030-01-01", Cents{0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);

@@ -14,7 +14,7 @@ using namespace calepa::testing;
 
 Json ofCategory(std::string id, std::string categoryId, JsonObject extra = {}) {
   extra.emplace_back("categoryId", Json(categoryId));
-  return operation(id, "courant", "2025-03-10", "expense", 1000, std::move(extra));
+  return operation(id, "courant", "2025-03-10", "expense", Cents{1000}, std::move(extra));
 }
 
 Json recurring(std::string id, std::string categoryId) {
@@ -37,14 +37,14 @@ AppData groceriesEverywhere() {
   parts.accounts = {account("courant", "Courant", "checking")};
   parts.categories = {category("courses", "Courses", "expense"),
                       category("loisirs", "Loisirs", "expense")};
-  parts.budgets = {budget("b", "courant", "courses", 30000),
-                   budget("other", "courant", "loisirs", 5000)};
+  parts.budgets = {budget("b", "courant", "courses", Cents{30000}),
+                   budget("other", "courant", "loisirs", Cents{5000})};
   parts.operations = {
       ofCategory("o1", "courses"),
       ofCategory("o2", "courses"),
       ofCategory("o3", "courses"),
       ofCategory("line-march", "courses", {{"budgetId", Json("b")}, {"label", Json("Courses")}}),
-      operation("line-april", "courant", "2025-04-30", "expense", 30000,
+      operation("line-april", "courant", "2025-04-30", "expense", Cents{30000},
                 {{"categoryId", Json("courses")}, {"budgetId", Json("b")}}),
       ofCategory("cinema", "loisirs"),
       ofCategory("loisirs-line", "loisirs", {{"budgetId", Json("other")}}),
@@ -81,7 +81,7 @@ TEST(DeleteCategory, RemovesBudgetsAndClearsOperationsAndRecurringOperations) {
   EXPECT_EQ(withoutCategory, 5);
   // The former lines keep their last amount and label.
   const Operation& april = *after.operations[4];
-  EXPECT_EQ(april.amount, 30000);
+  EXPECT_EQ(april.amount, Cents{30000});
   EXPECT_EQ(april.label, "Courses");
 
   EXPECT_FALSE(after.recurringOperations[0]->categoryId.has_value());

@@ -139,11 +139,11 @@ TEST(NormaliseDocument, KeepsStoredRecordsOfUnchangedListsAsTheyAre) {
   ASSERT_EQ(document.operations.size(), 8u);
   const Operation& first = *document.operations[0];
   EXPECT_EQ(first.id, "a");
-  EXPECT_EQ(first.amount, 0);  // a text is no amount
+  EXPECT_EQ(first.amount, Cents{0});  // a text is no amount
   EXPECT_EQ(first.type, OperationType::Income);
   EXPECT_TRUE(first.date.empty());
   EXPECT_FALSE(document.operations[2]->isRecord());
-  EXPECT_EQ(document.operations[7]->amount, 0);  // infinity is no amount
+  EXPECT_EQ(document.operations[7]->amount, Cents{0});  // infinity is no amount
   EXPECT_FALSE(document.operations[7]->checked);
   EXPECT_EQ(document.recurringOperations[0]->dayOfMonth, 45);
   EXPECT_FALSE(document.budgets[0]->active);

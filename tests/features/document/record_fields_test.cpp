@@ -50,8 +50,8 @@ TEST(FieldReaders, ReadMembersOfTheirKindOnly) {
   EXPECT_EQ(field.wholeNumber("count"), 12);
   EXPECT_EQ(field.wholeNumber("half"), std::nullopt);
   EXPECT_EQ(field.wholeNumber("textCount"), std::nullopt);
-  EXPECT_EQ(field.cents("half"), 13);
-  EXPECT_EQ(field.cents("textCount"), 0);
+  EXPECT_EQ(field.cents("half"), Cents{13});
+  EXPECT_EQ(field.cents("textCount"), Cents{0});
   EXPECT_EQ(field.optionalText("missing"), std::nullopt);
 }
 

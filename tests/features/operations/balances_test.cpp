@@ -17,25 +17,27 @@ constexpr std::string_view kToday = "2025-03-05";
 
 TEST(Balances, CountOperationsFromTheirDateOnwards) {
   DocumentParts parts;
-  parts.accounts = {account("courant", "Courant", "checking", 100000)};
+  parts.accounts = {account("courant", "Courant", "checking", Cents{100000})};
   parts.operations = {
-      operation("yesterday", "courant", "2025-03-04", "expense", 4000),
-      operation("in-five-days", "courant", "2025-03-10", "income", 150000),
-      operation("today", "courant", "2025-03-05", "expense", 0, {{"budgetId", Json("b")}}),
-      operation("pointed-today", "courant", "2025-03-05", "income", 1, {{"checked", Json(true)}}),
-      operation("tomorrow", "courant", "2025-03-06", "expense", 1),
-      operation("other-account", "livret", "2025-03-01", "income", 777777),
+      operation("yesterday", "courant", "2025-03-04", "expense", Cents{4000}),
+      operation("in-five-days", "courant", "2025-03-10", "income", Cents{150000}),
+      operation("today", "courant", "2025-03-05", "expense", Cents{0}, {{"budgetId", Json("b")}}),
+      operation("pointed-today", "courant", "2025-03-05", "income", Cents{1},
+                {{"checked", Json(true)}}),
+      operation("tomorrow", "courant", "2025-03-06", "expense", Cents{1}),
+      operation("other-account", "livret", "2025-03-01", "income", Cents{777777}),
       // Budget line dated the last day of the month: forecast only.
-      operation("line", "courant", "2025-03-31", "expense", 20000, {{"budgetId", Json("b")}}),
+      operation("line", "courant", "2025-03-31", "expense", Cents{20000},
+                {{"budgetId", Json("b")}}),
   };
   const AppData data = document(parts);
   const Account& courant = *data.accounts[0];
-  EXPECT_EQ(balanceAt(courant, data.operations, kToday), 96001);
-  EXPECT_EQ(balanceAt(courant, data.operations, "2025-03-30"), 246000);
-  EXPECT_EQ(balanceAt(courant, data.operations, "2025-03-31"), 226000);
-  EXPECT_EQ(finalBalance(courant, data.operations), 226000);
-  EXPECT_EQ(upcomingTotal(data.operations, "courant", kToday), 129999);
-  EXPECT_EQ(upcomingTotal(data.operations, "courant", "2025-03-31"), 0);
+  EXPECT_EQ(balanceAt(courant, data.operations, kToday), Cents{96001});
+  EXPECT_EQ(balanceAt(courant, data.operations, "2025-03-30"), Cents{246000});
+  EXPECT_EQ(balanceAt(courant, data.operations, "2025-03-31"), Cents{226000});
+  EXPECT_EQ(finalBalance(courant, data.operations), Cents{226000});
+  EXPECT_EQ(upcomingTotal(data.operations, "courant", kToday), Cents{129999});
+  EXPECT_EQ(upcomingTotal(data.operations, "courant", "2025-03-31"), Cents{0});
   for (std::string_view today : {std::string_view("2025-01-01"), kToday,
                                  std::string_view("2025-03-09"), std::string_view("2099-12-31")}) {
     EXPECT_EQ(finalBalance(courant, data.operations),
@@ -51,39 +53,39 @@ TEST(Balances, CountOperationsFromTheirDateOnwards) {
     EXPECT_EQ(ledger.balanceAt(day), balanceAt(courant, data.operations, day));
     EXPECT_EQ(ledger.upcomingTotal(day), upcomingTotal(data.operations, "courant", day));
   }
-  EXPECT_EQ(ledger.finalBalance(), 226000);
+  EXPECT_EQ(ledger.finalBalance(), Cents{226000});
   // No operation: the opening balance on every date.
-  const Account empty = Account::fromJson(account("vide", "Vide", "savings", -15050));
-  EXPECT_EQ(balanceAt(empty, data.operations, "1970-01-01"), -15050);
+  const Account empty = Account::fromJson(account("vide", "Vide", "savings", Cents{-15050}));
+  EXPECT_EQ(balanceAt(empty, data.operations, "1970-01-01"), Cents{-15050});
 }
 
 TEST(Balances, UpcomingTotalOfOpposedAmountsIsZero) {
   DocumentParts parts;
-  parts.operations = {operation("a", "c", "2025-04-01", "expense", 5000),
-                      operation("b", "c", "2025-04-02", "income", 5000)};
-  EXPECT_EQ(upcomingTotal(document(parts).operations, "c", kToday), 0);
+  parts.operations = {operation("a", "c", "2025-04-01", "expense", Cents{5000}),
+                      operation("b", "c", "2025-04-02", "income", Cents{5000})};
+  EXPECT_EQ(upcomingTotal(document(parts).operations, "c", kToday), Cents{0});
 }
 
 TEST(Balances, RunningBalancesFollowTheListOrder) {
   DocumentParts parts;
-  parts.operations = {operation("expense", "c", "2025-03-05", "expense", 300),
-                      operation("earlier", "c", "2025-03-01", "expense", 100),
-                      operation("income", "c", "2025-03-05", "income", 1000)};
-  const std::vector<RunningBalance> rows = runningBalances(500, document(parts).operations);
+  parts.operations = {operation("expense", "c", "2025-03-05", "expense", Cents{300}),
+                      operation("earlier", "c", "2025-03-01", "expense", Cents{100}),
+                      operation("income", "c", "2025-03-05", "income", Cents{1000})};
+  const std::vector<RunningBalance> rows = runningBalances(Cents{500}, document(parts).operations);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].operation->id, "earlier");
-  EXPECT_EQ(rows[0].balance, 400);
+  EXPECT_EQ(rows[0].balance, Cents{400});
   EXPECT_EQ(rows[1].operation->id, "income");
-  EXPECT_EQ(rows[1].balance, 1400);
+  EXPECT_EQ(rows[1].balance, Cents{1400});
   EXPECT_EQ(rows[2].operation->id, "expense");
-  EXPECT_EQ(rows[2].balance, 1100);
+  EXPECT_EQ(rows[2].balance, Cents{1100});
 }
 
 TEST(Balances, HugeStoredAmountsSaturateInsteadOfOverflowing) {
   DocumentParts parts;
-  parts.accounts = {account("c", "C", "checking", 0)};
-  parts.operations = {operation("a", "c", "2025-03-01", "income", 1),
-                      operation("b", "c", "2025-03-01", "income", 1)};
+  parts.accounts = {account("c", "C", "checking", Cents{0})};
+  parts.operations = {operation("a", "c", "2025-03-01", "income", Cents{1}),
+                      operation("b", "c", "2025-03-01", "income", Cents{1})};
   parts.operations[0] = parts.operations[0].with("amount", Json(9.2e18));
   parts.operations[1] = parts.operations[1].with("amount", Json(9.2e18));
   const AppData data = document(parts);
@@ -95,17 +97,17 @@ TEST(Balances, HugeStoredAmountsSaturateInsteadOfOverflowing) {
 // operations.
 TEST(Balances, BalancesAtEqualTheScansOfEachAccount) {
   DocumentParts parts;
-  parts.accounts = {account("courant", "Courant", "checking", 100000),
-                    account("livret", "Livret", "savings", 500),
-                    account("courant", "Double", "checking", -300),
-                    account("vide", "Vide", "checking", 42)};
+  parts.accounts = {account("courant", "Courant", "checking", Cents{100000}),
+                    account("livret", "Livret", "savings", Cents{500}),
+                    account("courant", "Double", "checking", Cents{-300}),
+                    account("vide", "Vide", "checking", Cents{42})};
   parts.operations = {
-      operation("a", "courant", "2025-03-04", "expense", 4000),
-      operation("b", "courant", "2025-03-10", "income", 150000),
-      operation("c", "livret", "2025-03-05", "income", 700),
-      operation("d", "livret", "2025-03-05T10", "expense", 20),
-      operation("e", "livret", "2025-3-1", "expense", 5),
-      operation("f", "ailleurs", "2025-03-01", "income", 777777),
+      operation("a", "courant", "2025-03-04", "expense", Cents{4000}),
+      operation("b", "courant", "2025-03-10", "income", Cents{150000}),
+      operation("c", "livret", "2025-03-05", "income", Cents{700}),
+      operation("d", "livret", "2025-03-05T10", "expense", Cents{20}),
+      operation("e", "livret", "2025-3-1", "expense", Cents{5}),
+      operation("f", "ailleurs", "2025-03-01", "income", Cents{777777}),
   };
   const AppData data = document(parts);
   std::vector<const Account*> accounts;

@@ -20,21 +20,21 @@ constexpr std::string_view kToday = "2026-02-10";
 // the month. Operations of January and of another account frame it.
 AppData february() {
   DocumentParts parts;
-  parts.accounts = {account("courant", "Courant", "checking", 1000),
-                    account("joint", "Joint", "checking", 0)};
+  parts.accounts = {account("courant", "Courant", "checking", Cents{1000}),
+                    account("joint", "Joint", "checking", Cents{0})};
   parts.categories = {category("courses", "Courses", "expense")};
   parts.operations = {
-      operation("jan", "courant", "2026-01-20", "income", 500),
-      operation("loyer", "courant", "2026-02-03", "expense", 3000,
+      operation("jan", "courant", "2026-01-20", "income", Cents{500}),
+      operation("loyer", "courant", "2026-02-03", "expense", Cents{3000},
                 {{"label", Json(" Loyer ")}, {"checked", Json(true)}}),
-      operation("prime", "courant", "2026-02-03", "income", 1500,
+      operation("prime", "courant", "2026-02-03", "income", Cents{1500},
                 {{"label", Json("Prime")}, {"categoryId", Json("inconnue")}}),
-      operation("pain", "courant", "2026-02-12", "expense", 500,
+      operation("pain", "courant", "2026-02-12", "expense", Cents{500},
                 {{"label", Json("Pain")}, {"categoryId", Json("courses")}}),
       operation(
-          "line", "courant", "2026-02-28", "expense", 2000,
+          "line", "courant", "2026-02-28", "expense", Cents{2000},
           {{"label", Json("Courses")}, {"categoryId", Json("courses")}, {"budgetId", Json("b1")}}),
-      operation("ailleurs", "joint", "2026-02-03", "expense", 99900),
+      operation("ailleurs", "joint", "2026-02-03", "expense", Cents{99900}),
   };
   return document(parts);
 }

@@ -117,25 +117,25 @@ TEST(OperationsList, RowsInListOrderWithRunningBalancesOverTheRowsThatPass) {
 
 TEST(OperationsList, RowCellsAndSharedCategoryChoices) {
   DocumentParts parts;
-  parts.accounts = {account("courant", "Courant", "checking", 0),
-                    account("livret", "Livret", "savings", 0)};
+  parts.accounts = {account("courant", "Courant", "checking", Cents{0}),
+                    account("livret", "Livret", "savings", Cents{0})};
   parts.categories = {category("courses", "Courses", "expense"),
                       category("ancienne", "Ancienne", "expense", false),
                       category("cadeaux", "Cadeaux", "both"),
                       category("virement-interne", "Virement interne", "both")};
   parts.operations = {
-      operation("a", "courant", "2026-01-05", "expense", 123456,
+      operation("a", "courant", "2026-01-05", "expense", Cents{123456},
                 {{"label", Json("carrefour city")}, {"categoryId", Json("courses")}}),
-      operation("b", "courant", "2026-01-06", "expense", 100,
+      operation("b", "courant", "2026-01-06", "expense", Cents{100},
                 {{"label", Json("Vieux")}, {"categoryId", Json("ancienne")}}),
-      operation("c", "courant", "2026-01-07", "income", 2500,
+      operation("c", "courant", "2026-01-07", "income", Cents{2500},
                 {{"label", Json("  ")}, {"preserveLabelCase", Json(true)}}),
-      operation("d", "courant", "2026-01-08", "expense", 5000,
+      operation("d", "courant", "2026-01-08", "expense", Cents{5000},
                 {{"label", Json("Épargne iPhone")},
                  {"categoryId", Json("virement-interne")},
                  {"destinationAccountId", Json("livret")},
                  {"preserveLabelCase", Json(true)}}),
-      operation("e", "courant", "2026-01-09", "expense", 100,
+      operation("e", "courant", "2026-01-09", "expense", Cents{100},
                 {{"destinationAccountId", Json("deleted")}}),
   };
   const Json view = listView(document(parts), {});
@@ -188,7 +188,7 @@ TEST(OperationsList, HeadingsAroundToday) {
   parts.accounts = {account("courant", "Courant", "checking")};
   for (const char* date : {"2025-12-20", "2026-01-02", "2026-01-03", "2026-01-13", "2026-01-14",
                            "2026-01-15", "2026-01-16", "2026-01-22"}) {
-    parts.operations.push_back(operation(date, "courant", date, "expense", 100));
+    parts.operations.push_back(operation(date, "courant", date, "expense", Cents{100}));
   }
   const AppData data = document(parts);
   EXPECT_EQ(itemTrail(listView(data, {})),
@@ -206,7 +206,7 @@ TEST(OperationsList, HeadingsAroundToday) {
             (std::vector<std::string>{"#Janvier", "2026-01-22"}));
   // Among the filtered rows: with the first upcoming row filtered out, the
   // heading moves to the next one.
-  parts.operations[6] = operation("2026-01-16", "courant", "2026-01-16", "income", 100);
+  parts.operations[6] = operation("2026-01-16", "courant", "2026-01-16", "income", Cents{100});
   EXPECT_EQ(
       itemTrail(listView(document(parts), {.filters = {.type = TypeFilter::Expense}, .count = 2})),
       (std::vector<std::string>{"#Aujourd’hui", "2026-01-15", "!À venir", "#Janvier",
@@ -215,13 +215,13 @@ TEST(OperationsList, HeadingsAroundToday) {
 
 TEST(OperationsList, PagingOpeningLineAndEmptyList) {
   DocumentParts parts;
-  parts.accounts = {account("courant", "Courant", "checking", -2550),
-                    account("vide", "Vide", "checking", 0)};
+  parts.accounts = {account("courant", "Courant", "checking", Cents{-2550}),
+                    account("vide", "Vide", "checking", Cents{0})};
   for (int i = 0; i < 120; ++i) {
     const std::string day = std::to_string(10 + i % 18);
     parts.operations.push_back(operation("op-" + std::to_string(i), "courant",
                                          "2025-" + std::string(i < 60 ? "11" : "12") + "-" + day,
-                                         "expense", 100));
+                                         "expense", Cents{100}));
   }
   const AppData data = document(parts);
   struct Case {
@@ -281,18 +281,18 @@ TEST(OperationsList, PagingOpeningLineAndEmptyList) {
 
 TEST(OperationsList, BudgetLines) {
   struct Case {
-    std::int64_t budgetAmount;
+    Cents budgetAmount;
     std::string phrase;
     std::int64_t percent;
     std::string percentText;
     Json overrun;
   };
   const std::vector<Case> cases = {
-      {30000, "Budget · Courses · " + noBreak("300 €"), 107, "107 %",
+      {Cents{30000}, "Budget · Courses · " + noBreak("300 €"), 107, "107 %",
        Json("Dépassement " + noBreak("20,00 €"))},
-      {123456, "Budget · Courses · " + noBreak("1 235 €"), 26, "26 %", Json()},
-      {32000, "Budget · Courses · " + noBreak("320 €"), 100, "100 %", Json()},
-      {0, "Budget · Courses · " + noBreak("0 €"), 0, "0 %",
+      {Cents{123456}, "Budget · Courses · " + noBreak("1 235 €"), 26, "26 %", Json()},
+      {Cents{32000}, "Budget · Courses · " + noBreak("320 €"), 100, "100 %", Json()},
+      {Cents{0}, "Budget · Courses · " + noBreak("0 €"), 0, "0 %",
        Json("Dépassement " + noBreak("320,00 €"))},
   };
   for (const Case& c : cases) {
@@ -307,7 +307,7 @@ TEST(OperationsList, BudgetLines) {
     EXPECT_EQ(line.find("overrun")->isNull() ? Json() : *line.find("overrun"), c.overrun);
   }
 
-  const Json view = listView(document(budgetedAccount(30000)), {});
+  const Json view = listView(document(budgetedAccount(Cents{30000})), {});
   const Json& orphan = *rowOf(view, "orphan")->find("budget");
   EXPECT_FALSE(orphan.find("exists")->asBool());
   EXPECT_EQ(orphan.find("markName")->asString(), "Budget");
@@ -318,7 +318,7 @@ TEST(OperationsList, BudgetLines) {
 }
 
 TEST(OperationsList, SearchFindsABudgetLineByItsPhrase) {
-  const AppData data = document(budgetedAccount(123456));
+  const AppData data = document(budgetedAccount(Cents{123456}));
   struct Case {
     std::string typed;
     std::vector<std::string> ids;
@@ -348,7 +348,7 @@ TEST(OperationsList, SearchFoldsCaseAccentsCapitalsAndNoBreakSpaces) {
   };
   for (const auto& [id, label] : labels) {
     parts.operations.push_back(
-        operation(id, "courant", "2026-01-05", "expense", 100, {{"label", Json(label)}}));
+        operation(id, "courant", "2026-01-05", "expense", Cents{100}, {{"label", Json(label)}}));
   }
   const AppData data = document(parts);
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
@@ -384,20 +384,20 @@ TEST(OperationsList, BubbleColourHashesUtf16CodeUnits) {
 // whatever the change between the two versions.
 TEST(AccountOperations, RebuiltFromAnEarlierVersionEqualsAFreshBuild) {
   DocumentParts parts;
-  parts.accounts = {account("courant", "Courant", "checking", 5000),
+  parts.accounts = {account("courant", "Courant", "checking", Cents{5000}),
                     account("joint", "Joint", "checking")};
   for (int i = 0; i < 200; ++i) {
     const std::string day = std::string(i % 28 < 9 ? "0" : "").append(std::to_string(i % 28 + 1));
     parts.operations.push_back(operation(
         "op-" + std::to_string(1000 + i), i % 3 == 0 ? "joint" : "courant", "2025-11-" + day,
-        i % 4 == 0 ? "income" : "expense", 100 + i,
+        i % 4 == 0 ? "income" : "expense", Cents{100 + i},
         {{"checked", Json(i % 5 == 0)},
          {"createdAt", Json("2025-11-01T10:00:" + std::to_string(10 + i % 50) + ".000Z")}}));
   }
   const auto before = std::make_shared<const AppData>(document(parts));
   const auto fresh = [](std::string id) {
     return std::make_shared<const Operation>(
-        Operation::fromJson(operation(id, "courant", "2025-11-15", "expense", 777)));
+        Operation::fromJson(operation(id, "courant", "2025-11-15", "expense", Cents{777})));
   };
 
   struct Case {
@@ -483,12 +483,12 @@ std::optional<Json> patchedView(const Json& answer, const Json* held) {
 // query asking in turn (as the filter panel does) and older rows added, the
 // page's view patched with each answer is the full view of that version.
 TEST(ListViewMemory, PatchedViewsEqualFullViewsOverRandomChanges) {
-  DocumentParts parts = budgetedAccount(30000);
+  DocumentParts parts = budgetedAccount(Cents{30000});
   for (int i = 0; i < 120; ++i) {
     const std::string day = std::string(i % 28 < 9 ? "0" : "").append(std::to_string(i % 28 + 1));
     parts.operations.push_back(operation(
         "op-" + std::to_string(1000 + i), "courant", (i < 60 ? "2025-12-" : "2026-01-") + day,
-        i % 4 == 0 ? "income" : "expense", 100 + i,
+        i % 4 == 0 ? "income" : "expense", Cents{100 + i},
         {{"checked", Json(i % 5 == 0)}, {"categoryId", Json(i % 3 == 0 ? "courses" : "")}}));
   }
   auto current = std::make_shared<const AppData>(document(parts));
@@ -525,7 +525,7 @@ TEST(ListViewMemory, PatchedViewsEqualFullViewsOverRandomChanges) {
       case 4:
         next.operations.push_back(std::make_shared<const Operation>(Operation::fromJson(
             operation("new-" + std::to_string(step), "courant",
-                      "2026-01-1" + std::to_string(pick(10)), "expense", 300))));
+                      "2026-01-1" + std::to_string(pick(10)), "expense", Cents{300}))));
         break;
       case 5:
         next.categories[1] = std::make_shared<const Category>(Category::fromJson(

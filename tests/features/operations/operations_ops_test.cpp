@@ -20,20 +20,20 @@ TEST(CompareOperations, OneDayListsIncomePointedOrdinaryThenLinesThenAge) {
   DocumentParts parts;
   // Stored newest first so that creation order cannot explain the result.
   parts.operations = {
-      operation("line", "a", "2025-03-05", "expense", 100, line),
-      operation("unpointed", "a", "2025-03-05", "expense", 100,
+      operation("line", "a", "2025-03-05", "expense", Cents{100}, line),
+      operation("unpointed", "a", "2025-03-05", "expense", Cents{100},
                 {{"createdAt", Json("2025-01-01T00:00:00.000Z")}}),
-      operation("pointed-line", "a", "2025-03-05", "expense", 100, pointedLine),
-      operation("pointed", "a", "2025-03-05", "expense", 100,
+      operation("pointed-line", "a", "2025-03-05", "expense", Cents{100}, pointedLine),
+      operation("pointed", "a", "2025-03-05", "expense", Cents{100},
                 {{"checked", Json(true)}, {"createdAt", Json("2025-03-01T00:00:00.000Z")}}),
-      operation("income", "a", "2025-03-05", "income", 100,
+      operation("income", "a", "2025-03-05", "income", Cents{100},
                 {{"createdAt", Json("2025-03-09T00:00:00.000Z")}}),
-      operation("previous-day", "a", "2025-03-04", "expense", 100, pointed),
+      operation("previous-day", "a", "2025-03-04", "expense", Cents{100}, pointed),
       // Equal on everything but createdAt, then equal but for the id.
-      operation("z-older", "a", "2025-03-06", "expense", 100,
+      operation("z-older", "a", "2025-03-06", "expense", Cents{100},
                 {{"createdAt", Json("2025-01-01T00:00:00.000Z")}}),
-      operation("b-same", "a", "2025-03-06", "expense", 100),
-      operation("a-same", "a", "2025-03-06", "expense", 100),
+      operation("b-same", "a", "2025-03-06", "expense", Cents{100}),
+      operation("a-same", "a", "2025-03-06", "expense", Cents{100}),
   };
   const AppData data = document(parts);
   EXPECT_EQ(operationIds(sortOperations(data.operations)),
@@ -49,7 +49,7 @@ TEST(NewOperation, WritesMembersInOrderAndLeavesOutAbsentOnes) {
                                         .date = "2025-03-05",
                                         .label = "  Boulangerie ",
                                         .type = OperationType::Expense,
-                                        .amount = 250},
+                                        .amount = Cents{250}},
                                        changes.context);
   EXPECT_EQ(memberNames(plain.json),
             (std::vector<std::string>{"id", "accountId", "date", "label", "type", "amount",
@@ -62,7 +62,7 @@ TEST(NewOperation, WritesMembersInOrderAndLeavesOutAbsentOnes) {
                                        .label = "Loyer",
                                        .categoryId = "logement",
                                        .type = OperationType::Income,
-                                       .amount = 250,
+                                       .amount = Cents{250},
                                        .checked = true,
                                        .recurringOperationId = "r",
                                        .budgetId = "b"},
@@ -76,7 +76,7 @@ TEST(NewOperation, WritesMembersInOrderAndLeavesOutAbsentOnes) {
 TEST(PatchOperation, AppliesValidFieldsAndStampsUpdatedAt) {
   Changes changes;
   const Operation stored =
-      Operation::fromJson(operation("o", "courant", "2025-03-01", "expense", 100,
+      Operation::fromJson(operation("o", "courant", "2025-03-01", "expense", Cents{100},
                                     {{"categoryId", Json("courses")}, {"x", Json(1)}}));
   const struct {
     const char* name;
@@ -84,29 +84,41 @@ TEST(PatchOperation, AppliesValidFieldsAndStampsUpdatedAt) {
     const char* date;
     const char* label;
     std::optional<std::string_view> categoryId;
-    Cents amount;
+    Cents amount = Cents{0};
     bool checked;
   } cases[] = {
-      {"date", {.date = "2025-04-01"}, "2025-04-01", "Achat", "courses", 100, false},
-      {"empty date dropped", {.date = ""}, "2025-03-01", "Achat", "courses", 100, false},
-      {"label as typed", {.label = "  Marché "}, "2025-03-01", "  Marché ", "courses", 100, false},
+      {"date", {.date = "2025-04-01"}, "2025-04-01", "Achat", "courses", Cents{100}, false},
+      {"empty date dropped", {.date = ""}, "2025-03-01", "Achat", "courses", Cents{100}, false},
+      {"label as typed",
+       {.label = "  Marché "},
+       "2025-03-01",
+       "  Marché ",
+       "courses",
+       Cents{100},
+       false},
       {"category removed",
        {.categoryId = std::optional<std::string>()},
        "2025-03-01",
        "Achat",
        std::nullopt,
-       100,
+       Cents{100},
        false},
       {"category set",
        {.categoryId = std::optional<std::string>("loisirs")},
        "2025-03-01",
        "Achat",
        "loisirs",
-       100,
+       Cents{100},
        false},
-      {"amount", {.amount = 4550}, "2025-03-01", "Achat", "courses", 4550, false},
-      {"zero amount dropped", {.amount = 0}, "2025-03-01", "Achat", "courses", 100, false},
-      {"pointed", {.checked = true}, "2025-03-01", "Achat", "courses", 100, true},
+      {"amount", {.amount = Cents{4550}}, "2025-03-01", "Achat", "courses", Cents{4550}, false},
+      {"zero amount dropped",
+       {.amount = Cents{0}},
+       "2025-03-01",
+       "Achat",
+       "courses",
+       Cents{100},
+       false},
+      {"pointed", {.checked = true}, "2025-03-01", "Achat", "courses", Cents{100}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,9 +137,9 @@ TEST(PointOperations, PointsOnlyUnpointedAndNeverUnpoints) {
   Changes changes;
   DocumentParts parts = threeAccounts();
   parts.operations = {
-      operation("a", "courant", "2025-03-01", "expense", 100),
-      operation("b", "courant", "2025-03-01", "expense", 100, {{"checked", Json(true)}}),
-      operation("c", "courant", "2025-03-01", "expense", 100)};
+      operation("a", "courant", "2025-03-01", "expense", Cents{100}),
+      operation("b", "courant", "2025-03-01", "expense", Cents{100}, {{"checked", Json(true)}}),
+      operation("c", "courant", "2025-03-01", "expense", Cents{100})};
   const AppData data = document(parts);
   const AppData pointed = pointOperations(data, {"a", "b"}, changes.context);
   EXPECT_TRUE(pointed.operations[0]->checked);

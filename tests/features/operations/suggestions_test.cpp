@@ -17,7 +17,7 @@ using namespace calepa::testing;
 Json labelled(std::string_view id, std::string_view label, int day, JsonObject extra = {}) {
   extra.emplace_back("label", Json(label));
   const std::string date = "2025-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
-  return operation(id, "courant", date, "expense", 100, std::move(extra));
+  return operation(id, "courant", date, "expense", Cents{100}, std::move(extra));
 }
 
 TEST(NormaliseLabel, FoldsSpacesAndCase) {
@@ -237,8 +237,8 @@ TEST_F(AdvancedIndex, AnswersAsAFreshIndexAfterEveryChange) {
            const std::string date = "2025-0" + std::to_string(1 + i % 9) + "-" +
                                     (day < 10 ? "0" : "") + std::to_string(day);
            ops.push_back(
-               record(operation("other-" + std::to_string(i), "courant", date, "expense", 100,
-                                {{"label", Json("Autre " + std::to_string(i % 7))}})));
+               record(operation("other-" + std::to_string(i), "courant", date, "expense",
+                                Cents{100}, {{"label", Json("Autre " + std::to_string(i % 7))}})));
          }
        },
        true},

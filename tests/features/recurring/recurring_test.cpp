@@ -81,7 +81,7 @@ TEST(CheckRecurringForm, RunsTheChecksInOrder) {
   ASSERT_TRUE(valid.ok());
   EXPECT_EQ(valid.values->label, "Loyer");
   EXPECT_EQ(valid.values->dayOfMonth, 31);
-  EXPECT_EQ(valid.values->amount, 80000);
+  EXPECT_EQ(valid.values->amount, Cents{80000});
 }
 
 TEST(CheckRecurringForm, KeepsOnlyTheOfferedCategoryAndAnEligibleDestination) {
@@ -149,7 +149,7 @@ TEST(RecurringChanges, CreateEditAndDelete) {
                              .type = OperationType::Expense,
                              .categoryId = "virement-interne",
                              .destinationAccountId = "livret",
-                             .amount = 10000,
+                             .amount = Cents{10000},
                              .dayOfMonth = 5};
   const RecurringOperation created = createRecurringOperation(values, "courant", changes.context);
   EXPECT_EQ(memberNames(created.json),

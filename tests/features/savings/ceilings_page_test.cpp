@@ -34,7 +34,8 @@ std::string fivePlainRows(const std::string& pelCell = "61 200 €") {
 }
 
 TEST(ParseCeilingsPage, ReadsThePages) {
-  const Ceilings official = {2295000, 1200000, 1000000, 160000, 6120000};
+  const Ceilings official = {Cents{2295000}, Cents{1200000}, Cents{1000000}, Cents{160000},
+                             Cents{6120000}};
   const struct {
     const char* name;
     std::string html;
@@ -44,7 +45,7 @@ TEST(ParseCeilingsPage, ReadsThePages) {
       {"fourth cell without a header row", fivePlainRows(), official},
       {"a later row replaces an earlier one",
        fivePlainRows() + row("Livret A (nouveau)", "23 000 €"),
-       Ceilings{2300000, 1200000, 1000000, 160000, 6120000}},
+       Ceilings{Cents{2300000}, Cents{1200000}, Cents{1000000}, Cents{160000}, Cents{6120000}}},
       {"a product missing",
        row("Livret A", "22 950 €") + row("LDDS", "12 000 €") + row("LEP", "10 000 €") +
            row("Livret jeune", "1 600 €"),
@@ -76,7 +77,8 @@ TEST(ParseCeilingsPage, HeaderRowMovesTheCeilingColumnForTheRowsBelow) {
       "<tr><td>LEP</td><td>10 000 €</td></tr>"
       "<tr><td>Livret jeune</td><td>1 600 €</td></tr>"
       "<tr><td>PEL</td><td>61 200 €</td></tr>";
-  EXPECT_EQ(parseCeilingsPage(html), (Ceilings{2295000, 1200000, 1000000, 160000, 6120000}));
+  EXPECT_EQ(parseCeilingsPage(html), (Ceilings{Cents{2295000}, Cents{1200000}, Cents{1000000},
+                                               Cents{160000}, Cents{6120000}}));
 }
 
 TEST(CellText, TagsEntitiesAndWhiteSpace) {
@@ -128,12 +130,12 @@ TEST(AmountsInCells, ReadWholeEuros) {
     std::optional<Cents> amount;
     std::optional<Cents> livretA;
   } cases[] = {
-      {"22 950 €", 2295000, 2295000},
-      {"22\u00a0950\u202f€", 2295000, 2295000},
-      {"jusqu'à 61 200€ au total", 6120000, 6120000},
-      {"Particulier : 22 950 € / Association : 76 500 €", 2295000, 2295000},
-      {"Association : 76 500 € / particulier: 22 950 €", 7650000, 2295000},
-      {"22 950 € ou 76 500 €", 2295000, std::nullopt},
+      {"22 950 €", Cents{2295000}, Cents{2295000}},
+      {"22\u00a0950\u202f€", Cents{2295000}, Cents{2295000}},
+      {"jusqu'à 61 200€ au total", Cents{6120000}, Cents{6120000}},
+      {"Particulier : 22 950 € / Association : 76 500 €", Cents{2295000}, Cents{2295000}},
+      {"Association : 76 500 € / particulier: 22 950 €", Cents{7650000}, Cents{2295000}},
+      {"22 950 € ou 76 500 €", Cents{2295000}, std::nullopt},
       {"1 600,00 €", std::nullopt, std::nullopt},
       {"1,7 %", std::nullopt, std::nullopt},
       {"0 €", std::nullopt, std::nullopt},
@@ -146,11 +148,11 @@ TEST(AmountsInCells, ReadWholeEuros) {
 }
 
 TEST(WholeEurosToCents, DigitsAndSpacesOnly) {
-  EXPECT_EQ(wholeEurosToCents("22 950"), 2295000);
-  EXPECT_EQ(wholeEurosToCents("0 022\u00a0950"), 2295000);
+  EXPECT_EQ(wholeEurosToCents("22 950"), Cents{2295000});
+  EXPECT_EQ(wholeEurosToCents("0 022\u00a0950"), Cents{2295000});
   EXPECT_EQ(wholeEurosToCents("00"), std::nullopt);
   EXPECT_EQ(wholeEurosToCents("12a"), std::nullopt);
-  EXPECT_EQ(wholeEurosToCents("9999999999999"), 999999999999900);
+  EXPECT_EQ(wholeEurosToCents("9999999999999"), Cents{999999999999900});
   EXPECT_EQ(wholeEurosToCents("99999999999999"), std::nullopt);
 }
 

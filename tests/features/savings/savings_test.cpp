@@ -26,8 +26,8 @@ TEST(SavingsProducts, KeysAndBuiltInCeilings) {
   EXPECT_EQ(keys, (std::vector<std::string>{"livretA", "ldds", "lep", "livretJeune", "pel",
                                             "compteSurLivret", "planEpargneEntreprise", "autre"}));
   EXPECT_EQ(savingsProductFromKey("LivretA"), std::nullopt);
-  EXPECT_EQ(builtInCeiling(SavingsProduct::LivretA), 2295000);
-  EXPECT_EQ(builtInCeiling(SavingsProduct::Pel), 6120000);
+  EXPECT_EQ(builtInCeiling(SavingsProduct::LivretA), Cents{2295000});
+  EXPECT_EQ(builtInCeiling(SavingsProduct::Pel), Cents{6120000});
   EXPECT_EQ(builtInCeiling(SavingsProduct::Autre), std::nullopt);
   EXPECT_TRUE(isRegulatedProduct(SavingsProduct::LivretJeune));
   EXPECT_FALSE(isRegulatedProduct(SavingsProduct::CompteSurLivret));
@@ -76,7 +76,7 @@ TEST(NormaliseCeilings, EmptyDocumentGivesTheBuiltInCeilings) {
             writeJson(parseJson(R"({"livretA": 2295000, "ldds": 1200000, "lep": 1000000,
       "livretJeune": 160000, "pel": 6120000, "compteSurLivret": null,
       "planEpargneEntreprise": null, "autre": null})")));
-  EXPECT_EQ(ceilings.ceiling(SavingsProduct::Lep), 1000000);
+  EXPECT_EQ(ceilings.ceiling(SavingsProduct::Lep), Cents{1000000});
   EXPECT_EQ(ceilings.ceiling(SavingsProduct::Autre), std::nullopt);
   EXPECT_EQ(ceilings.refreshedAt, std::nullopt);
   // A document whose member is not a record, or a list standing for the
@@ -95,8 +95,8 @@ TEST(NormaliseCeilings, RepairsEachStoredCeiling) {
             writeJson(parseJson(R"({"livretA": 2400000, "ldds": 1200000, "lep": 1000000,
       "livretJeune": 160000, "pel": 6120000, "compteSurLivret": null,
       "planEpargneEntreprise": null, "autre": 500000, "refreshedAt": "2026-03-15"})")));
-  EXPECT_EQ(ceilings.ceiling(SavingsProduct::LivretA), 2400000);
-  EXPECT_EQ(ceilings.ceiling(SavingsProduct::Autre), 500000);
+  EXPECT_EQ(ceilings.ceiling(SavingsProduct::LivretA), Cents{2400000});
+  EXPECT_EQ(ceilings.ceiling(SavingsProduct::Autre), Cents{500000});
   EXPECT_EQ(ceilings.refreshedAt, "2026-03-15");
 
   for (const char* refreshed : {R"("")", "20260315", "null"}) {
@@ -115,17 +115,17 @@ TEST(CeilingFromText, WhatATypedCeilingStores) {
     std::optional<Cents> current;
     std::optional<Cents> expected;
   } cases[] = {
-      {P::LivretA, "", 2295000, 2295000},  // a regulated ceiling cannot be erased
-      {P::LivretA, " \u00a0", 2295000, 2295000},
-      {P::LivretA, "0", 2295000, 2295000},  // not above 0: the text is discarded
-      {P::LivretA, "-5", 2295000, 2295000},
-      {P::LivretA, "abc", 2295000, 2295000},
-      {P::Ldds, "25000", 1200000, 2500000},
-      {P::Ldds, "25\u202f000,50\u00a0€", 1200000, 2500050},
-      {P::Autre, "", 500000, std::nullopt},  // emptying removes the ceiling
+      {P::LivretA, "", Cents{2295000}, Cents{2295000}},  // a regulated ceiling cannot be erased
+      {P::LivretA, " \u00a0", Cents{2295000}, Cents{2295000}},
+      {P::LivretA, "0", Cents{2295000}, Cents{2295000}},  // not above 0: the text is discarded
+      {P::LivretA, "-5", Cents{2295000}, Cents{2295000}},
+      {P::LivretA, "abc", Cents{2295000}, Cents{2295000}},
+      {P::Ldds, "25000", Cents{1200000}, Cents{2500000}},
+      {P::Ldds, "25\u202f000,50\u00a0€", Cents{1200000}, Cents{2500050}},
+      {P::Autre, "", Cents{500000}, std::nullopt},  // emptying removes the ceiling
       {P::Autre, "0", std::nullopt, std::nullopt},
-      {P::Autre, "3 000", std::nullopt, 300000},
-      {P::CompteSurLivret, "x", 100, 100},
+      {P::Autre, "3 000", std::nullopt, Cents{300000}},
+      {P::CompteSurLivret, "x", Cents{100}, Cents{100}},
   };
   for (const auto& each : cases) {
     EXPECT_EQ(ceilingFromText(each.product, each.text, each.current), each.expected)
@@ -135,7 +135,7 @@ TEST(CeilingFromText, WhatATypedCeilingStores) {
 
 TEST(CeilingFor, OnlyAPositiveCeilingOfAProduct) {
   const SavingsCeilings ceilings = normaliseCeilings(Json(JsonObject{}));
-  EXPECT_EQ(ceilingFor(ceilings, SavingsProduct::Lep), 1000000);
+  EXPECT_EQ(ceilingFor(ceilings, SavingsProduct::Lep), Cents{1000000});
   EXPECT_EQ(ceilingFor(ceilings, SavingsProduct::Autre), std::nullopt);
   EXPECT_EQ(ceilingFor(ceilings, std::nullopt), std::nullopt);
   EXPECT_EQ(productLabel(SavingsProduct::PlanEpargneEntreprise), "Plan épargne entreprise");
@@ -143,25 +143,27 @@ TEST(CeilingFor, OnlyAPositiveCeilingOfAProduct) {
 
 TEST(SetCeiling, ReplacesOneProductAndKeepsTheRest) {
   AppData document = defaultDocument("2026-03-15T10:00:00.000Z");
-  document =
-      applyRefreshedCeilings(document, {2300000, 1200000, 1000000, 160000, 6120000}, "2026-03-01");
-  const AppData withAutre = setCeiling(document, SavingsProduct::Autre, 500000);
-  EXPECT_EQ(withAutre.savingsCeilings->ceiling(SavingsProduct::Autre), 500000);
-  EXPECT_EQ(withAutre.savingsCeilings->ceiling(SavingsProduct::LivretA), 2300000);
+  document = applyRefreshedCeilings(
+      document, {Cents{2300000}, Cents{1200000}, Cents{1000000}, Cents{160000}, Cents{6120000}},
+      "2026-03-01");
+  const AppData withAutre = setCeiling(document, SavingsProduct::Autre, Cents{500000});
+  EXPECT_EQ(withAutre.savingsCeilings->ceiling(SavingsProduct::Autre), Cents{500000});
+  EXPECT_EQ(withAutre.savingsCeilings->ceiling(SavingsProduct::LivretA), Cents{2300000});
   EXPECT_EQ(withAutre.savingsCeilings->refreshedAt, "2026-03-01");
   // A regulated product cannot lose its ceiling: it falls back to the built-in one.
   const AppData cleared = setCeiling(withAutre, SavingsProduct::LivretA, std::nullopt);
-  EXPECT_EQ(cleared.savingsCeilings->ceiling(SavingsProduct::LivretA), 2295000);
+  EXPECT_EQ(cleared.savingsCeilings->ceiling(SavingsProduct::LivretA), Cents{2295000});
   // The same value keeps the very record, so that nothing counts as changed.
-  EXPECT_EQ(setCeiling(withAutre, SavingsProduct::Autre, 500000).savingsCeilings,
+  EXPECT_EQ(setCeiling(withAutre, SavingsProduct::Autre, Cents{500000}).savingsCeilings,
             withAutre.savingsCeilings);
 }
 
 TEST(ApplyRefreshedCeilings, ReplacesTheRegulatedOnesAndDatesThem) {
   AppData document = defaultDocument("2026-03-15T10:00:00.000Z");
-  document = setCeiling(document, SavingsProduct::CompteSurLivret, 100000);
-  const AppData refreshed =
-      applyRefreshedCeilings(document, {2400000, 1300000, 1100000, 170000, 6200000}, "2026-03-15");
+  document = setCeiling(document, SavingsProduct::CompteSurLivret, Cents{100000});
+  const AppData refreshed = applyRefreshedCeilings(
+      document, {Cents{2400000}, Cents{1300000}, Cents{1100000}, Cents{170000}, Cents{6200000}},
+      "2026-03-15");
   EXPECT_EQ(refreshed.savingsCeilings->json,
             parseJson(R"({"livretA": 2400000, "ldds": 1300000, "lep": 1100000,
                            "livretJeune": 170000, "pel": 6200000, "compteSurLivret": 100000,

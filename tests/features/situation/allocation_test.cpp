@@ -16,12 +16,14 @@ TEST(PercentsInTenthsTest, AddsUpToAThousandGivingTheMissingTenthsToTheLargestFr
     std::vector<Cents> amounts;
     std::vector<int> tenths;
   } cases[] = {
-      {{1, 1, 1}, {334, 333, 333}},  // equal fractions: the earlier first
-      {{5}, {1000}},                 // a single amount
-      {{1, 2}, {333, 667}},          // 333.3 and 666.7
-      {{1, 1, 1, 1, 1, 1, 1}, {143, 143, 143, 143, 143, 143, 142}},
-      {{999999, 1}, {1000, 0}},              // a tiny share may round to 0
-      {{2, 1, 2, 1}, {333, 167, 333, 167}},  // 333.3, 166.7, 333.3, 166.7
+      {{Cents{1}, Cents{1}, Cents{1}}, {334, 333, 333}},  // equal fractions: the earlier first
+      {{Cents{5}}, {1000}},                               // a single amount
+      {{Cents{1}, Cents{2}}, {333, 667}},                 // 333.3 and 666.7
+      {{Cents{1}, Cents{1}, Cents{1}, Cents{1}, Cents{1}, Cents{1}, Cents{1}},
+       {143, 143, 143, 143, 143, 143, 142}},
+      {{Cents{999999}, Cents{1}}, {1000, 0}},  // a tiny share may round to 0
+      {{Cents{2}, Cents{1}, Cents{2}, Cents{1}},
+       {333, 167, 333, 167}},  // 333.3, 166.7, 333.3, 166.7
   };
   for (const auto& each : cases) {
     const std::vector<int> tenths = percentsInTenths(each.amounts);
@@ -80,8 +82,11 @@ TEST(RingSlicePathTest, DrawsTheOuterArcALineInAndTheInnerArcBack) {
 }
 
 TEST(AllocationSlicesTest, ASingleClassIsAFullRingLabelledAtTheTop) {
-  const std::vector<AllocationSlice> slices = allocationSlices(
-      {.realEstate = 0, .lifeInsurance = 0, .cash = 500, .investment = -200, .gross = 300});
+  const std::vector<AllocationSlice> slices = allocationSlices({.realEstate = Cents{0},
+                                                                .lifeInsurance = Cents{0},
+                                                                .cash = Cents{500},
+                                                                .investment = Cents{-200},
+                                                                .gross = Cents{300}});
   ASSERT_EQ(slices.size(), 1u);
   EXPECT_EQ(slices[0].key, "cash");
   EXPECT_TRUE(slices[0].fullRing);
@@ -94,8 +99,11 @@ TEST(AllocationSlicesTest, ASingleClassIsAFullRingLabelledAtTheTop) {
 
 TEST(AllocationSlicesTest, FollowsTheClassOrderAndLabelsNarrowSlicesOutside) {
   // 90 % real estate, 5 % life insurance, 5 % investments (cash is negative).
-  const std::vector<AllocationSlice> slices = allocationSlices(
-      {.realEstate = 9000, .lifeInsurance = 500, .cash = -100, .investment = 500, .gross = 9900});
+  const std::vector<AllocationSlice> slices = allocationSlices({.realEstate = Cents{9000},
+                                                                .lifeInsurance = Cents{500},
+                                                                .cash = Cents{-100},
+                                                                .investment = Cents{500},
+                                                                .gross = Cents{9900}});
   ASSERT_EQ(slices.size(), 3u);
   EXPECT_EQ(slices[0].key, "realEstate");
   EXPECT_EQ(slices[0].colour, "#0a66c2");
@@ -125,8 +133,11 @@ TEST(AllocationSlicesTest, FollowsTheClassOrderAndLabelsNarrowSlicesOutside) {
 }
 
 TEST(AllocationSlicesTest, NoSliceWhenNoTotalIsAboveZero) {
-  EXPECT_TRUE(allocationSlices({.realEstate = 0, .lifeInsurance = -5, .gross = -5}).empty());
-  const Json view = allocationView({.realEstate = 0, .lifeInsurance = -5, .gross = -5});
+  EXPECT_TRUE(
+      allocationSlices({.realEstate = Cents{0}, .lifeInsurance = Cents{-5}, .gross = Cents{-5}})
+          .empty());
+  const Json view =
+      allocationView({.realEstate = Cents{0}, .lifeInsurance = Cents{-5}, .gross = Cents{-5}});
   EXPECT_TRUE(view.find("slices")->asArray().empty());
   EXPECT_EQ(view.find("gross")->asString(), "-0\u00a0€");
 }

@@ -40,9 +40,9 @@ TEST(IncomeChangesTest, NewLinesAreCleanedAndTheCushionFlagFollowsTheRole) {
       checkIncomeForm({" Salaire ", "2500", "12", IncomeRole::Salary, true});
   const HouseholdIncome income = newIncome(*salary.values, changes.context);
   EXPECT_EQ(income.label, "Salaire");
-  EXPECT_EQ(income.monthlyAmount, 250000);
+  EXPECT_EQ(income.monthlyAmount, Cents{250000});
   EXPECT_FALSE(income.rentCushion);  // only a rent keeps it
-  EXPECT_EQ(yearlyAmount(income), 3000000);
+  EXPECT_EQ(yearlyAmount(income), Cents{3000000});
   EXPECT_EQ(income.json.find("createdAt")->asString(), "2025-03-05T10:00:00.000Z");
 
   const IncomeFormResult rent = checkIncomeForm({"Loyer", "800", "10", IncomeRole::Rent, true});
@@ -71,7 +71,7 @@ TEST(ExpenseFormTest, DetailLinesAreCheckedInOrderAndTheirSumIsTheMonthlyAmount)
     EXPECT_EQ(result.errorKey, each.errorKey);
   }
   const ExpenseFormResult accepted = checkExpenseForm(cases[6].fields);
-  EXPECT_EQ(accepted.values->monthlyAmount, 50050);
+  EXPECT_EQ(accepted.values->monthlyAmount, Cents{50050});
 }
 
 TEST(ExpenseChangesTest, EditedDetailsKeepTheirIdsAndNewOnesGetOne) {
@@ -80,8 +80,8 @@ TEST(ExpenseChangesTest, EditedDetailsKeepTheirIdsAndNewOnesGetOne) {
       *checkExpenseForm({"Maison", "", "12", true, {{"", "Eau", "40"}, {"", "Gaz", "60"}}}).values,
       changes.context);
   ASSERT_EQ(created.details.size(), 2u);
-  EXPECT_EQ(expenseMonthly(created), 10000);
-  EXPECT_EQ(created.monthlyAmount, 10000);
+  EXPECT_EQ(expenseMonthly(created), Cents{10000});
+  EXPECT_EQ(created.monthlyAmount, Cents{10000});
   const std::string gas = created.details[1].id;
   const HouseholdExpense edited =
       editExpense(created,
@@ -96,7 +96,7 @@ TEST(ExpenseChangesTest, EditedDetailsKeepTheirIdsAndNewOnesGetOne) {
   EXPECT_EQ(edited.details[0].id, gas);
   EXPECT_NE(edited.details[1].id, "");
   EXPECT_NE(edited.details[2].id, "x");  // an id the expense never had is not taken
-  EXPECT_EQ(edited.monthlyAmount, 10100);
+  EXPECT_EQ(edited.monthlyAmount, Cents{10100});
   EXPECT_EQ(detailSumText({"400", "100,50", "abc", "0"}), "501");
   EXPECT_EQ(detailSumText({"", "-3"}), "");
 }
@@ -117,7 +117,7 @@ TEST(LineTotalsTest, SumsMonthlyAndYearlyAmounts) {
                    {"id", Json("d")}, {"label", Json("D")}, {"monthlyAmount", Json(500)}})})}}),
       }),
       "2025-01-01T00:00:00.000Z");
-  EXPECT_EQ(lineTotals(expenses), (LineTotals{60500, 606000}));
+  EXPECT_EQ(lineTotals(expenses), (LineTotals{Cents{60500}, Cents{606000}}));
 }
 
 TEST(SituationChangesTest, DeletingARentIncomeRemovesThePropertyLinks) {

@@ -39,7 +39,7 @@ TEST(NormaliseIncomes, KeepsCleanLinesInMemberOrder) {
   EXPECT_EQ(incomes[0]->role, IncomeRole::Rent);
   EXPECT_TRUE(incomes[0]->rentCushion);
   EXPECT_EQ(incomes[0]->monthsInYear, 11);
-  EXPECT_EQ(incomes[1]->monthlyAmount, 0);
+  EXPECT_EQ(incomes[1]->monthlyAmount, Cents{0});
 }
 
 TEST(NormaliseIncomes, DropsInvalidLinesAndRepeatedIds) {
@@ -104,7 +104,7 @@ TEST(NormaliseExpenses, CleansDetailsAndSumsThem) {
      "updatedAt": "2026-03-15T10:00:00.000Z"}
   ])"));
   ASSERT_EQ(expenses[0]->details.size(), 2u);
-  EXPECT_EQ(expenses[0]->details[1].monthlyAmount, 10050);
+  EXPECT_EQ(expenses[0]->details[1].monthlyAmount, Cents{10050});
   EXPECT_TRUE(expenses[0]->inDebtRatio);
 }
 
@@ -121,7 +121,7 @@ TEST(NormaliseExpenses, DropsInvalidExpenses) {
                                                                   kNow);
   ASSERT_EQ(expenses.size(), 1u);
   EXPECT_EQ(expenses[0]->id, "details-save-amount");
-  EXPECT_EQ(expenses[0]->monthlyAmount, 7);
+  EXPECT_EQ(expenses[0]->monthlyAmount, Cents{7});
   EXPECT_TRUE(normaliseExpenses(Json(), kNow).empty());
 }
 

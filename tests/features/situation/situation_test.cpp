@@ -79,7 +79,7 @@ TEST(NormaliseSituation, Properties) {
   EXPECT_EQ(situation.properties[0]->creditAccountId, "c1");
   EXPECT_EQ(situation.properties[0]->rentLineId, std::nullopt);
   EXPECT_EQ(situation.properties[1]->rentLineId, "r1");
-  EXPECT_EQ(situation.properties[0]->estimate, 30000000);
+  EXPECT_EQ(situation.properties[0]->estimate, Cents{30000000});
 }
 
 TEST(NormaliseSituation, PrimaryFlagGoesToTheFirstKeptProperty) {

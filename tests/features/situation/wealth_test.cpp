@@ -48,10 +48,10 @@ Json property(std::string_view id, std::string_view name, Cents estimate, bool p
 
 // 120 000 € at 0 % over 120 months: 1 000 € a month, until 2029.
 Json runningLoan(std::string_view id = "loan") {
-  return loan(id, "Prêt maison", 12000000, 0, 120, "2020-01-01");
+  return loan(id, "Prêt maison", Cents{12000000}, 0, 120, "2020-01-01");
 }
 // Repaid long ago: 1 200 € at 0 % over 12 months from 2010, 100 € a month.
-Json endedLoan() { return loan("old", "Prêt auto", 120000, 0, 12, "2010-01-01"); }
+Json endedLoan() { return loan("old", "Prêt auto", Cents{120000}, 0, 12, "2010-01-01"); }
 // Terms missing their installments.
 Json incompleteLoan() {
   return withMembers(account("broken", "Prêt incomplet", "credit"),
@@ -84,190 +84,199 @@ TEST(HouseholdIndicatorsTest, DebtRatioAndCushionOfEachHousehold) {
     // Cushion, cents.
     Cents cushionExpenses, cushionRents;
     bool rentMarked;
-    Cents residenceCredit;
+    Cents residenceCredit = Cents{0};
     ResidenceCredit residence;
   } cases[] = {
       {"nothing: the ratio cannot be computed",
        {},
-       0,
-       0,
-       0,
-       0,
+       Cents{0},
+       Cents{0},
+       Cents{0},
+       Cents{0},
        false,
        std::nullopt,
-       0,
-       0,
+       Cents{0},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::None},
       {"a salary, a loan and a marked expense give 40,0 %",
-       {{runningLoan()}, {income("s", "salary", 300000)}, {expense("e", 20000, 12, true)}, {}},
-       1200000,
-       240000,
-       3600000,
-       0,
+       {{runningLoan()},
+        {income("s", "salary", Cents{300000})},
+        {expense("e", Cents{20000}, 12, true)},
+        {}},
+       Cents{1200000},
+       Cents{240000},
+       Cents{3600000},
+       Cents{0},
        false,
        "40,0\u00a0%",
-       120000,
-       0,
+       Cents{120000},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::None},
       {"a rent counts for 90 %",
-       {{}, {income("r", "rent", 100000)}, {}, {}},
-       0,
-       0,
-       0,
-       1080000,
+       {{}, {income("r", "rent", Cents{100000})}, {}, {}},
+       Cents{0},
+       Cents{0},
+       Cents{0},
+       Cents{1080000},
        false,
        "0,0\u00a0%",
-       0,
-       0,
+       Cents{0},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::None},
       {"90 % of 3333 cents is 3000 cents",
-       {{}, {income("r", "rent", 3333, 1)}, {}, {}},
-       0,
-       0,
-       0,
-       3000,
+       {{}, {income("r", "rent", Cents{3333}, 1)}, {}, {}},
+       Cents{0},
+       Cents{0},
+       Cents{0},
+       Cents{3000},
        false,
        "0,0\u00a0%",
-       0,
-       0,
+       Cents{0},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::None},
       {"an other income changes neither indicator",
-       {{}, {income("o", "other", 500000)}, {}, {}},
-       0,
-       0,
-       0,
-       0,
+       {{}, {income("o", "other", Cents{500000})}, {}, {}},
+       Cents{0},
+       Cents{0},
+       Cents{0},
+       Cents{0},
        false,
        std::nullopt,
-       0,
-       0,
+       Cents{0},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::None},
       {"six months of expenses counted ten months a year",
-       {{}, {}, {expense("e", 60000, 10)}, {}},
-       0,
-       0,
-       0,
-       0,
+       {{}, {}, {expense("e", Cents{60000}, 10)}, {}},
+       Cents{0},
+       Cents{0},
+       Cents{0},
+       Cents{0},
        false,
        std::nullopt,
-       300000,
-       0,
+       Cents{300000},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::None},
       {"half of 100001 cents rounds up",
-       {{}, {}, {expense("e", 100001, 1)}, {}},
-       0,
-       0,
-       0,
-       0,
+       {{}, {}, {expense("e", Cents{100001}, 1)}, {}},
+       Cents{0},
+       Cents{0},
+       Cents{0},
+       Cents{0},
        false,
        std::nullopt,
-       50001,
-       0,
+       Cents{50001},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::None},
       {"a marked rent counts six monthly amounts whatever its months",
-       {{}, {income("r", "rent", 80000, 10, true), income("u", "rent", 50000)}, {}, {}},
-       0,
-       0,
-       0,
-       1260000,
+       {{},
+        {income("r", "rent", Cents{80000}, 10, true), income("u", "rent", Cents{50000})},
+        {},
+        {}},
+       Cents{0},
+       Cents{0},
+       Cents{0},
+       Cents{1260000},
        false,
        "0,0\u00a0%",
-       0,
-       480000,
+       Cents{0},
+       Cents{480000},
        true,
-       0,
+       Cents{0},
        ResidenceCredit::None},
       {"an ended loan still counts; an incomplete one is left out with a note",
-       {{endedLoan(), incompleteLoan()}, {income("s", "salary", 200000)}, {}, {}},
-       120000,
-       0,
-       2400000,
-       0,
+       {{endedLoan(), incompleteLoan()}, {income("s", "salary", Cents{200000})}, {}, {}},
+       Cents{120000},
+       Cents{0},
+       Cents{2400000},
+       Cents{0},
        true,
        "5,0\u00a0%",
-       0,
-       0,
+       Cents{0},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::None},
       {"the primary residence's loan: six installments",
-       {{runningLoan()}, {}, {}, {property("p", "Maison", 30000000, true, "loan")}},
-       1200000,
-       0,
-       0,
-       0,
+       {{runningLoan()}, {}, {}, {property("p", "Maison", Cents{30000000}, true, "loan")}},
+       Cents{1200000},
+       Cents{0},
+       Cents{0},
+       Cents{0},
        false,
        std::nullopt,
-       0,
-       0,
+       Cents{0},
+       Cents{0},
        false,
-       600000,
+       Cents{600000},
        ResidenceCredit::Counted},
       {"a primary residence without a loan",
-       {{runningLoan()}, {}, {}, {property("p", "Maison", 30000000, true)}},
-       1200000,
-       0,
-       0,
-       0,
+       {{runningLoan()}, {}, {}, {property("p", "Maison", Cents{30000000}, true)}},
+       Cents{1200000},
+       Cents{0},
+       Cents{0},
+       Cents{0},
        false,
        std::nullopt,
-       0,
-       0,
+       Cents{0},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::NoCredit},
       {"a primary residence linked to an incomplete loan",
-       {{incompleteLoan()}, {}, {}, {property("p", "Maison", 1, true, "broken")}},
-       0,
-       0,
-       0,
-       0,
+       {{incompleteLoan()}, {}, {}, {property("p", "Maison", Cents{1}, true, "broken")}},
+       Cents{0},
+       Cents{0},
+       Cents{0},
+       Cents{0},
        true,
        std::nullopt,
-       0,
-       0,
+       Cents{0},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::NoCredit},
       {"a primary residence linked to an account that is not a loan",
-       {{account("cur", "Courant", "checking")}, {}, {}, {property("p", "Maison", 1, true, "cur")}},
-       0,
-       0,
-       0,
-       0,
+       {{account("cur", "Courant", "checking")},
+        {},
+        {},
+        {property("p", "Maison", Cents{1}, true, "cur")}},
+       Cents{0},
+       Cents{0},
+       Cents{0},
+       Cents{0},
        false,
        std::nullopt,
-       0,
-       0,
+       Cents{0},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::NoCredit},
       {"a property that is not the primary residence counts for nothing",
-       {{runningLoan()}, {}, {}, {property("p", "Studio", 1, false, "loan")}},
-       1200000,
-       0,
-       0,
-       0,
+       {{runningLoan()}, {}, {}, {property("p", "Studio", Cents{1}, false, "loan")}},
+       Cents{1200000},
+       Cents{0},
+       Cents{0},
+       Cents{0},
        false,
        std::nullopt,
-       0,
-       0,
+       Cents{0},
+       Cents{0},
        false,
-       0,
+       Cents{0},
        ResidenceCredit::None},
   };
   for (const auto& each : cases) {
@@ -305,15 +314,15 @@ TEST(HouseholdIndicatorsTest, RatiosAndSharesHaveOneDecimal) {
 TEST(WealthSnapshotTest, ClassesHoldersLiabilitiesAndNetWorth) {
   Household household;
   household.accounts = {
-      account("cur", "Compte courant", "checking", 150000),   // omitted by default
-      account("liv", "Livret A", "savings", 1000000),         // cash by default
-      account("av", "Assurance vie", "investment", 2000000),  // set to life insurance
-      account("pea", "PEA", "investment", 500000),            // outside the net worth
-      account("liv2", "livret jeune", "savings", 200000),     // holder "anne"
+      account("cur", "Compte courant", "checking", Cents{150000}),   // omitted by default
+      account("liv", "Livret A", "savings", Cents{1000000}),         // cash by default
+      account("av", "Assurance vie", "investment", Cents{2000000}),  // set to life insurance
+      account("pea", "PEA", "investment", Cents{500000}),            // outside the net worth
+      account("liv2", "livret jeune", "savings", Cents{200000}),     // holder "anne"
       runningLoan(),
       endedLoan(),
       incompleteLoan()};
-  household.properties = {property("m", "Maison", 30000000, true, "loan", "Commun")};
+  household.properties = {property("m", "Maison", Cents{30000000}, true, "loan", "Commun")};
   AppData document = documentOf(household);
   Situation situation = *document.situation;
   situation = setAccountWealth(situation, "av", WealthClass::Investment, WealthClass::LifeInsurance,
@@ -324,41 +333,42 @@ TEST(WealthSnapshotTest, ClassesHoldersLiabilitiesAndNetWorth) {
   situation = setAccountWealth(situation, "liv2", WealthClass::Cash, WealthClass::Cash, "anne");
   document.situation = std::make_shared<const Situation>(situation);
   // An operation dated after today is not part of the balance.
-  document.operations =
-      recordsFromJson<Operation>(JsonArray{operation("o1", "liv", "2025-03-01", "income", 5000),
-                                           operation("o2", "liv", "2025-04-01", "income", 999900)});
+  document.operations = recordsFromJson<Operation>(
+      JsonArray{operation("o1", "liv", "2025-03-01", "income", Cents{5000}),
+                operation("o2", "liv", "2025-04-01", "income", Cents{999900})});
 
   const WealthSnapshot snapshot = buildWealthSnapshot(document, kToday);
   ASSERT_EQ(snapshot.omitted.size(), 1u);
   EXPECT_EQ(snapshot.omitted[0].account->id, "cur");
   ASSERT_EQ(snapshot.outsideNet.size(), 1u);
-  EXPECT_EQ(snapshot.outsideNetTotal, 500000);
+  EXPECT_EQ(snapshot.outsideNetTotal, Cents{500000});
   // Cash first, then life insurance; by name within a class.
   ASSERT_EQ(snapshot.included.size(), 3u);
   EXPECT_EQ(snapshot.included[0].account->id, "liv");
   EXPECT_EQ(snapshot.included[1].account->id, "liv2");
   EXPECT_EQ(snapshot.included[2].account->id, "av");
-  EXPECT_EQ(snapshot.totals.cash, 1205000);
-  EXPECT_EQ(snapshot.totals.lifeInsurance, 2000000);
-  EXPECT_EQ(snapshot.totals.realEstate, 30000000);
-  EXPECT_EQ(snapshot.totals.gross, 33205000);
+  EXPECT_EQ(snapshot.totals.cash, Cents{1205000});
+  EXPECT_EQ(snapshot.totals.lifeInsurance, Cents{2000000});
+  EXPECT_EQ(snapshot.totals.realEstate, Cents{30000000});
+  EXPECT_EQ(snapshot.totals.gross, Cents{33205000});
   // Holders differing by case stay apart (equal in the collation: first seen first).
-  EXPECT_EQ(snapshot.holders, (std::vector<HolderTotal>{{"Anne", 3005000}, {"anne", 200000}}));
+  EXPECT_EQ(snapshot.holders,
+            (std::vector<HolderTotal>{{"Anne", Cents{3005000}}, {"anne", Cents{200000}}}));
   // Credits by name: the incomplete one adds nothing; the ended one adds its
   // installment but no capital.
   ASSERT_EQ(snapshot.credits.size(), 3u);
   EXPECT_EQ(snapshot.credits[0].account->id, "old");
   EXPECT_TRUE(snapshot.credits[0].complete);
-  EXPECT_EQ(snapshot.credits[0].remainingCapital, 0);
+  EXPECT_EQ(snapshot.credits[0].remainingCapital, Cents{0});
   EXPECT_FALSE(snapshot.credits[1].complete);
   const CreditLiability& house = snapshot.credits[2];
-  EXPECT_EQ(house.monthly, 100000);
-  EXPECT_EQ(house.remainingCapital, 12000000 - 62 * 100000);  // 62 installments paid
+  EXPECT_EQ(house.monthly, Cents{100000});
+  EXPECT_EQ(house.remainingCapital, Cents{12000000 - 62 * 100000});  // 62 installments paid
   EXPECT_EQ(house.endDate, "2030-01-01");
   EXPECT_EQ(house.remainingMonths, 58);
-  EXPECT_EQ(snapshot.liabilityMonthly, 110000);
-  EXPECT_EQ(snapshot.liabilityCapital, 5800000);
-  EXPECT_EQ(snapshot.net, 33205000 - 5800000);
+  EXPECT_EQ(snapshot.liabilityMonthly, Cents{110000});
+  EXPECT_EQ(snapshot.liabilityCapital, Cents{5800000});
+  EXPECT_EQ(snapshot.net, Cents{33205000 - 5800000});
   EXPECT_EQ(holderSuggestions(snapshot), (std::vector<std::string>{"Commun", "Anne", "anne"}));
 }
 

@@ -19,11 +19,12 @@ AppData exported() {
   DocumentParts parts = threeAccounts();
   parts.accounts.push_back(account("vide", "Vide", "checking"));
   parts.operations = {
-      labelled(operation("o1", "courant", "2025-01-03", "expense", 4250,
+      labelled(operation("o1", "courant", "2025-01-03", "expense", Cents{4250},
                          {{"categoryId", Json("courses")}, {"checked", Json(true)}}),
                "Café; \"chez Léon\""),
-      labelled(operation("o2", "courant", "2025-01-13", "income", 123456), "Salaire & prime"),
-      labelled(operation("o3", "courant", "2025-02-28", "expense", 5), "Frais <carte>"),
+      labelled(operation("o2", "courant", "2025-01-13", "income", Cents{123456}),
+               "Salaire & prime"),
+      labelled(operation("o3", "courant", "2025-02-28", "expense", Cents{5}), "Frais <carte>"),
   };
   return document(parts);
 }
@@ -36,8 +37,9 @@ std::vector<const Operation*> rowsOf(const AppData& data) {
 
 TEST(ExportOperations, WritesTheSpreadsheetForm) {
   const AppData data = exported();
-  const std::string csv = exportOperations(ExportFormat::Csv, *data.accounts[0], rowsOf(data),
-                                           {-4250, 119206, 119201}, data.categories);
+  const std::string csv =
+      exportOperations(ExportFormat::Csv, *data.accounts[0], rowsOf(data),
+                       {Cents{-4250}, Cents{119206}, Cents{119201}}, data.categories);
   EXPECT_EQ(csv,
             "\xEF\xBB\xBF"
             "Date;Libellé;Catégorie;Montant;Pointée;Solde\r\n"
@@ -49,8 +51,9 @@ TEST(ExportOperations, WritesTheSpreadsheetForm) {
 TEST(ExportOperations, ReadsBackAsTheSameDatesLabelsAndAmounts) {
   const AppData data = exported();
   for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Qif, ExportFormat::Ofx}) {
-    const std::string bytes = exportOperations(format, *data.accounts[0], rowsOf(data),
-                                               {-4250, 119206, 119201}, data.categories);
+    const std::string bytes =
+        exportOperations(format, *data.accounts[0], rowsOf(data),
+                         {Cents{-4250}, Cents{119206}, Cents{119201}}, data.categories);
     const StatementReading reading = readStatement(bytes);
     ASSERT_TRUE(reading.ok()) << exportExtension(format) << ": " << reading.message();
     ASSERT_EQ(reading.statements.size(), 1u);

@@ -47,78 +47,83 @@ TEST(MatchStatement, TellsNewPresentAndMatchedLines) {
     std::vector<std::string> expected;
   } cases[] = {
       {"the same reference on the account",
-       {operation("o1", "courant", "2025-01-03", "expense", 4250, ref1)},
-       {line(1, "2025-01-09", "Autre libellé", -100, "F1")},
+       {operation("o1", "courant", "2025-01-03", "expense", Cents{4250}, ref1)},
+       {line(1, "2025-01-09", "Autre libellé", Cents{-100}, "F1")},
        {"present o1"}},
       {"the same reference on another account counts for nothing",
-       {operation("o1", "livret", "2025-01-03", "expense", 4250, ref1)},
-       {line(1, "2025-01-03", "Achat", -4250, "F1")},
+       {operation("o1", "livret", "2025-01-03", "expense", Cents{4250}, ref1)},
+       {line(1, "2025-01-03", "Achat", Cents{-4250}, "F1")},
        {"new"}},
       {"two identical lines are two operations",
-       {labelled(
-           operation("o1", "courant", "2025-01-03", "expense", 1234, {{"checked", Json(true)}}),
-           "BOULANGERIE")},
-       {line(1, "2025-01-03", "Boulangerie ", -1234), line(2, "2025-01-03", "boulangerie", -1234)},
+       {labelled(operation("o1", "courant", "2025-01-03", "expense", Cents{1234},
+                           {{"checked", Json(true)}}),
+                 "BOULANGERIE")},
+       {line(1, "2025-01-03", "Boulangerie ", Cents{-1234}),
+        line(2, "2025-01-03", "boulangerie", Cents{-1234})},
        {"present o1", "new"}},
       {"the same file read again adds nothing",
-       {labelled(
-            operation("o1", "courant", "2025-01-03", "expense", 1234, {{"checked", Json(true)}}),
-            "Boulangerie"),
-        labelled(
-            operation("o2", "courant", "2025-01-03", "expense", 1234, {{"checked", Json(true)}}),
-            "Boulangerie")},
-       {line(1, "2025-01-03", "Boulangerie", -1234), line(2, "2025-01-03", "Boulangerie", -1234)},
+       {labelled(operation("o1", "courant", "2025-01-03", "expense", Cents{1234},
+                           {{"checked", Json(true)}}),
+                 "Boulangerie"),
+        labelled(operation("o2", "courant", "2025-01-03", "expense", Cents{1234},
+                           {{"checked", Json(true)}}),
+                 "Boulangerie")},
+       {line(1, "2025-01-03", "Boulangerie", Cents{-1234}),
+        line(2, "2025-01-03", "Boulangerie", Cents{-1234})},
        {"present o1", "present o2"}},
       {"an operation with another reference is another line",
-       {labelled(operation("o1", "courant", "2025-01-03", "expense", 1234,
+       {labelled(operation("o1", "courant", "2025-01-03", "expense", Cents{1234},
                            {{"checked", Json(true)}, {"bankReference", Json("X1")}}),
                  "Boulangerie")},
-       {line(1, "2025-01-03", "Boulangerie", -1234, "X2")},
+       {line(1, "2025-01-03", "Boulangerie", Cents{-1234}, "X2")},
        {"new"}},
       {"an overlapping file without references finds the imported lines",
-       {labelled(operation("o1", "courant", "2025-01-03", "expense", 1234,
+       {labelled(operation("o1", "courant", "2025-01-03", "expense", Cents{1234},
                            {{"checked", Json(true)}, {"bankReference", Json("X1")}}),
                  "Boulangerie")},
-       {line(1, "2025-01-03", "BOULANGERIE", -1234), line(2, "2025-01-04", "Pharmacie", -500)},
+       {line(1, "2025-01-03", "BOULANGERIE", Cents{-1234}),
+        line(2, "2025-01-04", "Pharmacie", Cents{-500})},
        {"present o1", "new"}},
       {"another export of the bank writes the label without its accents",
-       {labelled(operation("o1", "courant", "2025-01-03", "expense", 1234,
+       {labelled(operation("o1", "courant", "2025-01-03", "expense", Cents{1234},
                            {{"checked", Json(true)}, {"bankReference", Json("X1")}}),
                  "Prélèvement Électricité Cœur")},
-       {line(1, "2025-01-03", "PRELEVEMENT ELECTRICITE COEUR", -1234)},
+       {line(1, "2025-01-03", "PRELEVEMENT ELECTRICITE COEUR", Cents{-1234})},
        {"present o1"}},
       {"a typed operation three days off",
-       {operation("o1", "courant", "2025-01-06", "expense", 4250)},
-       {line(1, "2025-01-03", "CB CAFE", -4250)},
+       {operation("o1", "courant", "2025-01-06", "expense", Cents{4250})},
+       {line(1, "2025-01-03", "CB CAFE", Cents{-4250})},
        {"matched o1"}},
       {"six days off is too far",
-       {operation("o1", "courant", "2025-01-09", "expense", 4250)},
-       {line(1, "2025-01-03", "CB CAFE", -4250)},
+       {operation("o1", "courant", "2025-01-09", "expense", Cents{4250})},
+       {line(1, "2025-01-03", "CB CAFE", Cents{-4250})},
        {"new"}},
       {"the other direction does not match",
-       {operation("o1", "courant", "2025-01-03", "income", 4250)},
-       {line(1, "2025-01-03", "CB CAFE", -4250)},
+       {operation("o1", "courant", "2025-01-03", "income", Cents{4250})},
+       {line(1, "2025-01-03", "CB CAFE", Cents{-4250})},
        {"new"}},
       {"two candidates: the closest date first",
-       {operation("o1", "courant", "2025-01-01", "expense", 4250),
-        operation("o2", "courant", "2025-01-04", "expense", 4250)},
-       {line(1, "2025-01-03", "CB CAFE", -4250)},
+       {operation("o1", "courant", "2025-01-01", "expense", Cents{4250}),
+        operation("o2", "courant", "2025-01-04", "expense", Cents{4250})},
+       {line(1, "2025-01-03", "CB CAFE", Cents{-4250})},
        {"matched o2"}},
       {"two lines share two candidates, each pairs with its closest",
-       {operation("o1", "courant", "2025-01-02", "expense", 4250),
-        operation("o2", "courant", "2025-01-08", "expense", 4250)},
-       {line(1, "2025-01-09", "A", -4250), line(2, "2025-01-03", "B", -4250)},
+       {operation("o1", "courant", "2025-01-02", "expense", Cents{4250}),
+        operation("o2", "courant", "2025-01-08", "expense", Cents{4250})},
+       {line(1, "2025-01-09", "A", Cents{-4250}), line(2, "2025-01-03", "B", Cents{-4250})},
        {"matched o2", "matched o1"}},
       {"pointed, referenced operations and budget lines are not matched",
-       {operation("o1", "courant", "2025-01-03", "expense", 4250, {{"checked", Json(true)}}),
-        operation("o2", "courant", "2025-01-03", "expense", 4250, {{"bankReference", Json("Z")}}),
-        operation("o3", "courant", "2025-01-03", "expense", 4250, {{"budgetId", Json("b")}})},
-       {line(1, "2025-01-03", "CB CAFE", -4250)},
+       {operation("o1", "courant", "2025-01-03", "expense", Cents{4250}, {{"checked", Json(true)}}),
+        operation("o2", "courant", "2025-01-03", "expense", Cents{4250},
+                  {{"bankReference", Json("Z")}}),
+        operation("o3", "courant", "2025-01-03", "expense", Cents{4250},
+                  {{"budgetId", Json("b")}})},
+       {line(1, "2025-01-03", "CB CAFE", Cents{-4250})},
        {"new"}},
       {"a transfer half is matched like any operation",
-       {operation("o1", "courant", "2025-01-05", "income", 20000,
+       {operation("o1", "courant", "2025-01-05", "income", Cents{20000},
                   {{"categoryId", Json("virement-interne")}, {"preserveLabelCase", Json(true)}})},
-       {line(1, "2025-01-04", "VIR EPARGNE", 20000)},
+       {line(1, "2025-01-04", "VIR EPARGNE", Cents{20000})},
        {"matched o1"}},
   };
   for (const auto& c : cases) {
@@ -132,12 +137,12 @@ TEST(MatchStatement, TellsNewPresentAndMatchedLines) {
 
 TEST(MatchStatement, ProposesTheOperationsCategoryOrTheSuggestion) {
   DocumentParts parts = threeAccounts();
-  parts.operations = {
-      operation("o1", "courant", "2025-01-06", "expense", 4250, {{"categoryId", Json("courses")}})};
+  parts.operations = {operation("o1", "courant", "2025-01-06", "expense", Cents{4250},
+                                {{"categoryId", Json("courses")}})};
   const AppData data = document(parts);
   const std::vector<LineMatch> matches = matchStatement(
       data.operations, "courant",
-      {line(1, "2025-01-05", "X", -4250), line(2, "2025-01-05", "Y", 99)},
+      {line(1, "2025-01-05", "X", Cents{-4250}), line(2, "2025-01-05", "Y", Cents{99})},
       [](const StatementLine& each, OperationType type) -> std::optional<std::string> {
         return each.label + (type == OperationType::Income ? "+" : "-");
       });
@@ -171,9 +176,9 @@ TEST(CategoryNamedInFile, FindsAnActiveCategoryOfTheDirectionByName) {
 TEST(HistoryOrFileCategory, PrefersTheHistoryThenTheFilesCategory) {
   DocumentParts parts = threeAccounts();
   parts.categories.push_back(category("pharmacie", "Pharmacie", "expense"));
-  parts.operations = {labelled(
-      operation("o1", "courant", "2025-01-06", "expense", 4250, {{"categoryId", Json("courses")}}),
-      "Carrefour")};
+  parts.operations = {labelled(operation("o1", "courant", "2025-01-06", "expense", Cents{4250},
+                                         {{"categoryId", Json("courses")}}),
+                               "Carrefour")};
   const AppData data = document(parts);
   const SuggestionIndex suggestions(data.operations);
   const CategorySuggestion suggest = historyOrFileCategory(suggestions, data.categories);
@@ -189,7 +194,7 @@ TEST(HistoryOrFileCategory, PrefersTheHistoryThenTheFilesCategory) {
       {"Inconnu", "Inconnue", OperationType::Expense, std::nullopt},
   };
   for (const auto& c : cases) {
-    StatementLine each = line(1, "2025-01-09", c.label, -100);
+    StatementLine each = line(1, "2025-01-09", c.label, Cents{-100});
     each.category = c.fileCategory;
     EXPECT_EQ(suggest(each, c.type), c.id) << c.label;
   }
@@ -197,20 +202,20 @@ TEST(HistoryOrFileCategory, PrefersTheHistoryThenTheFilesCategory) {
 
 TEST(ImportStatement, CreatesPointsAndIsOneUndoableChange) {
   DocumentParts parts = threeAccounts();
-  parts.operations = {labelled(operation("typed", "courant", "2025-01-06", "expense", 4250,
+  parts.operations = {labelled(operation("typed", "courant", "2025-01-06", "expense", Cents{4250},
                                          {{"categoryId", Json("courses")}}),
                                "Café du coin"),
-                      operation("other", "livret", "2025-01-01", "income", 100)};
+                      operation("other", "livret", "2025-01-01", "income", Cents{100})};
   const AppData before = document(parts);
   Changes changes;
   ImportStatementCommand command;
   command.fileName = "janvier.ofx";
   command.import.accountId = "courant";
   command.import.lines = {
-      {line(1, "2025-01-05", "CB CAFE", -4250, "F1"), true, std::nullopt},
-      {line(2, "2025-01-07", "VIR SALAIRE", 150000, "F2"), true, "courses"},  // does not fit
-      {line(3, "2025-01-08", "Carrefour", -2000), true, "courses"},
-      {line(4, "2025-01-09", "Non retenue", -100), false, std::nullopt},
+      {line(1, "2025-01-05", "CB CAFE", Cents{-4250}, "F1"), true, std::nullopt},
+      {line(2, "2025-01-07", "VIR SALAIRE", Cents{150000}, "F2"), true, "courses"},  // does not fit
+      {line(3, "2025-01-08", "Carrefour", Cents{-2000}), true, "courses"},
+      {line(4, "2025-01-09", "Non retenue", Cents{-100}), false, std::nullopt},
   };
   const CommandOutcome outcome = applyCommand(before, command, changes.context);
   ASSERT_TRUE(outcome.changed());
@@ -228,7 +233,7 @@ TEST(ImportStatement, CreatesPointsAndIsOneUndoableChange) {
   const Operation& salary = *after.operations[2];
   EXPECT_EQ(salary.label, "VIR SALAIRE");
   EXPECT_EQ(salary.type, OperationType::Income);
-  EXPECT_EQ(salary.amount, 150000);
+  EXPECT_EQ(salary.amount, Cents{150000});
   EXPECT_TRUE(salary.checked);
   EXPECT_EQ(salary.categoryId, std::nullopt);
   EXPECT_EQ(salary.bankReference, "F2");

@@ -18,7 +18,7 @@ std::string fixture(const std::string& name) {
 
 // One line as the tables below compare it.
 std::string lineText(const StatementLine& line) {
-  std::string text = line.date + " " + line.label + " " + std::to_string(line.amount);
+  std::string text = line.date + " " + line.label + " " + std::to_string(line.amount.value());
   if (!line.reference.empty()) text += " #" + line.reference;
   if (!line.memo.empty()) text += " (" + line.memo + ")";
   if (!line.category.empty()) text += " [" + line.category + "]";
@@ -39,22 +39,22 @@ TEST(StatementAmount, ReadsTheFormsBanksWrite) {
     const char* text;
     std::optional<Cents> cents;
   } cases[] = {
-      {"1 234,56", 123456},
+      {"1 234,56", Cents{123456}},
       {"1\xC2\xA0"
        "234,56",
-       123456},
+       Cents{123456}},
       {"-1\xE2\x80\xAF"
        "234,56 \xE2\x82\xAC",
-       -123456},
-      {"1.234,56", 123456},
-      {"1,234.56", 123456},
-      {"-42.5", -4250},
-      {"+12", 1200},
-      {"(12,50)", -1250},
-      {"12,50-", -1250},
-      {"0,100", 10},
-      {"12 EUR", 1200},
-      {"1.234.567", 123456700},
+       Cents{-123456}},
+      {"1.234,56", Cents{123456}},
+      {"1,234.56", Cents{123456}},
+      {"-42.5", Cents{-4250}},
+      {"+12", Cents{1200}},
+      {"(12,50)", Cents{-1250}},
+      {"12,50-", Cents{-1250}},
+      {"0,100", Cents{10}},
+      {"12 EUR", Cents{1200}},
+      {"1.234.567", Cents{123456700}},
       {"12,345", std::nullopt},
       {"1,2,3", std::nullopt},
       {"abc", std::nullopt},
@@ -94,12 +94,12 @@ TEST(StatementReaders, ReadTheirFixtures) {
        "30004 00012345678",
        {"2025-01-03 Café de la Gare -4250 #A0001 (CB 02/01)",
         "2025-01-05 VIR SALAIRE & PRIMES 150000", "ignored 42: date illisible"},
-       145750},
+       Cents{145750}},
       {"ofx2.ofx",
        StatementFormat::Ofx,
        "10278 FR7610278000010001234567890",
        {"2025-03-02 Boulangerie Lefèvre -1234 #X1", "2025-03-02 Boulangerie Lefèvre -1234 #X2"},
-       -2468},
+       Cents{-2468}},
       // Splits summed, dates with a space and an apostrophe, points for day first.
       {"splits.qif",
        StatementFormat::Qif,
@@ -116,7 +116,7 @@ TEST(StatementReaders, ReadTheirFixtures) {
        {"2025-01-02 CB CAFE; LA GARE -420", "2025-01-03 VIR SALAIRE 150000",
         "2025-01-03 Prélèvement \"EDF\" -8510", "2025-01-04 Prélèvement EDF -8510",
         "2025-01-06 Loyer -100000", "ignored 9: date illisible"},
-       32560},
+       Cents{32560}},
       // The account number inside the heading cell, the same line twice,
       // a closing balance on its own line.
       {"number_in_heading.csv",
@@ -124,7 +124,7 @@ TEST(StatementReaders, ReadTheirFixtures) {
        "00012345678",
        {"2025-01-05 PRLV \"EDF; GAZ\" -123456", "2025-01-06 VIR SALAIRE 150000",
         "2025-01-06 VIR SALAIRE 150000"},
-       176544},
+       Cents{176544}},
       {"signed_bom.csv",
        StatementFormat::Csv,
        "",
@@ -135,7 +135,7 @@ TEST(StatementReaders, ReadTheirFixtures) {
        "FR7630004000010001234567890",
        {"2025-01-04 Électricité de France -4220 #REF-001 (Facture 12345)",
         "2025-01-10 VIREMENT SALAIRE 100000 #REF-002", "ignored 22: opération en attente"},
-       105780},
+       Cents{105780}},
       // Only structured remittance, a booking time with its zone, a pending
       // status under its code, a debit closing balance.
       {"camt053_structured.xml",
@@ -143,7 +143,7 @@ TEST(StatementReaders, ReadTheirFixtures) {
        "FR7630004000010001234567890",
        {"2025-03-06 RF18539007547034 50000 #REF-801", "2025-03-07 Cotisation club -1200 #REF-802",
         "ignored 21: opération en attente"},
-       -25000},
+       Cents{-25000}},
   };
   for (const auto& c : cases) {
     const StatementReading reading = readStatement(fixture(c.file));
@@ -293,7 +293,7 @@ TEST(CsvBalances, AreNoOperations) {
       "31/01/2025;SOLDE CREDITEUR;;98,80\n");
   ASSERT_TRUE(reading.ok());
   EXPECT_EQ(linesOf(reading.statements[0]), std::vector<std::string>{"2025-01-02 Pain -120"});
-  EXPECT_EQ(reading.statements[0].closingBalance, 9880);
+  EXPECT_EQ(reading.statements[0].closingBalance, Cents{9880});
   EXPECT_EQ(reading.statements[0].closingDate, "2025-01-31");
 }
 

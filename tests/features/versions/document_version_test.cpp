@@ -22,7 +22,7 @@ constexpr std::string_view kToday = "2026-01-15";
 // also when a change touches what the search reads.
 TEST(DocumentVersion, FilteredRowsFollowEachVersion) {
   std::vector<std::shared_ptr<const AppData>> versions = {
-      std::make_shared<const AppData>(document(budgetedAccount(30000)))};
+      std::make_shared<const AppData>(document(budgetedAccount(Cents{30000})))};
   const auto next = [&](const std::function<void(AppData&)>& change) {
     AppData version = *versions.back();
     change(version);
@@ -79,7 +79,7 @@ TEST(DocumentVersion, ReusesWhatItBuiltForItsDocument) {
 
   // Another document, even with the same content, is read afresh.
   DocumentParts parts;
-  parts.accounts = {account("courant", "Courant", "checking", 0)};
+  parts.accounts = {account("courant", "Courant", "checking", Cents{0})};
   DocumentVersion changed(std::make_shared<const AppData>(document(parts)), 2, version);
   EXPECT_EQ(changed.operationsList(query, kToday)->find("total")->asNumber(), 0);
   EXPECT_FALSE(changed.operationsList({.accountId = "nope"}, kToday).has_value());
@@ -92,7 +92,7 @@ TEST(DocumentVersion, ReusesWhatItBuiltForItsDocument) {
 TEST(DocumentVersion, CarriedIndexesEqualFreshOnes) {
   Changes changes;
   std::vector<std::shared_ptr<const AppData>> documents = {
-      std::make_shared<const AppData>(document(budgetedAccount(30000)))};
+      std::make_shared<const AppData>(document(budgetedAccount(Cents{30000})))};
   const auto next = [&](const std::function<void(AppData&)>& change) {
     AppData version = *documents.back();
     change(version);
@@ -158,11 +158,11 @@ TEST(DocumentVersion, FindsByIdWhatAScanFinds) {
   };
   const auto operationRecord = [&](int n) {
     return std::make_shared<const Operation>(Operation::fromJson(
-        n % 9 == 4 ? Json(n) : operation(id(), "r1", "2026-01-02", "expense", n + 1)));
+        n % 9 == 4 ? Json(n) : operation(id(), "r1", "2026-01-02", "expense", Cents{n + 1})));
   };
   const auto budgetRecord = [&](int n) {
     return std::make_shared<const Budget>(
-        Budget::fromJson(n % 9 == 4 ? Json(n) : budget(id(), "r1", "food", n + 1)));
+        Budget::fromJson(n % 9 == 4 ? Json(n) : budget(id(), "r1", "food", Cents{n + 1})));
   };
   const auto edit = [&](auto& list, const auto& make, int n) {
     const std::size_t size = list.size();

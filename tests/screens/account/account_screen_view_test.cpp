@@ -19,11 +19,11 @@ constexpr std::string_view kToday = "2026-01-15";
 AppData household() {
   DocumentParts parts;
   parts.accounts = {
-      withMembers(account("courant", "Courant", "checking", 10000),
+      withMembers(account("courant", "Courant", "checking", Cents{10000}),
                   {{"bankId", Json("credit-agricole")},
                    {"iban", Json("FR76 3000 6000 0112 3456 7890 189")}}),
       account("sans-iban", "Sans IBAN", "checking"),
-      withMembers(account("livret", "Livret A", "savings", 50000),
+      withMembers(account("livret", "Livret A", "savings", Cents{50000}),
                   {{"savings", Json(JsonObject{{"contractNumber", Json("LA-1")},
                                                {"contractType", Json("livretA")},
                                                {"annualRate", Json(2400)}})}}),
@@ -33,9 +33,9 @@ AppData household() {
   parts.categories = {
       category("courses", "Courses", "expense"), category("ancienne", "Ancienne", "expense", false),
       category("salaire", "Salaire", "income"), category("cadeaux", "Cadeaux", "both")};
-  parts.operations = {operation("passe", "courant", "2026-01-10", "expense", 2500),
-                      operation("futur", "courant", "2026-01-20", "income", 100000),
-                      operation("epargne", "livret", "2026-02-01", "income", 1000)};
+  parts.operations = {operation("passe", "courant", "2026-01-10", "expense", Cents{2500}),
+                      operation("futur", "courant", "2026-01-20", "income", Cents{100000}),
+                      operation("epargne", "livret", "2026-02-01", "income", Cents{1000})};
   AppData data = document(parts);
   data.savingsCeilings = std::make_shared<const SavingsCeilings>(normaliseCeilings(
       Json(JsonObject{{"savingsCeilings", Json(JsonObject{{"livretA", Json(2295000)}})}})));

@@ -26,25 +26,27 @@ DocumentParts tabDocument() {
   DocumentParts parts = threeAccounts();
   parts.categories = {category("courses", "Courses", "expense"),
                       category("loisirs", "Loisirs", "expense")};
-  parts.budgets = {budget("b-loisirs", "courant", "loisirs", 5000),
-                   budget("b-courses", "courant", "courses", 40000),
-                   budget("b-gone", "courant", "supprimee", 1000),
-                   budget("b-livret", "livret", "courses", 1000)};
+  parts.budgets = {budget("b-loisirs", "courant", "loisirs", Cents{5000}),
+                   budget("b-courses", "courant", "courses", Cents{40000}),
+                   budget("b-gone", "courant", "supprimee", Cents{1000}),
+                   budget("b-livret", "livret", "courses", Cents{1000})};
   const auto stamped = [](std::string_view stamp, JsonObject extra) {
     extra.emplace_back("createdAt", Json(stamp));
     return extra;
   };
   parts.operations = {
-      operation("s1", "courant", "2026-05-03", "expense", 12000, {{"categoryId", Json("courses")}}),
-      operation("s2", "courant", "2026-05-20", "expense", 3000, {{"categoryId", Json("courses")}}),
-      operation("receipt", "courant", "2026-05-21", "income", 999,
+      operation("s1", "courant", "2026-05-03", "expense", Cents{12000},
                 {{"categoryId", Json("courses")}}),
-      operation("line", "courant", "2026-05-31", "expense", 25000,
+      operation("s2", "courant", "2026-05-20", "expense", Cents{3000},
+                {{"categoryId", Json("courses")}}),
+      operation("receipt", "courant", "2026-05-21", "income", Cents{999},
+                {{"categoryId", Json("courses")}}),
+      operation("line", "courant", "2026-05-31", "expense", Cents{25000},
                 stamped("2026-04-30T10:00:00.000Z",
                         {{"categoryId", Json("courses")}, {"budgetId", Json("b-courses")}})),
-      operation("rent", "courant", "2026-05-05", "expense", 80000,
+      operation("rent", "courant", "2026-05-05", "expense", Cents{80000},
                 stamped("2026-04-29T10:00:00.000Z", {{"recurringOperationId", Json("r")}})),
-      operation("june", "courant", "2026-06-05", "expense", 80000,
+      operation("june", "courant", "2026-06-05", "expense", Cents{80000},
                 stamped("2026-05-29T10:00:00.000Z", {{"recurringOperationId", Json("r")}})),
   };
   parts.monthAdditions = {Json(JsonObject{{"accountId", Json("courant")},
@@ -80,7 +82,7 @@ TEST(BudgetsTabView, AgreesWithThePlainComputations) {
   // A missing category sorts as an empty name, first; the livret's budget is not listed.
   EXPECT_EQ(texts(budgets, "label"),
             (std::vector<std::string>{"Budget —", "Budget Courses", "Budget Loisirs"}));
-  EXPECT_EQ(spentInMonth(data.operations, "courant", "courses", "2026-05"), 15000);
+  EXPECT_EQ(spentInMonth(data.operations, "courant", "courses", "2026-05"), Cents{15000});
   EXPECT_EQ(
       texts(budgets, "spentText"),
       (std::vector<std::string>{noBreak("0,00 €"), noBreak("\u2212150,00 €"), noBreak("0,00 €")}));
@@ -100,15 +102,15 @@ TEST(BudgetsTabView, OfAVersionEqualsTheTabOfItsDocument) {
   const std::vector<std::function<void(AppData&)>> changes = {
       [](AppData&) {},
       [&](AppData& d) {
-        d.operations.push_back(record(operation("s3", "courant", "2026-05-30", "expense", 700,
-                                                {{"categoryId", Json("loisirs")}})));
+        d.operations.push_back(record(operation("s3", "courant", "2026-05-30", "expense",
+                                                Cents{700}, {{"categoryId", Json("loisirs")}})));
       },
       [&](AppData& d) {
         d.operations.set(0, record(d.operations[0]->json.with("date", Json("2026-06-02"))));
       },
       [&](AppData& d) {
         d.operations.push_back(
-            record(operation("plan", "courant", "2026-07-01", "expense", 100,
+            record(operation("plan", "courant", "2026-07-01", "expense", Cents{100},
                              {{"recurringOperationId", Json("r")},
                               {"createdAt", Json("2026-06-30T09:00:00.000Z")}})));
       },
@@ -144,7 +146,7 @@ TEST(BudgetDialogView, KeepsTheBudgetsOwnCategory) {
   DocumentParts parts = threeAccounts();
   parts.categories = {category("courses", "Courses", "expense"),
                       category("primes", "Primes", "income")};
-  parts.budgets = {budget("b-primes", "courant", "primes", 5000)};
+  parts.budgets = {budget("b-primes", "courant", "primes", Cents{5000})};
   const AppData data = document(parts);
   const auto offered = [](const Json& view) {
     std::vector<std::string> ids;

@@ -61,29 +61,31 @@ const Json& cardOf(const Json& view, std::string_view id) {
 DocumentParts household() {
   DocumentParts parts;
   parts.accounts = {
-      with(account("joint", "Compte joint", "checking", 100000),
+      with(account("joint", "Compte joint", "checking", Cents{100000}),
            {{"iban", Json("FR7630006000011234567890189")}, {"bankId", Json("credit-agricole")}}),
       account("pret", "Prêt immobilier", "credit"),
-      with(account("livret", "Livret A", "savings", 50000),
+      with(account("livret", "Livret A", "savings", Cents{50000}),
            {{"iban", Json("FR76")},
             {"savings", Json(JsonObject{{"contractNumber", Json("LA-778")}})},
             {"bankId", Json("societe-generale")}}),
       with(account("pea", "PEA", "investment"),
            {{"iban", Json("FR7612345678901234")}, {"bankId", Json("banque-inconnue")}}),
-      account("perso", "Compte perso", "unknown-type", -2500),
+      account("perso", "Compte perso", "unknown-type", Cents{-2500}),
       account("pret2", "Prêt auto", "credit"),
       Json(42),  // not a record: left out of the screen
   };
   parts.accounts[1] =
       with(parts.accounts[1], {{"credit", Json(JsonObject{{"contractNumber", Json("CR-12")}})}});
   parts.operations = {
-      operation("o1", "joint", "2025-03-04", "expense", 4000,
+      operation("o1", "joint", "2025-03-04", "expense", Cents{4000},
                 {{"label", Json("Boulangerie Paul")}}),
-      operation("o2", "joint", "2025-03-10", "income", 150000, {{"label", Json("Salaire")}}),
-      operation("o3", "joint", "2025-03-05", "expense", 1000),  // today counts in the balance
-      operation("o4", "livret", "2025-04-01", "income", 2000),
-      operation("o5", "livret", "2025-04-02", "expense", 2000),  // upcoming sums to 0
-      operation("o6", "perso", "2025-03-07", "expense", 500, {{"label", Json("Cinéma Étoile")}}),
+      operation("o2", "joint", "2025-03-10", "income", Cents{150000}, {{"label", Json("Salaire")}}),
+      operation("o3", "joint", "2025-03-05", "expense",
+                Cents{1000}),  // today counts in the balance
+      operation("o4", "livret", "2025-04-01", "income", Cents{2000}),
+      operation("o5", "livret", "2025-04-02", "expense", Cents{2000}),  // upcoming sums to 0
+      operation("o6", "perso", "2025-03-07", "expense", Cents{500},
+                {{"label", Json("Cinéma Étoile")}}),
   };
   return parts;
 }
@@ -158,8 +160,9 @@ TEST(AccountsView, CardFiguresAreThoseOfTheBalanceFunctions) {
   DocumentParts parts;
   const std::string_view ids[] = {"compte-00000000-a-fin-commune", "compte-00000000-b-fin-commune",
                                   "c1"};
-  parts.accounts = {account(ids[0], "A", "checking", 1000), account(ids[1], "B", "savings", 2000),
-                    account(ids[2], "C", "checking", 3000), account(ids[2], "D", "savings", 4000)};
+  parts.accounts = {
+      account(ids[0], "A", "checking", Cents{1000}), account(ids[1], "B", "savings", Cents{2000}),
+      account(ids[2], "C", "checking", Cents{3000}), account(ids[2], "D", "savings", Cents{4000})};
   const std::string_view dates[] = {"2025-03-05",       "2025-03-06", "2025-03-1",
                                     "2025-03-05T23:00", "",           "2025-02-28"};
   std::int64_t amount = 1;
@@ -171,8 +174,8 @@ TEST(AccountsView, CardFiguresAreThoseOfTheBalanceFunctions) {
       // overlap in that concatenation (-Wrestrict), a false positive.
       std::string operationId = "o";
       operationId.append(std::to_string(amount));
-      parts.operations.push_back(
-          operation(operationId, id, date, amount % 2 == 0 ? "income" : "expense", amount % 997));
+      parts.operations.push_back(operation(
+          operationId, id, date, amount % 2 == 0 ? "income" : "expense", Cents{amount % 997}));
     }
   }
   const AppData data = document(parts);
@@ -182,13 +185,13 @@ TEST(AccountsView, CardFiguresAreThoseOfTheBalanceFunctions) {
     SCOPED_TRACE(account->name);
     const Cents balance = balanceAt(*account, data.operations, kToday);
     const Cents upcoming = upcomingTotal(data.operations, account->id, kToday);
-    ASSERT_NE(upcoming, 0);
+    ASSERT_NE(upcoming, Cents{0});
     std::string figure;
     for (const Json& section : view.find("sections")->asArray()) {
       for (const Json& card : section.find("cards")->asArray()) {
         if (card.find("name")->asString() != account->name) continue;
         EXPECT_EQ(card.find("figure")->find("text")->asString(),
-                  balance < 0 ? formatSignedAmount(balance) : formatAmount(balance));
+                  balance < Cents{0} ? formatSignedAmount(balance) : formatAmount(balance));
         EXPECT_EQ(card.find("upcoming")->find("text")->asString(), formatSignedAmount(upcoming));
       }
     }

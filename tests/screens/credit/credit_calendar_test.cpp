@@ -10,14 +10,15 @@ namespace {
 using namespace calepa::testing;
 
 TEST(CreditCalendar, PlacesEveryCreditOnTheYears) {
-  const AppData data = document({.accounts = {
-                                     loan("b", "Voiture", 100000, 3000, 40, "2023-03-15", 0, "V-1"),
-                                     account("courant", "Courant", "checking"),
-                                     loan("a", "école", 200000, 2000, 24, "2024-06-01"),
-                                     loan("c", "Banque", 300000, 2000, 12, "2023-09-01"),
-                                     account("x", "Zèbre", "credit"),
-                                     account("y", "avance", "credit"),
-                                 }});
+  const AppData data =
+      document({.accounts = {
+                    loan("b", "Voiture", Cents{100000}, 3000, 40, "2023-03-15", Cents{0}, "V-1"),
+                    account("courant", "Courant", "checking"),
+                    loan("a", "école", Cents{200000}, 2000, 24, "2024-06-01"),
+                    loan("c", "Banque", Cents{300000}, 2000, 12, "2023-09-01"),
+                    account("x", "Zèbre", "credit"),
+                    account("y", "avance", "credit"),
+                }});
   const CreditCalendar calendar = buildCreditCalendar(data.accounts, "2025-03-05");
   std::vector<std::string_view> names;
   for (const CreditCalendarRow& row : calendar.rows) names.push_back(row.account->name);
@@ -53,7 +54,8 @@ TEST(CreditCalendar, PlacesEveryCreditOnTheYears) {
 }
 
 TEST(CreditCalendar, ScrollsToTheNearestYearOfTheGrid) {
-  const AppData data = document({.accounts = {loan("a", "Prêt", 100000, 0, 24, "2030-01-01")}});
+  const AppData data =
+      document({.accounts = {loan("a", "Prêt", Cents{100000}, 0, 24, "2030-01-01")}});
   EXPECT_EQ(buildCreditCalendar(data.accounts, "2025-03-05").scrollYear, 2030);
   EXPECT_EQ(buildCreditCalendar(data.accounts, "2040-03-05").scrollYear, 2032);
 
@@ -68,28 +70,29 @@ TEST(CreditCalendar, ScrollsToTheNearestYearOfTheGrid) {
 
 TEST(CreditCalendar, YearFiguresSumInstallmentsAndCapitalDue) {
   // Installments from 2024-01-31 to 2024-12-31: 854,22 € each, insurance included.
-  const AppData data = document({.accounts = {
-                                     loan("a", "Auto", 1000000, 3500, 12, "2023-12-31", 500),
-                                     loan("b", "Travaux", 120000, 0, 12, "2024-06-15"),
-                                 }});
+  const AppData data =
+      document({.accounts = {
+                    loan("a", "Auto", Cents{1000000}, 3500, 12, "2023-12-31", Cents{500}),
+                    loan("b", "Travaux", Cents{120000}, 0, 12, "2024-06-15"),
+                }});
   const CreditCalendar calendar = buildCreditCalendar(data.accounts, "2024-03-05");
   const CreditTerms& auto_ = *calendar.rows[0].terms;
-  EXPECT_EQ(repaidInYear(auto_, 2024), 1025064);
-  EXPECT_EQ(repaidInYear(auto_, 2023), 0);
-  EXPECT_EQ(remainingAtYearEnd(auto_, 2022), 0);        // before the start
-  EXPECT_EQ(remainingAtYearEnd(auto_, 2023), 1000000);  // on the start date
-  EXPECT_EQ(remainingAtYearEnd(auto_, 2024), 0);        // the year of the last installment
+  EXPECT_EQ(repaidInYear(auto_, 2024), Cents{1025064});
+  EXPECT_EQ(repaidInYear(auto_, 2023), Cents{0});
+  EXPECT_EQ(remainingAtYearEnd(auto_, 2022), Cents{0});        // before the start
+  EXPECT_EQ(remainingAtYearEnd(auto_, 2023), Cents{1000000});  // on the start date
+  EXPECT_EQ(remainingAtYearEnd(auto_, 2024), Cents{0});        // the year of the last installment
 
   struct Case {
     int year;
-    Cents repaid;
-    Cents remaining;
+    Cents repaid = Cents{0};
+    Cents remaining = Cents{0};
   };
   const Case cases[] = {
-      {2023, 0, 1000000},
+      {2023, Cents{0}, Cents{1000000}},
       // Six of the 100 € installments of the second loan fall in 2024.
-      {2024, 1025064 + 60000, 60000},
-      {2025, 60000, 0},
+      {2024, Cents{1025064 + 60000}, Cents{60000}},
+      {2025, Cents{60000}, Cents{0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.year);

@@ -12,11 +12,11 @@ using namespace calepa::testing;
 
 // 10 000 € at 3,5 % over 12 months from 2024-01-31, 5 € of insurance.
 AppData loanDocument() {
-  return document(
-      {.accounts = {loan("pret", "Prêt auto", 1000000, 3500, 12, "2024-01-31", 500, "LA-778"),
-                    withMembers(account("vide", "Prêt vide", "credit"),
-                                {{"credit", Json(JsonObject{{"principal", Json(0)}})}}),
-                    account("sans", "Sans terme", "credit", 0)}});
+  return document({.accounts = {loan("pret", "Prêt auto", Cents{1000000}, 3500, 12, "2024-01-31",
+                                     Cents{500}, "LA-778"),
+                                withMembers(account("vide", "Prêt vide", "credit"),
+                                            {{"credit", Json(JsonObject{{"principal", Json(0)}})}}),
+                                account("sans", "Sans terme", "credit", Cents{0})}});
 }
 
 const Json& cardOf(const Json& view, std::string_view id) {

@@ -31,7 +31,7 @@ inline StatementOptions optionsOf(const std::uint8_t* data, std::size_t size) {
 inline void checkReading(const StatementReading& reading) {
   for (const BankStatement& statement : reading.statements) {
     for (const StatementLine& line : statement.lines) {
-      if (line.amount == 0 || !parseIsoDate(line.date)) std::abort();
+      if (line.amount == Cents{0} || !parseIsoDate(line.date)) std::abort();
     }
   }
   (void)statementReadingJson(reading);

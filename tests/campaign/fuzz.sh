@@ -47,7 +47,11 @@ fi
 cmake -S . -B build-fuzz -G Ninja -DCALEPA_FUZZ=ON -DCALEPA_HOST=OFF -DCALEPA_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build build-fuzz --target "${targets[@]}" -j"$(nproc)" >/dev/null
+if ! cmake --build build-fuzz --target "${targets[@]}" -j"$(nproc)" >build-fuzz/build.log 2>&1; then
+  echo "fuzz: FAILED: the targets do not build:"
+  grep -m 20 -A 5 "error" build-fuzz/build.log || tail -n 30 build-fuzz/build.log
+  exit 1
+fi
 
 status=0
 total=0

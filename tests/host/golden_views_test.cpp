@@ -135,16 +135,7 @@ class GoldenViewsTest : public testing::RouteTest {
     clock.set(std::chrono::system_clock::time_point(std::chrono::seconds(1773576000)));
     const fs::path file = folder / "Foyer.calepa";
     fs::copy_file(kGoldenFolder / "fixture.calepa", file);
-    auto opened =
-        std::async(std::launch::async, [this] { return command("openFile", Json(JsonObject{})); });
-    std::optional<PendingDialog> dialog;
-    for (int i = 0; i < 5000 && !dialog; ++i) {
-      dialog = dialogs.pending();
-      if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(dialog);
-    ASSERT_EQ(dialogs.answer(dialog->id, file.string()), DialogAnswer::Accepted);
-    const Answer answer = opened.get();
+    const Answer answer = openThroughDialog(file);
     ASSERT_EQ(answer.status, 200);
     ASSERT_EQ(answer.body.find("outcome")->asString(), "done") << writeJson(answer.body);
     // The writer rewrites the opened file (the fixture is not in canonical

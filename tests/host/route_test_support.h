@@ -8,8 +8,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "core/clock.h"
 #include "core/json.h"
@@ -58,6 +61,21 @@ class RouteTest : public ::testing::Test {
   }
   Answer command(std::string name, const Json& body) {
     return send("POST", "/api/commands/" + name, body);
+  }
+  // The answer of "openFile" once its dialog has been answered with the file;
+  // a dialog that never shows fails the test and answers 0.
+  Answer openThroughDialog(const std::filesystem::path& file) {
+    auto opened =
+        std::async(std::launch::async, [this] { return command("openFile", Json(JsonObject{})); });
+    std::optional<PendingDialog> dialog;
+    for (int i = 0; i < 5000 && !dialog; ++i) {
+      dialog = dialogs.pending();
+      if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(dialog) << "the open dialog never showed";
+    if (!dialog) return {0, Json()};
+    EXPECT_EQ(dialogs.answer(dialog->id, file.string()), DialogAnswer::Accepted);
+    return opened.get();
   }
   // The view's answer: its status and model.
   Answer get(const std::string& target) { return send("GET", "/api/views/" + target); }

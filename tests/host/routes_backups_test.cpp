@@ -22,16 +22,7 @@ class BackupRoutesTest : public testing::RouteTest {
   void openFixture() {
     const fs::path file = folder / "Foyer.calepa";
     fs::copy_file(fs::path(CALEPA_GOLDEN_DIR) / "fixture.calepa", file);
-    auto opened =
-        std::async(std::launch::async, [this] { return command("openFile", Json(JsonObject{})); });
-    std::optional<PendingDialog> dialog;
-    for (int i = 0; i < 5000 && !dialog; ++i) {
-      dialog = dialogs.pending();
-      if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(dialog);
-    ASSERT_EQ(dialogs.answer(dialog->id, file.string()), DialogAnswer::Accepted);
-    const Answer answer = opened.get();
+    const Answer answer = openThroughDialog(file);
     ASSERT_EQ(answer.body.find("outcome")->asString(), "done") << writeJson(answer.body);
     storage->appStore().flush();
   }

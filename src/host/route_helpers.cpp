@@ -30,57 +30,6 @@ const Operation* findOperation(const AppData& document, std::string_view id) {
 
 Change::Change(const RouteContext& route) : context{nowTimestamp(route.clock), ids} {}
 
-Cents centsArgument(const Json& body, std::string_view name) {
-  const Json* value = body.find(name);
-  if (value == nullptr || !value->isNumber()) {
-    throw BadRequest(std::string(name) + " must be a whole number of cents");
-  }
-  const double number = value->asNumber();
-  // Whole numbers up to 2^53 - 1 are exact in the file format's numbers; a
-  // sent 2^53 + 1 reads as 2^53, so 2^53 itself is refused with it.
-  if (!std::isfinite(number) || std::trunc(number) != number ||
-      std::fabs(number) > static_cast<double>(kLargestTypedCents.value())) {
-    throw BadRequest(std::string(name) + " must be a whole number of cents");
-  }
-  return Cents(static_cast<std::int64_t>(number));
-}
-
-Cents positiveCentsArgument(const Json& body, std::string_view name) {
-  const Cents amount = centsArgument(body, name);
-  if (amount <= Cents{0}) throw BadRequest(std::string(name) + " must be above 0");
-  return amount;
-}
-
-std::string dateArgument(const Json& body, std::string_view name) {
-  std::optional<std::string> date = typedDateArgument(body, name);
-  if (!date) throw BadRequest(std::string(name) + " must be a date YYYY-MM-DD");
-  return *std::move(date);
-}
-
-std::optional<std::string> typedDateArgument(const Json& body, std::string_view name) {
-  const std::optional<LocalDay> day = parseTypedDate(stringArgument(body, name));
-  if (!day) return std::nullopt;
-  return toIsoDate(*day);
-}
-
-OperationType typeArgument(const Json& body) {
-  const std::string type = stringArgument(body, "type", "expense");
-  if (type == "expense") return OperationType::Expense;
-  if (type == "income") return OperationType::Income;
-  throw BadRequest("type must be \"expense\" or \"income\"");
-}
-
-std::vector<std::string> idsArgument(const Json& body) {
-  const Json* value = body.find("ids");
-  if (value == nullptr || !value->isArray()) throw BadRequest("ids must be a list of texts");
-  std::vector<std::string> ids;
-  for (const Json& id : value->asArray()) {
-    if (!id.isString()) throw BadRequest("ids must be a list of texts");
-    ids.emplace_back(id.asString());
-  }
-  return ids;
-}
-
 std::optional<std::string> nullableTextArgument(const Json& body, std::string_view name) {
   const Json* value = body.find(name);
   if (value == nullptr || value->isNull()) return std::nullopt;

@@ -38,19 +38,8 @@ struct Change {
   ChangeContext context;
 };
 
-// Command body members, checked; a member of the wrong shape throws BadRequest.
-// A whole number of cents.
-Cents centsArgument(const Json& body, std::string_view name);
-Cents positiveCentsArgument(const Json& body, std::string_view name);
-// A date YYYY-MM-DD, or as typed in a date field ("29/12/2026"), as YYYY-MM-DD.
-std::string dateArgument(const Json& body, std::string_view name);
-// The same, nothing when the text does not read as a date (a form refuses it).
-std::optional<std::string> typedDateArgument(const Json& body, std::string_view name);
-// "expense" (also when missing) or "income".
-OperationType typeArgument(const Json& body);
-// A list of texts under "ids".
-std::vector<std::string> idsArgument(const Json& body);
-// An optional text that may also be null ("no category").
+// An optional text of a body that may also be null ("no category"); another
+// shape throws BadRequest.
 std::optional<std::string> nullableTextArgument(const Json& body, std::string_view name);
 
 // A refused form: {"ok": false, "code", "error": the catalogue's text}.

@@ -25,7 +25,6 @@
 #include "features/operations/operation.h"
 #include "features/operations/operations_ops.h"
 #include "host/route_helpers.h"
-#include "host/routes_credits.h"
 #include "host/view_route.h"
 #include "screens/accounts/accounts_view.h"
 #include "storage/app_store.h"

@@ -64,15 +64,6 @@ ViewRoute formatRateFieldRoute() {
 
 }  // namespace
 
-CreditFormFields creditFieldsArgument(const Json& body) {
-  const Json* credit = body.find("credit");
-  if (credit == nullptr || credit->isNull()) return {};
-  if (!credit->isObject()) throw BadRequest("credit must be an object");
-  return {stringArgument(*credit, "contractNumber"), stringArgument(*credit, "amount"),
-          stringArgument(*credit, "annualRate"),     stringArgument(*credit, "installments"),
-          stringArgument(*credit, "startDate"),      stringArgument(*credit, "insurance")};
-}
-
 void addCreditRoutes(RouteTable& table) {
   table.views.emplace("creditScreen", creditScreenRoute());
   table.views.emplace("creditCalendar", creditCalendarRoute());
